@@ -1,0 +1,95 @@
+#pragma once
+// The emulated machine: which Windows it is, its name, environment, drive
+// letters and where its registry lives. It is read from "machine.ini", found
+// through the environment variable PLATFORM_MACHINE, else beside the
+// executable, else built-in defaults (NT 5.1 workstation; drive Z: is the host
+// root). Host paths in the file are taken relative to the file's folder.
+//
+//   [os]          family=NT|9x  version=5.1  build=2600  product=workstation|server
+//   [computer]    name=WORKSTATION
+//   [environment] TEMP=Z:\tmp  ...           (names compare without case)
+//   [drives]      C=host/folder   A=floppy:images/a.img   D=partition:0x80:63
+//   [registry]    file=registry.ini
+//   [screen]      width=1024 height=768
+//
+// A drive value "kind:rest" names a volume kind that another module serves
+// (diskette images, partitions of a BIOS disk); a plain value is a host folder.
+// Other modules read their own sections through Section() and Value().
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class OsFamily { NT, Win9x };
+
+struct OsInfo {
+  OsFamily family = OsFamily::NT;
+  unsigned major = 5;
+  unsigned minor = 1;
+  unsigned build = 2600;
+  std::string product = "workstation";  // "workstation" or "server" (NT only)
+};
+
+struct DriveSpec {
+  char letter = 0;                 // 'A'..'Z'
+  std::string kind;                // "folder" for a host folder, else the prefix before ':'
+  std::filesystem::path hostPath;  // for "folder": the host folder, resolved
+  std::string argument;            // for other kinds: the text after "kind:"
+};
+
+class Machine {
+ public:
+  // The machine of this process, loaded on first use. Not to be called while
+  // another thread replaces the machine with Load or Reset.
+  static const Machine& Current();
+  // Replaces the current machine (tests write their own machine.ini).
+  static void Load(const std::filesystem::path& iniFile);
+  static void LoadFromText(std::string_view iniText, const std::filesystem::path& baseDir);
+  // Back to the machine the process would find by itself.
+  static void Reset();
+
+  const OsInfo& Os() const { return os_; }
+  const std::string& ComputerName() const { return computerName_; }
+  std::optional<DriveSpec> Drive(char letter) const;
+  const std::vector<DriveSpec>& Drives() const { return drives_; }
+  const std::filesystem::path& RegistryFile() const { return registryFile_; }
+  int ScreenWidth() const { return screenWidth_; }
+  int ScreenHeight() const { return screenHeight_; }
+  // The folder that relative host paths of the description are taken against.
+  const std::filesystem::path& BaseDir() const { return baseDir_; }
+  std::filesystem::path ResolveHostPath(std::string_view path) const;
+
+  // The machine's initial environment ("name", "value"), names kept as written.
+  const std::vector<std::pair<std::string, std::string>>& InitialEnvironment() const { return environment_; }
+
+  // Any section of the description, for modules with settings of their own.
+  std::vector<std::pair<std::string, std::string>> Section(std::string_view section) const;
+  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
+ private:
+  OsInfo os_;
+  std::string computerName_;
+  std::vector<DriveSpec> drives_;
+  std::filesystem::path registryFile_;
+  std::filesystem::path baseDir_;
+  int screenWidth_ = 1024;
+  int screenHeight_ = 768;
+  std::vector<std::pair<std::string, std::string>> environment_;
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;
+
+  friend struct MachineLoader;
+};
+
+// The process environment, seeded from the machine; names compare without case.
+std::optional<std::string> GetEnvironmentVariable(std::string_view name);
+// An empty optional removes the variable.
+void SetEnvironmentVariable(std::string_view name, std::optional<std::string_view> value);
+// Replaces each %NAME% of a defined variable; undefined ones stay as written.
+std::string ExpandEnvironmentStrings(std::string_view text);
+
+}  // namespace platform
