@@ -1,0 +1,107 @@
+#include "platform/gfx/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace platform::gfx {
+
+namespace {
+
+// Far enough outside any raster that clipping still sees the right side, small
+// enough that the integer arithmetic below cannot overflow.
+constexpr double kCoordinateLimit = 1 << 28;
+
+}  // namespace
+
+int DevicePixel(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::floor(std::clamp(v, -kCoordinateLimit, kCoordinateLimit) + 0.5));
+}
+
+Raster::Raster(int width, int height, Rgb fill) { Resize(width, height, fill); }
+
+void Raster::Resize(int width, int height, Rgb fill) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+  ResetClip();
+}
+
+std::optional<Rgb> Raster::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return std::nullopt;
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void Raster::SetClip(PixelRect clip) {
+  clip_.left = std::clamp(clip.left, 0, width_);
+  clip_.top = std::clamp(clip.top, 0, height_);
+  clip_.right = std::clamp(clip.right, clip_.left, width_);
+  clip_.bottom = std::clamp(clip.bottom, clip_.top, height_);
+}
+
+void Raster::ResetClip() { clip_ = PixelRect{0, 0, width_, height_}; }
+
+void Raster::SetPixel(int x, int y, Rgb colour) {
+  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+  pixels_[static_cast<std::size_t>(y) * width_ + x] = colour;
+}
+
+void Raster::Clear(Rgb colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+
+void Raster::FillPixels(int left, int top, int right, int bottom, Rgb colour) {
+  left = std::max(left, clip_.left);
+  top = std::max(top, clip_.top);
+  right = std::min(right, clip_.right - 1);
+  bottom = std::min(bottom, clip_.bottom - 1);
+  if (left > right || top > bottom) return;
+  for (int y = top; y <= bottom; ++y) {
+    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+    std::fill(row + left, row + right + 1, colour);
+  }
+}
+
+void Raster::FillBox(double x1, double y1, double x2, double y2, Rgb colour) {
+  int a = DevicePixel(x1), b = DevicePixel(x2), c = DevicePixel(y1), d = DevicePixel(y2);
+  FillPixels(std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d), colour);
+}
+
+void Raster::BoxOutline(double x1, double y1, double x2, double y2, Rgb colour, int penWidth) {
+  int a = DevicePixel(x1), b = DevicePixel(x2), c = DevicePixel(y1), d = DevicePixel(y2);
+  int left = std::min(a, b), right = std::max(a, b), top = std::min(c, d), bottom = std::max(c, d);
+  penWidth = std::max(penWidth, 1);
+  for (int i = 0; i < penWidth && left + i <= right - i && top + i <= bottom - i; ++i) {
+    FillPixels(left + i, top + i, right - i, top + i, colour);
+    FillPixels(left + i, bottom - i, right - i, bottom - i, colour);
+    FillPixels(left + i, top + i, left + i, bottom - i, colour);
+    FillPixels(right - i, top + i, right - i, bottom - i, colour);
+  }
+}
+
+void Raster::Line(double x1, double y1, double x2, double y2, Rgb colour) {
+  int x = DevicePixel(x1), y = DevicePixel(y1);
+  const int xEnd = DevicePixel(x2), yEnd = DevicePixel(y2);
+  if (x == xEnd) {  // the common case of borders: one clipped run
+    if (y < yEnd) FillPixels(x, y, x, yEnd - 1, colour);
+    if (y > yEnd) FillPixels(x, yEnd + 1, x, y, colour);
+    return;
+  }
+  if (y == yEnd) {
+    if (x < xEnd) FillPixels(x, y, xEnd - 1, y, colour);
+    if (x > xEnd) FillPixels(xEnd + 1, y, x, y, colour);
+    return;
+  }
+  const long long dx = std::llabs(static_cast<long long>(xEnd) - x);
+  const long long dy = -std::llabs(static_cast<long long>(yEnd) - y);
+  const int sx = x < xEnd ? 1 : -1, sy = y < yEnd ? 1 : -1;
+  long long err = dx + dy;
+  while (x != xEnd || y != yEnd) {
+    SetPixel(x, y, colour);
+    const long long e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+}  // namespace platform::gfx
