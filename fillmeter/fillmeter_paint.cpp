@@ -71,6 +71,18 @@ Currency ChannelStep(std::int64_t s, std::int64_t e) {
 }  // namespace
 
 HRESULT Fillmeter::UserControl_Paint() {
+  PixelWidth = surface_.WidthTwips / kTwipsPerPixel;
+  PixelHeight = surface_.HeightTwips / kTwipsPerPixel;
+  platform::gfx::Raster& raster = surface_.Raster;
+  const Rgb background = platform::gfx::ResolveColor(surface_.BackColor);
+  if (raster.Width() != PixelWidth || raster.Height() != PixelHeight) raster.Resize(PixelWidth, PixelHeight, background);
+  underLabels_.clear();
+  // A surface without area (a control not sized yet) only clears: the layers
+  // below would divide by its size, and it is not yet the first paint.
+  if (PixelWidth <= 0 || PixelHeight <= 0) {
+    ShowSurface();
+    return S_OK;
+  }
   // 1. First-paint defaults.
   if (PaintedOnce == 0) {
     for (ConstituentLabel& label : labels_) label.ForeColor = surface_.ForeColor;
@@ -79,23 +91,8 @@ HRESULT Fillmeter::UserControl_Paint() {
     DrawValue = Currency::FromCount(60 * kCurrencyScale);
     PaintedOnce = 1;
   }
-  // 3. (computed before the clear, which needs the surface at its size)
-  PixelWidth = surface_.WidthTwips / kTwipsPerPixel;
-  PixelHeight = surface_.HeightTwips / kTwipsPerPixel;
-  // 2. Clear the surface.
-  platform::gfx::Raster& raster = surface_.Raster;
-  const Rgb background = platform::gfx::ResolveColor(surface_.BackColor);
-  if (raster.Width() != PixelWidth || raster.Height() != PixelHeight) {
-    raster.Resize(PixelWidth, PixelHeight, background);
-  } else {
-    raster.Clear(background);
-  }
-  underLabels_.clear();
-  // A surface without area shows nothing, and the layers below would divide by its size.
-  if (PixelWidth <= 0 || PixelHeight <= 0) {
-    ShowSurface();
-    return S_OK;
-  }
+  // 2. Clear the surface; 3. its working size in pixels (above).
+  raster.Clear(background);
   PaintColorLayer();
   // 5. The working sizes again, in pixels.
   PixelWidth = surface_.WidthTwips / kTwipsPerPixel;

@@ -28,10 +28,6 @@ struct IControlSite : IUnknown {
   // A window timer on the container's thread: OnTimer(id) every interval until killed.
   virtual HRESULT SetTimer(std::uint32_t id, std::uint32_t intervalMs) = 0;
   virtual HRESULT KillTimer(std::uint32_t id) = 0;
-  // Runs a form of the control's own modally over the container (an about box).
-  // `form` is the control's form object, which the container's forms runtime knows
-  // how to run; E_NOTIMPL where the container cannot show windows.
-  virtual HRESULT RunModalForm(IUnknown* form) = 0;
 
  protected:
   ~IControlSite() = default;

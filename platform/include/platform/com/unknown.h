@@ -58,6 +58,8 @@ class ComPtr {
   void Swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
   // For out parameters: releases what is held and gives the slot.
   void** Put() { reset(); return reinterpret_cast<void**>(&p_); }
+  // For out parameters of the interface's own type (FindConnectionPoint, Clone).
+  T** Out() { reset(); return &p_; }
   T* Detach() { return std::exchange(p_, nullptr); }
 
   // QueryInterface for another interface; empty when the object lacks it.
