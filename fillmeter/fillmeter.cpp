@@ -403,11 +403,7 @@ void Fillmeter::ApplyCaptionVisible() {
 }
 
 void Fillmeter::RestoreUnderLabels() {
-  for (auto it = underLabels_.rbegin(); it != underLabels_.rend(); ++it) {
-    std::size_t i = 0;
-    for (int y = it->top; y < it->top + it->height; ++y)
-      for (int x = it->left; x < it->left + it->width; ++x) surface_.Raster.SetPixel(x, y, it->pixels[i++]);
-  }
+  for (auto it = underLabels_.rbegin(); it != underLabels_.rend(); ++it) surface_.Raster.WriteRect(it->rect, it->pixels);
 }
 
 void Fillmeter::DrawLabels() {
@@ -415,15 +411,9 @@ void Fillmeter::DrawLabels() {
   platform::gfx::Raster& raster = surface_.Raster;
   underLabels_.clear();
   for (const ConstituentLabel& label : labels_) {
-    SavedPixels saved;
-    saved.left = std::max(DevicePixel(label.Left), 0);
-    saved.top = std::max(DevicePixel(label.Top), 0);
-    saved.width = std::max(std::min(DevicePixel(label.Left) + label.Width, raster.Width()) - saved.left, 0);
-    saved.height = std::max(std::min(DevicePixel(label.Top) + label.Height, raster.Height()) - saved.top, 0);
-    saved.pixels.reserve(static_cast<std::size_t>(saved.width) * saved.height);
-    for (int y = saved.top; y < saved.top + saved.height; ++y)
-      for (int x = saved.left; x < saved.left + saved.width; ++x) saved.pixels.push_back(*raster.Pixel(x, y));
-    underLabels_.push_back(std::move(saved));
+    const int left = DevicePixel(label.Left), top = DevicePixel(label.Top);
+    const platform::gfx::PixelRect rect{left, top, left + label.Width, top + label.Height};
+    underLabels_.push_back(SavedPixels{rect, raster.ReadRect(rect)});
   }
   for (const ConstituentLabel& label : labels_) {
     if (!label.Visible) continue;

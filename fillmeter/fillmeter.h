@@ -173,7 +173,8 @@ class Fillmeter final : public platform::com::IDispatch,
   void FireMouseEvent(platform::com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y);
 
   // Paint layers (fillmeter_paint.cpp).
-  void PaintColorLayer();
+  // Returns whether the layer covered the whole surface (so the clear was not needed).
+  bool PaintColorLayer(platform::gfx::Rgb background);
   void PaintFillLayer();
   void PaintBorder();
   void PaintCaption();
@@ -196,9 +197,11 @@ class Fillmeter final : public platform::com::IDispatch,
   std::array<ConstituentLabel, 4> labels_;
   ConstituentTimer timer1_;
   struct SavedPixels {
-    int left, top, width, height;
+    platform::gfx::PixelRect rect;
     std::vector<platform::gfx::Rgb> pixels;
   };
+  // One row of the gradient across the bar, kept between paints.
+  platform::gfx::Raster bandRow_;
   std::vector<SavedPixels> underLabels_;
 
   ComPtr<platform::com::IControlSite> site_;

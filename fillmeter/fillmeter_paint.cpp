@@ -91,9 +91,9 @@ HRESULT Fillmeter::UserControl_Paint() {
     DrawValue = Currency::FromCount(60 * kCurrencyScale);
     PaintedOnce = 1;
   }
-  // 2. Clear the surface; 3. its working size in pixels (above).
-  raster.Clear(background);
-  PaintColorLayer();
+  // 2. Clear the surface (3., its working size, is above); 4. the colour layer.
+  // Where the layer covers the whole surface the clear is folded into it.
+  PaintColorLayer(background);
   // 5. The working sizes again, in pixels.
   PixelWidth = surface_.WidthTwips / kTwipsPerPixel;
   PixelHeight = surface_.HeightTwips / kTwipsPerPixel;
@@ -105,12 +105,16 @@ HRESULT Fillmeter::UserControl_Paint() {
   return S_OK;
 }
 
-void Fillmeter::PaintColorLayer() {
+bool Fillmeter::PaintColorLayer(Rgb background) {
   platform::gfx::Raster& raster = surface_.Raster;
+  const bool drawn = DrawValue > Currency{};
   if (ColorStyle == fillmeter::Mono) {
-    if (DrawValue > Currency{})
-      raster.FillBox(0, 0, PixelWidth, PixelHeight, platform::gfx::ResolveColor(ColorStart));
-    return;
+    if (!drawn) {
+      raster.Clear(background);
+      return false;
+    }
+    raster.FillBox(0, 0, PixelWidth, PixelHeight, platform::gfx::ResolveColor(ColorStart));
+    return true;
   }
   // The gradient is drawn in twips; every coordinate goes to the device unrounded.
   const std::int64_t w = surface_.WidthTwips, h = surface_.HeightTwips;
@@ -120,46 +124,69 @@ void Fillmeter::PaintColorLayer() {
   const Channels s = ChannelsOf(ColorStart), e = ChannelsOf(ColorEnd);
   const Currency stepRed = ChannelStep(s.red, e.red), stepGreen = ChannelStep(s.green, e.green),
                  stepBlue = ChannelStep(s.blue, e.blue);
+  // Bands across the bar span its whole height, so they are drawn into one row
+  // that then becomes every row: the same pixels as drawing each band's box
+  // over the cleared surface. Pixels no band reached keep the background.
+  const bool across = Direction == fillmeter::Left_Right || Direction == fillmeter::Right_Left;
+  constexpr Rgb kUnpainted = 0xFF000000;  // no colour of the layer has high bits
+  const bool viaRow = drawn && across;
+  if (viaRow) {
+    if (bandRow_.Width() != PixelWidth || bandRow_.Height() != 1) bandRow_.Resize(PixelWidth, 1);
+    bandRow_.Clear(kUnpainted);
+  } else {
+    raster.Clear(background);
+  }
   std::int64_t p = 0, q = bandStep;
   const double tpp = kTwipsPerPixel;
   auto box = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, Rgb colour) {
-    raster.FillBox(static_cast<double>(x1) / tpp, static_cast<double>(y1) / tpp, static_cast<double>(x2) / tpp,
-                   static_cast<double>(y2) / tpp, colour);
+    if (viaRow) {
+      bandRow_.FillBox(static_cast<double>(x1) / tpp, 0, static_cast<double>(x2) / tpp, 0, colour);
+    } else {
+      raster.FillBox(static_cast<double>(x1) / tpp, static_cast<double>(y1) / tpp, static_cast<double>(x2) / tpp,
+                     static_cast<double>(y2) / tpp, colour);
+    }
   };
-  for (int i = 0; i <= 255; ++i) {
+  for (int i = 0; i <= 255 && drawn; ++i) {
     const std::int64_t red = Channel(s.red, e.red, i, stepRed);
     const std::int64_t green = Channel(s.green, e.green, i, stepGreen);
     const std::int64_t blue = Channel(s.blue, e.blue, i, stepBlue);
     const Rgb colour = static_cast<Rgb>(red + 256 * green + 65536 * blue);
-    if (!(DrawValue > Currency{})) continue;
+    bool ended = false;
     switch (Direction) {
       case fillmeter::Left_Right:
         box(p, 0, p + bandStep, h, colour);
         p += bandStep;
-        if (p > extent) return;
-        if (i == 255) box(p, 0, w, h, colour);
+        if (p > extent) ended = true;
+        else if (i == 255) box(p, 0, w, h, colour);
         break;
       case fillmeter::Right_Left:
         box(w - q, 0, w - q + bandStep, h, colour);
         q += bandStep;
-        if (q > extent) return;
-        if (i == 255) box(0, 0, w - q + bandStep, h, colour);
+        if (q > extent) ended = true;
+        else if (i == 255) box(0, 0, w - q + bandStep, h, colour);
         break;
       case fillmeter::Down_Up:
         box(0, h - q, w, h - q + bandStep, colour);
         q += bandStep;
-        if (q > extent) return;
-        if (i == 255) box(0, 0, w, h - q + bandStep, colour);
+        if (q > extent) ended = true;
+        else if (i == 255) box(0, 0, w, h - q + bandStep, colour);
         break;
       case fillmeter::Up_Down:
         box(0, p, w, p + bandStep, colour);
         p += bandStep;
-        if (p > extent) return;
-        if (i == 255) box(0, p, w, h, colour);
+        if (p > extent) ended = true;
+        else if (i == 255) box(0, p, w, h, colour);
         break;
-      default: break;
+      default: break;  // other directions draw nothing; the loop goes on
     }
+    if (ended) break;
   }
+  if (!viaRow) return false;
+  std::vector<Rgb> row = bandRow_.Pixels();
+  for (Rgb& c : row)
+    if (c == kUnpainted) c = background;
+  raster.CopyRows(row, 0, PixelHeight - 1);
+  return true;
 }
 
 void Fillmeter::PaintFillLayer() {

@@ -104,4 +104,46 @@ void Raster::Line(double x1, double y1, double x2, double y2, Rgb colour) {
   }
 }
 
+void Raster::CopyRows(const std::vector<Rgb>& row, int top, int bottom) {
+  if (row.size() != static_cast<std::size_t>(width_)) return;
+  top = std::max(top, clip_.top);
+  bottom = std::min(bottom, clip_.bottom - 1);
+  if (clip_.left >= clip_.right) return;
+  for (int y = top; y <= bottom; ++y)
+    std::copy(row.begin() + clip_.left, row.begin() + clip_.right,
+              pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + clip_.left);
+}
+
+namespace {
+
+PixelRect Inside(PixelRect r, int width, int height) {
+  r.left = std::clamp(r.left, 0, width);
+  r.top = std::clamp(r.top, 0, height);
+  r.right = std::clamp(r.right, r.left, width);
+  r.bottom = std::clamp(r.bottom, r.top, height);
+  return r;
+}
+
+}  // namespace
+
+std::vector<Rgb> Raster::ReadRect(PixelRect rect) const {
+  rect = Inside(rect, width_, height_);
+  std::vector<Rgb> out;
+  out.reserve(static_cast<std::size_t>(rect.right - rect.left) * (rect.bottom - rect.top));
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+    out.insert(out.end(), row + rect.left, row + rect.right);
+  }
+  return out;
+}
+
+void Raster::WriteRect(PixelRect rect, const std::vector<Rgb>& pixels) {
+  rect = Inside(rect, width_, height_);
+  const std::size_t w = rect.right - rect.left;
+  if (pixels.size() != w * (rect.bottom - rect.top)) return;
+  auto in = pixels.begin();
+  for (int y = rect.top; y < rect.bottom; ++y, in += static_cast<std::ptrdiff_t>(w))
+    std::copy(in, in + static_cast<std::ptrdiff_t>(w), pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + rect.left);
+}
+
 }  // namespace platform::gfx

@@ -47,7 +47,11 @@ void DrawText(Raster& raster, double x, double y, std::string_view text, const F
         // Italic leans the upper rows to the right, one pixel per four rows.
         const int lean = font.italic ? (kRegularAscent - row) / 4 : 0;
         const int px = cellLeft + (col + lean) * scale, py = top + row * scale;
-        raster.FillBox(px, py, px + scale - 1, py + scale - 1, colour);
+        if (scale == 1) {
+          raster.SetPixel(px, py, colour);
+        } else {
+          raster.FillBox(px, py, px + scale - 1, py + scale - 1, colour);
+        }
       }
     }
     cellLeft += kCellWidth * scale;

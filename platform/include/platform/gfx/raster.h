@@ -65,6 +65,12 @@ class Raster {
   // A line from the first point towards the second; the second point itself is not painted.
   void Line(double x1, double y1, double x2, double y2, Rgb colour);
 
+  // Copies one row of Width() pixels into rows top..bottom (inclusive), within the clip.
+  void CopyRows(const std::vector<Rgb>& row, int top, int bottom);
+  // The pixels of a rectangle (clipped to the raster), row by row, and back.
+  std::vector<Rgb> ReadRect(PixelRect rect) const;
+  void WriteRect(PixelRect rect, const std::vector<Rgb>& pixels);
+
  private:
   void FillPixels(int left, int top, int right, int bottom, Rgb colour);  // inclusive, ordered
 
