@@ -30,8 +30,10 @@ struct Line {
   std::size_t end = 0;    // one past its last character, before the line end
   std::size_t next = 0;   // start of the following line
   LineKind kind = LineKind::Blank;
-  std::string_view name;   // section name or key, trimmed
-  std::string_view value;  // trimmed, quotes kept
+  // Section name or key, and value (trimmed, quotes kept), as offsets into
+  // the text, so that a Profile can be moved.
+  std::size_t nameBegin = 0, nameSize = 0;
+  std::size_t valueBegin = 0, valueSize = 0;
   bool hasEquals = false;
 };
 
@@ -39,10 +41,13 @@ struct Profile {
   std::string text;
   std::vector<Line> lines;
 
+  std::string_view Name(const Line& l) const { return std::string_view(text).substr(l.nameBegin, l.nameSize); }
+  std::string_view Value(const Line& l) const { return std::string_view(text).substr(l.valueBegin, l.valueSize); }
+
   // Index of the section's header line, or npos.
   std::size_t FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].kind == LineKind::Section && EqualsNoCase(lines[i].name, section)) return i;
+      if (lines[i].kind == LineKind::Section && EqualsNoCase(Name(lines[i]), section)) return i;
     return npos;
   }
   // One past the last line of the section whose header is at `header`.
@@ -53,7 +58,7 @@ struct Profile {
   }
   std::size_t FindKey(std::size_t header, std::string_view key) const {
     for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
-      if (lines[i].kind == LineKind::Entry && EqualsNoCase(lines[i].name, key)) return i;
+      if (lines[i].kind == LineKind::Entry && EqualsNoCase(Name(lines[i]), key)) return i;
     return npos;
   }
   bool EndsWithLineBreak() const { return text.empty() || text.back() == '\n'; }
@@ -63,6 +68,10 @@ struct Profile {
 
 void ParseLines(Profile& p) {
   const std::string_view text = p.text;
+  auto SetName = [&](Line& line, std::string_view name) {
+    line.nameBegin = static_cast<std::size_t>(name.data() - text.data());
+    line.nameSize = name.size();
+  };
   bool inSection = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -79,7 +88,7 @@ void ParseLines(Profile& p) {
     } else if (content[0] == '[') {
       std::size_t close = content.find(']');
       line.kind = LineKind::Section;
-      line.name = Trim(content.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      SetName(line, Trim(content.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       inSection = true;
     } else if (content[0] == ';') {
       line.kind = LineKind::Comment;
@@ -89,8 +98,12 @@ void ParseLines(Profile& p) {
       line.kind = LineKind::Entry;
       std::size_t eq = content.find('=');
       line.hasEquals = eq != std::string_view::npos;
-      line.name = Trim(content.substr(0, eq));
-      if (line.hasEquals) line.value = Trim(content.substr(eq + 1));
+      SetName(line, Trim(content.substr(0, eq)));
+      if (line.hasEquals) {
+        std::string_view value = Trim(content.substr(eq + 1));
+        line.valueBegin = static_cast<std::size_t>(value.data() - text.data());
+        line.valueSize = value.size();
+      }
     }
     p.lines.push_back(line);
   }
@@ -124,7 +137,7 @@ bool Save(const Profile& p, std::string_view file) { return WriteWholeFileAtomic
 DWORD CopyString(char* buffer, DWORD size, std::string_view s) {
   if (!buffer || size == 0) return 0;
   const std::size_t n = std::min<std::size_t>(s.size(), size - 1);
-  std::memcpy(buffer, s.data(), n);
+  if (n > 0) std::memcpy(buffer, s.data(), n);
   buffer[n] = 0;
   return static_cast<DWORD>(n);
 }
@@ -202,7 +215,7 @@ DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::opti
     if (!p) return CopyList(buffer, size, {});
     std::vector<std::string_view> names;
     for (const Line& l : p->lines)
-      if (l.kind == LineKind::Section) names.push_back(l.name);
+      if (l.kind == LineKind::Section) names.push_back(p->Name(l));
     SetLastError(ERROR_SUCCESS);
     return CopyList(buffer, size, names);
   }
@@ -214,7 +227,7 @@ DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::opti
     }
     std::vector<std::string_view> keys;
     for (std::size_t i = header + 1, end = p->SectionEnd(header); i < end; ++i)
-      if (p->lines[i].kind == LineKind::Entry) keys.push_back(p->lines[i].name);
+      if (p->lines[i].kind == LineKind::Entry) keys.push_back(p->Name(p->lines[i]));
     SetLastError(ERROR_SUCCESS);
     return CopyList(buffer, size, keys);
   }
@@ -226,7 +239,7 @@ DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::opti
     return n;
   }
   SetLastError(ERROR_SUCCESS);
-  return CopyString(buffer, size, WithoutQuotes(p->lines[line].value));
+  return CopyString(buffer, size, WithoutQuotes(p->Value(p->lines[line])));
 }
 
 UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue, std::string_view file) {
@@ -254,10 +267,10 @@ DWORD GetPrivateProfileSection(std::string_view section, char* buffer, DWORD siz
   for (std::size_t i = header + 1, end = p->SectionEnd(header); i < end; ++i) {
     const Line& l = p->lines[i];
     if (l.kind != LineKind::Entry) continue;
-    std::string entry(l.name);
+    std::string entry(p->Name(l));
     if (l.hasEquals) {
       entry += '=';
-      entry.append(l.value);
+      entry.append(p->Value(l));
     }
     entries.push_back(std::move(entry));
   }
@@ -305,7 +318,7 @@ bool WritePrivateProfileString(std::optional<std::string_view> section, std::opt
   }
   if (line != Profile::npos) {
     const Line& l = p->lines[line];
-    std::string replacement(l.name);
+    std::string replacement(p->Name(l));
     replacement += '=';
     replacement.append(*value);
     p->text.replace(l.begin, l.end - l.begin, replacement);
