@@ -435,6 +435,16 @@ TEST_F(Files, DrivesOfOtherKindsGoThroughTheirFactory) {
   RegisterVolumeKind("floppy", nullptr);
 }
 
+TEST_F(Files, ADriveWhoseFolderIsMissingIsNotReady) {
+  LoadDrivesCD("M=missing/folder\n");
+  EXPECT_EQ(GetLogicalDrives() & (1u << 12), 1u << 12);
+  EXPECT_FALSE(FileExists("M:\\x.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  Folder("missing/folder");
+  WriteHostFile("missing/folder/x.txt", "x");
+  EXPECT_TRUE(FileExists("M:\\x.txt")) << "a refused volume is asked again";
+}
+
 TEST_F(Files, AWriteToAFullDiskReportsDiskFull) {
   LoadDrivesCD("E=/dev\n");
   File f = File::Open("E:\\full", FileAccess::Write, FileDisposition::OpenExisting);
