@@ -1,6 +1,7 @@
 // The list view: rows, columns, selection with its notifications, label editing.
 #include "platform/ui/listview.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/ui/window.h"
@@ -157,6 +158,7 @@ void ListView::SetItemState(int index, bool selected, bool focused) {
     }
   }
   if (changed.empty()) return;
+  std::stable_partition(changed.begin(), changed.end(), [index](int i) { return i != index; });
   Changed(Property::Selection);
   for (int i : changed) {
     EventArgs a{Parent()};
@@ -183,6 +185,9 @@ void ListView::Select(int index, bool focus) {
     }
   }
   if (changed.empty()) return;
+  // Rows that lose their state report first, the chosen row last, as the list
+  // view notifies: a handler then sees the final selection at the last notice.
+  std::stable_partition(changed.begin(), changed.end(), [index](int i) { return i != index; });
   Changed(Property::Selection);
   for (int i : changed) {
     EventArgs a{Parent()};
