@@ -594,3 +594,39 @@ TEST_F(WizardTest, BackIsRefusedWhileDisabledAndTheSheetRunsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, AMaximisedFormHearsItsFirstResizeWithTheScreenSize) {
+  WindowSpec spec = Form("FrmZEFA", {});
+  spec.initialState = WindowState::Maximized;
+  spec.clientSize = {13110, 8625};
+  Window w(spec);
+  std::vector<Size> sizes;
+  w.On(Event::Resize, [&](EventArgs& a) { sizes.push_back(a.window.ClientSize()); });
+  host.ExpectWindow("FrmZEFA", [&](User& u) {
+    u.Resize({800, 600}, WindowState::Normal);
+    u.Resize({0, 0}, WindowState::Minimized);
+    EXPECT_EQ(u.Win().State(), WindowState::Minimized);
+    u.Close();
+  });
+  w.RunModal();
+  EXPECT_EQ(sizes, (std::vector<Size>{{15360, 11520}, {12000, 9000}, {0, 0}}));
+}
+
+TEST(UiSheet, APageThatDiesFirstLeavesItsSheet) {
+  WindowSpec s;
+  s.kind = WindowKind::Wizard;
+  s.name = "COvwSheet";
+  PropertySheet sheet(s);
+  {
+    WindowSpec p;
+    p.templateId = 131;
+    Page page(p);
+    sheet.AddPage(page);
+    EXPECT_EQ(sheet.IndexOfId(131), 0);
+  }
+  EXPECT_EQ(sheet.PageCount(), 0);
+}
+
+}  // namespace

@@ -337,7 +337,15 @@ void HeadlessHost::Detach(Window& window) {
 }
 
 void HeadlessHost::Show(Window& window) {
-  if (window.Kind() != WindowKind::Page) impl_->Log("show " + window.Describe());
+  if (window.Kind() == WindowKind::Page) return;
+  impl_->Log("show " + window.Describe());
+  ShowMaximised(window);
+}
+
+// A window that opens maximised fills the screen, which its Resize handler hears
+// of as the first resize.
+void HeadlessHost::ShowMaximised(Window& window) {
+  if (window.State() == WindowState::Maximized) window.UserResize(options_.screen, WindowState::Maximized);
 }
 
 void HeadlessHost::Hide(Window& window) {
@@ -365,6 +373,7 @@ void HeadlessHost::RunModal(Window& window) {
     Fail("expected window " + script->name + ", but " + window.Describe() + " was run");
     return;
   }
+  ShowMaximised(window);
   if (auto* sheet = dynamic_cast<PropertySheet*>(&window)) sheet->RunPendingPresses();
   Pump();
   if (!window.ModalDone()) {

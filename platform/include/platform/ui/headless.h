@@ -258,6 +258,7 @@ class HeadlessHost : public Backend {
   std::uint64_t TickCount() const override { return Now(); }
 
  private:
+  void ShowMaximised(Window& window);
   struct Impl;
   Options options_;
   std::unique_ptr<Impl> impl_{};
