@@ -630,3 +630,19 @@ TEST(UiSheet, APageThatDiesFirstLeavesItsSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, ADialogEndedByItsInitialisationRunsNoScriptAndItsLoadRunsTheirsFirst) {
+  Window gate(Dialog("CSetupPasswordDlg", 194, {}));
+  Window main(Dialog("CSetupDlg", 102, {}));
+  main.On(Event::Load, [&](EventArgs&) {
+    if (gate.RunModal() == IDCANCEL) main.EndModal(0);
+  });
+  host.ExpectWindow("CSetupPasswordDlg", [](User& u) { u.Key(VK_ESCAPE); });
+  EXPECT_EQ(main.RunModal(), 0);
+  EXPECT_FALSE(main.IsOpen());
+  EXPECT_EQ(host.Log(), (std::vector<std::string>{"run CSetupPasswordDlg (194)", "end CSetupPasswordDlg (194) 2"}));
+}
+
+}  // namespace

@@ -435,10 +435,14 @@ int Window::RunModal() {
   if (modal_) throw std::logic_error(Describe() + " is already running modally");
   if (!Create()) return -1;
   if (closed_) return result_;
+  // Ended by its own Create or Load step: the run is over before it began.
+  if (ending_) {
+    CloseNow();
+    return spec_.kind == WindowKind::Form ? 0 : result_;
+  }
   Backend& backend = RequireBackend();
   modal_ = true;
   shown_ = true;
-  ending_ = false;
   modalDepthAtShow_ = detail::ModalStack().size() + 1;
   NotifyWindow(Property::Visible);
   try {

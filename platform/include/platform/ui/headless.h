@@ -16,6 +16,9 @@
 //
 // Windows are matched to scripts in order: the next modal run takes the next
 // script, which must name that window (by WindowSpec::name, or "#<template id>").
+// A run takes its script when it starts, after the window's Create and Load
+// steps, so the windows that those steps run take their scripts first; a
+// window whose creation fails, or that its Load step ends, takes none.
 // A modal run without a script, a message box without an answer, an answer
 // whose text (or caption or buttons, when given) differs: each is a failure.
 // A failure on the host's thread throws HeadlessFailure (unless
