@@ -646,3 +646,88 @@ TEST_F(UiTest, ADialogEndedByItsInitialisationRunsNoScriptAndItsLoadRunsTheirsFi
 }
 
 }  // namespace
+
+namespace {
+
+// What a backend hears: every change by code, named by its aspect.
+struct RecordingObserver : WindowObserver {
+  WindowObserver* inner = nullptr;
+  std::vector<std::pair<std::string, Property>> seen;
+  void ControlChanged(Control& c, Property p) override {
+    seen.emplace_back(c.Describe(), p);
+    if (inner) inner->ControlChanged(c, p);
+  }
+  void WindowChanged(Window& w, Property p) override {
+    seen.emplace_back(w.Name(), p);
+    if (inner) inner->WindowChanged(w, p);
+  }
+  void ControlAdded(Control& c) override {
+    if (inner) inner->ControlAdded(c);
+  }
+  void ControlRemoved(Control& c) override {
+    if (inner) inner->ControlRemoved(c);
+  }
+  void MessagePosted(Window& w) override {
+    if (inner) inner->MessagePosted(w);
+  }
+};
+
+TEST_F(UiTest, TheObserverHearsEachChangeByCodeOnce) {
+  ControlSpec bar = Row(ControlKind::ProgressBar, "", 1070);
+  ControlSpec anim = Row(ControlKind::Animation, "", 1119);
+  anim.style = style::kAutoPlay;
+  ControlSpec site = Row(ControlKind::ActiveXSite, "ProgBar", 0, {120, 8400, 1695, 225});
+  site.progId = "PrjFillmeter.Fillmeter";
+  WindowSpec spec = Dialog("CProgressDialog", 154, {bar, anim, Row(ControlKind::Label, "", 1071)});
+  Window dlg(spec);
+  Window form(Form("FrmZEFA", {site}));
+  RecordingObserver rec;
+  dlg.Create();
+  rec.inner = dlg.Observer();
+  dlg.SetObserver(&rec);
+
+  auto& p = dlg.Get<ProgressBar>(1070);
+  p.SetRange(0, 3);
+  p.SetPos(7);  // clamped
+  EXPECT_EQ(p.Pos(), 3);
+  p.SetPos(3);  // no change, no notice
+  dlg.At(1071).SetText("From:\tA:\\x");
+  dlg.At(1071).SetText("From:\tA:\\x");
+  EXPECT_TRUE(dlg.Get<Animation>(1119).Open(Image{.resource = 183}));
+  EXPECT_TRUE(dlg.Get<Animation>(1119).Playing());
+  dlg.SetCaption("Vantor - Copying Files");
+  EXPECT_EQ(rec.seen, (std::vector<std::pair<std::string, Property>>{{"#1070", Property::Range},
+                                                                      {"#1070", Property::Value},
+                                                                      {"#1071", Property::Text},
+                                                                      {"#1119", Property::Picture},
+                                                                      {"#1119", Property::Playing},
+                                                                      {"CProgressDialog", Property::Caption}}));
+  dlg.SetObserver(rec.inner);
+  dlg.Destroy();
+
+  auto& s = form.Get<ActiveXSite>("ProgBar");
+  EXPECT_EQ(s.ProgId(), "PrjFillmeter.Fillmeter");
+  Pixels surface;
+  s.Paint(surface);  // no painter yet: a white surface of the site's size
+  EXPECT_EQ(surface.width, 113);
+  EXPECT_EQ(surface.height, 15);
+  s.SetPainter([](Pixels& px) { px.At(0, 0) = RGB(0, 0, 255); });
+  s.Paint(surface);
+  EXPECT_EQ(surface.At(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(surface.At(1, 0), RGB(255, 255, 255));
+}
+
+TEST_F(UiTest, ProgressBarStepWrapsAndLineConvertsItsEnds) {
+  Window form(Form("FrmZEFA", {Row(ControlKind::ProgressBar, "Bar"), Row(ControlKind::Line, "Separator", 0, {0, 840, 12960, 840})}));
+  auto& bar = form.Get<ProgressBar>("Bar");
+  bar.SetRange(0, 100);
+  bar.SetStep(40);
+  bar.StepIt();
+  bar.StepIt();
+  EXPECT_EQ(bar.Pos(), 80);
+  bar.StepIt();
+  EXPECT_EQ(bar.Pos(), 20);
+  EXPECT_EQ(form.Get<Line>("Separator").PixelBounds(), (Rect{0, 56, 864, 56}));
+}
+
+}  // namespace
