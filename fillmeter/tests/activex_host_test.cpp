@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 #include "control_host.h"
@@ -26,7 +27,10 @@ using platform::ui::headless::User;
 class ActiveXHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / "fillmeter_activex_host";
+    // Tests run side by side in processes of their own: one machine each.
+    folder_ = fs::temp_directory_path() /
+              (std::string("fillmeter_activex_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(std::random_device{}()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     std::ofstream(folder_ / "machine.ini") << "[registry]\nfile=registry.ini\n";

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,8 +35,8 @@ class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("fillmeter_module_" + std::to_string(std::hash<std::string>{}(
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+              (std::string("fillmeter_module_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(std::random_device{}()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     machine_ = folder_ / "machine.ini";
