@@ -16,6 +16,8 @@ struct RangeCase {
   const char* value;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 class RangeRules : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(RangeRules, KeepTheInvariant) {

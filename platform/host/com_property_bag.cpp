@@ -39,6 +39,20 @@ std::string Quoted(std::string_view s) {
   return out + "\"";
 }
 
+// An unquoted value: a boolean, an integer, a decimal number, or else text.
+Variant BareValue(std::string_view text) {
+  if (EqualsNoCase(text, "True")) return Variant::Bool(true);
+  if (EqualsNoCase(text, "False")) return Variant::Bool(false);
+  const Variant asText = Variant::Str(text);
+  Variant number;
+  if (text.find('.') == std::string_view::npos && Succeeded(ChangeType(asText, VT_I4, &number)) &&
+      text.find_first_of("eE") == std::string_view::npos)
+    return number;
+  if (Succeeded(ChangeType(asText, VT_CY, &number))) return number;
+  if (Succeeded(ChangeType(asText, VT_R8, &number))) return number;
+  return asText;
+}
+
 }  // namespace
 
 ComPtr<PropertyBag> PropertyBag::Create() { return ComPtr<PropertyBag>::Adopt(new PropertyBag()); }
@@ -167,7 +181,7 @@ std::optional<std::pair<std::string, Variant>> ParseBagLine(std::string_view lin
     auto font = CreateFontObject(*desc);
     return std::pair{std::string(name), Variant::Dispatch(font.get())};
   }
-  return std::pair{std::string(name), Variant::Str(value)};
+  return std::pair{std::string(name), BareValue(value)};
 }
 
 ComPtr<PropertyBag> PropertyBag::FromText(std::string_view text, int* badLine) {
