@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frm_about.h"
+#include "platform/core/path.h"
 #include "platform/gfx/system_colors.h"
 #include "platform/gfx/text.h"
 
@@ -17,14 +18,9 @@ namespace {
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
-constexpr char kSource[] = "PrjFillmeter";
+using platform::EqualsNoCase;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+constexpr char kSource[] = "PrjFillmeter";
 
 Currency CyOf(std::int64_t n) { return Currency::FromCount(n * kCurrencyScale); }
 

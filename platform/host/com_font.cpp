@@ -1,3 +1,5 @@
+#include "com_text.h"
+#include "platform/core/path.h"
 #include "platform/com/font.h"
 
 #include <cctype>
@@ -8,18 +10,8 @@ namespace platform::com {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using detail::TrimSpaces;
+using platform::EqualsNoCase;
 
 class StdFont final : public IFontDisp {
  public:
@@ -137,9 +129,9 @@ std::string FontDesc::ToText() const {
 }
 
 std::optional<FontDesc> FontDesc::Parse(std::string_view text) {
-  text = Trim(text);
+  text = TrimSpaces(text);
   if (text.size() > 5 && EqualsNoCase(text.substr(0, 5), "Font(") && text.back() == ')')
-    text = Trim(text.substr(5, text.size() - 6));
+    text = TrimSpaces(text.substr(5, text.size() - 6));
   FontDesc desc;
   // The name: quoted (quotes doubled inside) or up to the first comma.
   std::size_t pos = 0;
@@ -157,17 +149,17 @@ std::optional<FontDesc> FontDesc::Parse(std::string_view text) {
   } else {
     pos = text.find(',');
     if (pos == std::string_view::npos) pos = text.size();
-    name = std::string(Trim(text.substr(0, pos)));
+    name = std::string(TrimSpaces(text.substr(0, pos)));
   }
   if (name.empty()) return std::nullopt;
   desc.name = name;
-  std::string_view rest = Trim(text.substr(pos));
+  std::string_view rest = TrimSpaces(text.substr(pos));
   std::vector<std::string_view> parts;
   while (!rest.empty()) {
     if (rest[0] != ',') return std::nullopt;
     rest.remove_prefix(1);
     auto next = rest.find(',');
-    parts.push_back(Trim(rest.substr(0, next)));
+    parts.push_back(TrimSpaces(rest.substr(0, next)));
     rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -175,7 +167,7 @@ std::optional<FontDesc> FontDesc::Parse(std::string_view text) {
     if (i == 0) {
       std::string_view number = p;
       if (number.size() > 2 && EqualsNoCase(number.substr(number.size() - 2), "pt")) number.remove_suffix(2);
-      auto size = Currency::Parse(std::string(Trim(number)));
+      auto size = Currency::Parse(std::string(TrimSpaces(number)));
       if (!size || size->count <= 0) return std::nullopt;
       desc.size = *size;
     } else if (EqualsNoCase(p, "bold")) {

@@ -1,3 +1,5 @@
+#include "com_text.h"
+#include "platform/core/path.h"
 #include "platform/com/property_bag.h"
 
 #include <cctype>
@@ -8,18 +10,8 @@ namespace platform::com {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using detail::TrimSpaces;
+using platform::EqualsNoCase;
 
 // A bag keeps its own copy of a font, so later changes to the control's font
 // do not reach what was saved (and the other way round).
@@ -157,7 +149,7 @@ std::string PropertyBag::ToText() const {
 std::optional<std::pair<std::string, Variant>> ParseBagLine(std::string_view line) {
   const auto eq = line.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  std::string_view name = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+  std::string_view name = TrimSpaces(line.substr(0, eq)), value = TrimSpaces(line.substr(eq + 1));
   if (name.empty()) return std::nullopt;
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return std::nullopt;
@@ -192,7 +184,7 @@ ComPtr<PropertyBag> PropertyBag::FromText(std::string_view text, int* badLine) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
-    if (Trim(line).empty()) continue;
+    if (TrimSpaces(line).empty()) continue;
     auto entry = ParseBagLine(line);
     if (!entry) {
       if (badLine) *badLine = number;

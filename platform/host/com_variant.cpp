@@ -1,3 +1,5 @@
+#include "com_text.h"
+#include "platform/core/path.h"
 #include "platform/com/variant.h"
 
 #include <cctype>
@@ -84,6 +86,9 @@ bool operator==(const Variant& a, const Variant& b) {
 
 namespace {
 
+using detail::TrimSpaces;
+using platform::EqualsNoCase;
+
 // A number on its way between types: exact when it came from an integer or
 // currency, a double otherwise.
 struct Number {
@@ -97,21 +102,8 @@ Number IntegerNumber(std::int64_t v) { Number n; n.integer = v; return n; }
 Number MoneyNumber(Currency v) { Number n; n.kind = Number::Money; n.money = v; return n; }
 Number RealNumber(double v) { Number n; n.kind = Number::Real; n.real = v; return n; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 HRESULT NumberFromString(std::string_view text, Number* n) {
-  text = Trim(text);
+  text = TrimSpaces(text);
   if (EqualsNoCase(text, "True")) { *n = IntegerNumber(-1); return S_OK; }
   if (EqualsNoCase(text, "False")) { *n = IntegerNumber(0); return S_OK; }
   if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
