@@ -169,7 +169,7 @@ TEST(HideRecord, GoldenBytes) {
   std::array<std::uint8_t, HIDE_RECORD_SIZE> bytes{};
   SampleRecord().Store(bytes);
   const std::array<std::uint8_t, HIDE_RECORD_SIZE> expected = {
-      0x78, 0x56, 0x34, 0x14, 0x3F, 0x00, 0x00, 0x00, 0x9A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+      0x78, 0x56, 0x34, 0x12, 0x3F, 0x00, 0x00, 0x00, 0x9A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
       0xBE, 0xBA, 0xFE, 0xCA, 'W',  'i',  'n',  ' ',  'X',  'P',  ' ',  ' ',  ' ',  ' ',  ' ',  ' '};
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(HIDE_RECORD::Load(bytes), SampleRecord());
@@ -279,7 +279,7 @@ TEST(Timeout, TicksAndSeconds) {
   EXPECT_EQ(TimeoutTicksToSeconds(18), 0u);  // the fraction is dropped
   // A timeout too long for 16 bits neither wraps to a short one nor becomes "none".
   EXPECT_EQ(TimeoutSecondsToTicks(3600), 0xFFFE);
-  EXPECT_EQ(TimeoutSecondsToTicks(3599), 65525);
+  EXPECT_EQ(TimeoutSecondsToTicks(3599), 65526);
 }
 
 }  // namespace
