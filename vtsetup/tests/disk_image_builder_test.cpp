@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,6 +141,47 @@ TEST_F(SfdiskCrossCheck, ScanReadsSfdisksLayouts) {
   EXPECT_EQ(g_Partitions[1][3].ordinal, 0x82);
   EXPECT_EQ(g_Partitions[1][4].slot, 2);
   EXPECT_EQ(g_Partitions[2].Count(), MAX_PARTITION_RECORDS);
+}
+
+TEST(DiskImageBuilder, ChsFieldsAndRawEntries) {
+  DiskImage disk(20000000);
+  struct Case {
+    std::uint64_t lba;
+    std::array<std::uint8_t, 3> chs;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 0}},
+      {63, {1, 1, 0}},
+      {16065, {0, 1, 1}},                       // the first sector of cylinder 1
+      {16065 * 300 + 62, {0, 63 | (1 << 6), 44}},  // cylinder 300: bits 8-9 go into the sector byte
+      {16065ull * 1024, {0xFE, 0xFF, 0xFF}},    // past what CHS can name
+  };
+  for (const Case& c : cases) EXPECT_EQ(disk.ChsOf(c.lba), c.chs) << c.lba;
+
+  const std::array<std::uint8_t, 16> raw = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  disk.SetRawEntry(5, 3, raw);
+  auto sector = disk.ReadSector(5);
+  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), sector.begin() + 0x1EE));
+  EXPECT_EQ(sector[0x1FE], 0);  // no signature until asked for
+  disk.SetSignature(5, true);
+  EXPECT_EQ(disk.ReadSector(5)[0x1FF], 0xAA);
+  EXPECT_THROW(disk.Sector(20000000), std::out_of_range);
+}
+
+TEST_F(SfdiskCrossCheck, FileSystemImagesLandAtTheirSectors) {
+  REQUIRE_TOOL("mkfs.fat");
+  REQUIRE_TOOL("blkid");
+  std::filesystem::path fs = folder.Path() / "fs.img";
+  ASSERT_TRUE(fixtures::RunCommand("mkfs.fat -C -n PLACED " + fixtures::ShellQuote(fs.string()) + " 2048"));
+  DiskImage disk(10000);
+  disk.SetTable(0, {EntrySpec{0x06, 2048, 4096}});
+  ASSERT_TRUE(disk.PlaceFile(2048, fs));
+  std::filesystem::path image = folder.Path() / "disk.img";
+  ASSERT_TRUE(disk.Save(image));
+  auto probe = fixtures::RunCommand("blkid -p -o value -s LABEL -O " + std::to_string(2048 * 512) + " " +
+                                    fixtures::ShellQuote(image.string()));
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(*probe, "PLACED\n");
 }
 
 }  // namespace
