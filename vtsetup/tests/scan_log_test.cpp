@@ -49,6 +49,23 @@ std::string Pad(std::string_view text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
 }
 
+// The fields a FAT32 boot sector shares between the cases below.
+void FillFatBootSector(platform::Bytes boot, std::uint32_t totalSectors) {
+  const char oem[] = "MSWIN4.1";
+  std::copy(oem, oem + 8, boot.begin() + 3);
+  platform::StoreLe16(boot, 0x0B, 512);
+  boot[0x0D] = 8;
+  platform::StoreLe16(boot, 0x0E, 32);
+  boot[0x10] = 2;
+  boot[0x15] = 0xF8;
+  platform::StoreLe16(boot, 0x18, 63);
+  platform::StoreLe16(boot, 0x1A, 255);
+  platform::StoreLe32(boot, 0x1C, 63);
+  platform::StoreLe32(boot, 0x20, totalSectors);
+  boot[0x1FE] = 0x55;
+  boot[0x1FF] = 0xAA;
+}
+
 TEST_F(ScanLogTest, PartitionTableLines) {
   std::array<std::uint8_t, 512> mbr{};
   // Entry 1: active FAT32, CHS 0/1/1 to 1023/254/63 (cylinder bits 8-9 in the sector byte).
@@ -85,21 +102,8 @@ TEST_F(ScanLogTest, PartitionTableLines) {
 
 TEST_F(ScanLogTest, BootSectorFields) {
   std::array<std::uint8_t, 512> boot{};
-  const char oem[] = "MSWIN4.1";
-  std::copy(oem, oem + 8, boot.begin() + 3);
-  platform::StoreLe16(boot, 0x0B, 512);
-  boot[0x0D] = 8;
-  platform::StoreLe16(boot, 0x0E, 32);
-  boot[0x10] = 2;
-  boot[0x15] = 0xF8;
-  platform::StoreLe16(boot, 0x18, 63);
-  platform::StoreLe16(boot, 0x1A, 255);
-  platform::StoreLe32(boot, 0x1C, 63);
-  platform::StoreLe32(boot, 0x20, 0x00FB03C1);
+  FillFatBootSector(boot, 0x00FB03C1);
   boot[0x24] = 0x80;
-  boot[0x26] = 0x00;
-  boot[0x1FE] = 0x55;
-  boot[0x1FF] = 0xAA;
   ASSERT_TRUE(OpenSetupLog());
   LogBootSector(63, boot, 0, 0x81);
   std::string log = Log();
@@ -264,21 +268,11 @@ TEST_F(ScanLogTest, GoldenLogOfASmallDisk) {
   disk.AddChain(40000, {40000, 60000}, {{0x07, 10000}, {0x12, 5000}});
   // A FAT32 boot sector at 63 and an NTFS-like one in the first logical partition.
   platform::Bytes fat = disk.Sector(63);
-  const char fatOem[] = "\xEB\x58\x90MSWIN4.1";
-  std::copy(fatOem, fatOem + 11, fat.begin());
-  platform::StoreLe16(fat, 0x0B, 512);
-  fat[0x0D] = 8;
-  platform::StoreLe16(fat, 0x0E, 32);
-  fat[0x10] = 2;
-  fat[0x15] = 0xF8;
-  platform::StoreLe16(fat, 0x18, 63);
-  platform::StoreLe16(fat, 0x1A, 255);
-  platform::StoreLe32(fat, 0x1C, 63);
-  platform::StoreLe32(fat, 0x20, 20000);
+  FillFatBootSector(fat, 20000);
+  const std::uint8_t jump[] = {0xEB, 0x58, 0x90};
+  std::copy(jump, jump + 3, fat.begin());
   platform::StoreLe32(fat, 0x24, 160);
   fat[0x42] = 0x29;
-  fat[0x1FE] = 0x55;
-  fat[0x1FF] = 0xAA;
   platform::Bytes ntfs = disk.Sector(40063);
   const char ntfsOem[] = "\xEB\x52\x90NTFS    ";
   std::copy(ntfsOem, ntfsOem + 11, ntfs.begin());
