@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/module.h"
 
 namespace vtsetup {
 namespace {
@@ -508,6 +511,33 @@ TEST_F(DiskLibraryModuleTest, NtLibraryReadsAndWritesTheMachinesDisks) {
   EXPECT_EQ(PartitionLetterNt(0x80, 64), rwd::NO_DRIVE_LETTER);
   ASSERT_EQ(LogicalDriveIo(MODE_READ, 4, 2, 1, back), RWD_SUCCESS);
   EXPECT_EQ(back[100], 65);
+}
+
+TEST_F(DiskLibraryModuleTest, BothLibrariesExportAllNamesAndTheUnusedOnesTouchNothing) {
+  UseMachine("");
+  for (std::string_view file : {rwd::LIBRARY_NT, rwd::LIBRARY_9X}) {
+    SCOPED_TRACE(std::string(file));
+    platform::HMODULE module = platform::LoadLibrary(file);
+    ASSERT_NE(module, nullptr);
+    for (std::string_view name : rwd::COMMON_EXPORTS) EXPECT_NE(platform::GetProcAddress(module, name), nullptr) << name;
+    for (std::string_view name : rwd::NT_EXPORTS) EXPECT_NE(platform::GetProcAddress(module, name), nullptr) << name;
+
+    std::array<std::uint8_t, 128> buffer;
+    buffer.fill(0x77);
+    EXPECT_NE(platform::GetProcAddressAs<rwd::GetCMOS32_t>(module, "GetCMOS32")(buffer.data(), 128), 0);
+    EXPECT_NE(platform::GetProcAddressAs<rwd::GetMedia32_t>(module, "GetMedia32")(3, buffer.data()), 0);
+    EXPECT_NE(platform::GetProcAddressAs<rwd::ntGetDriveLayOut_t>(module, "ntGetDriveLayOut")(0x80, buffer.data(), 128), 0);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0x77; }));
+    EXPECT_NE(platform::GetProcAddressAs<rwd::ntSetDriveLayOut_t>(module, "ntSetDriveLayOut")(0x80, buffer.data(), 128), 0);
+    EXPECT_EQ(platform::GetProcAddressAs<rwd::IsLogEnabled_t>(module, "IsLogEnabled")(), 0);
+    EXPECT_TRUE(platform::FreeLibrary(module));
+  }
+  // The layout call wrote nothing to the disk.
+  std::ifstream image(folder.Path() / "disk0.img", std::ios::binary);
+  std::array<char, 512> mbr{};
+  image.read(mbr.data(), mbr.size());
+  EXPECT_EQ(static_cast<std::uint8_t>(mbr[0x1FE]), 0x55);
+  EXPECT_EQ(mbr[0x1BE + 4], 0x07);
 }
 
 TEST_F(DiskLibraryModuleTest, NineXLibraryOnWindowsMe) {
