@@ -27,7 +27,7 @@ namespace {
 constexpr std::uint64_t kMaxHeads = 255;
 constexpr std::uint64_t kMaxSectorsPerTrack = 63;
 
-struct DiskSpec {
+struct DiskConfig {
   std::filesystem::path path;
   bool readOnly = false;
   std::uint32_t heads = DEFAULT_DISK_HEADS;
@@ -80,15 +80,15 @@ void CloseAll() {
 }
 
 // A description people write by hand: say once what is wrong with it.
-std::optional<DiskSpec> ParseDiskSpec(const Machine& machine, unsigned biosDrive, std::string_view value) {
-  DiskSpec spec;
+std::optional<DiskConfig> ParseDiskConfig(const Machine& machine, unsigned biosDrive, std::string_view value) {
+  DiskConfig config;
   std::size_t comma = value.find(',');
   std::string_view path = Trim(value.substr(0, comma));
   if (path.empty()) {
     std::cerr << "machine description [disks]: no image for disk 0x" << std::hex << biosDrive << std::dec << '\n';
     return std::nullopt;
   }
-  spec.path = machine.ResolveHostPath(path);
+  config.path = machine.ResolveHostPath(path);
   while (comma != std::string_view::npos) {
     std::string_view rest = value.substr(comma + 1);
     comma = rest.find(',');
@@ -99,18 +99,18 @@ std::optional<DiskSpec> ParseDiskSpec(const Machine& machine, unsigned biosDrive
     std::uint64_t number = 0;
     if (eq != std::string::npos) number = ParseNumber(std::string_view(option).substr(eq + 1)).value_or(0);
     if (name == "readonly" || name == "read-only") {
-      spec.readOnly = true;
+      config.readOnly = true;
     } else if (name == "heads" && number >= 1 && number <= kMaxHeads) {
-      spec.heads = static_cast<std::uint32_t>(number);
+      config.heads = static_cast<std::uint32_t>(number);
     } else if (name == "sectors" && number >= 1 && number <= kMaxSectorsPerTrack) {
-      spec.sectorsPerTrack = static_cast<std::uint32_t>(number);
+      config.sectorsPerTrack = static_cast<std::uint32_t>(number);
     } else if (!name.empty()) {
       std::cerr << "machine description [disks]: disk 0x" << std::hex << biosDrive << std::dec
                 << ": option not understood: " << option << '\n';
       return std::nullopt;
     }
   }
-  return spec;
+  return config;
 }
 
 std::optional<std::string> DescriptionOf(const Machine& machine, unsigned biosDrive) {
@@ -137,16 +137,16 @@ OpenDisk* Disk(unsigned biosDrive) {
   if (!disk.tried) {
     disk.tried = true;
     auto description = DescriptionOf(machine, biosDrive);
-    std::optional<DiskSpec> spec;
+    std::optional<DiskConfig> config;
     if (!description) {
       disk.error = ERROR_INVALID_DRIVE;
-    } else if (!(spec = ParseDiskSpec(machine, biosDrive, *description))) {
+    } else if (!(config = ParseDiskConfig(machine, biosDrive, *description))) {
       disk.error = ERROR_BAD_FORMAT;
     } else {
-      bool readOnly = spec->readOnly;
-      int fd = readOnly ? -1 : ::open(spec->path.c_str(), O_RDWR | O_CLOEXEC);
+      bool readOnly = config->readOnly;
+      int fd = readOnly ? -1 : ::open(config->path.c_str(), O_RDWR | O_CLOEXEC);
       if (fd < 0 && (readOnly || errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(spec->path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(config->path.c_str(), O_RDONLY | O_CLOEXEC);
         readOnly = true;
       }
       struct stat st{};
@@ -167,9 +167,9 @@ OpenDisk* Disk(unsigned biosDrive) {
         disk.fd = fd;
         disk.error = ERROR_SUCCESS;
         disk.geometry.totalSectors = bytes / DISK_SECTOR_SIZE;
-        disk.geometry.heads = spec->heads;
-        disk.geometry.sectorsPerTrack = spec->sectorsPerTrack;
-        disk.geometry.cylinders = disk.geometry.totalSectors / (std::uint64_t{spec->heads} * spec->sectorsPerTrack);
+        disk.geometry.heads = config->heads;
+        disk.geometry.sectorsPerTrack = config->sectorsPerTrack;
+        disk.geometry.cylinders = disk.geometry.totalSectors / (std::uint64_t{config->heads} * config->sectorsPerTrack);
         disk.geometry.readOnly = readOnly;
       }
     }
