@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/disk_image_builder.h"
+#include "partition_scan.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -432,6 +433,30 @@ TEST_F(LoadedDiskAccessTest, DriveLetterCallsPassTheirValues) {
   EXPECT_EQ(fake.sysRw, (std::vector<std::uint32_t>{0, 3, 16, 2}));
   EXPECT_EQ(PartitionLetterNt(0x180, 63), 4);
   EXPECT_EQ(fake.letterQuery, (std::vector<std::uint32_t>{0x80, 63}));
+}
+
+TEST_F(LoadedDiskAccessTest, ScanReadPathGoesThroughTheBridgeWithModeTwo) {
+  std::vector<std::uint8_t> buffer(2 * 512);
+  ASSERT_TRUE(ReadSectors(1, 77, 2, buffer));
+  ASSERT_EQ(fake.transfers.size(), 1u);
+  EXPECT_EQ(fake.transfers[0].mode, 2u);
+  EXPECT_EQ(fake.transfers[0].lba, 77u);
+  EXPECT_EQ(fake.transfers[0].count, 2u);
+  EXPECT_EQ(buffer[512], static_cast<std::uint8_t>(78 * 7));
+
+  DISK_IO_BLOCK block;
+  block.drive = 1;
+  block.command = 1;  // only reads go this way
+  block.lba = 77;
+  block.count = 1;
+  block.buffer = buffer.data();
+  EXPECT_EQ(DiskIoBridge(block), 1);
+  fake.parametersResult = 21;
+  block.drive = 2;  // a drive whose geometry cannot be read
+  block.command = DISK_IO_READ;
+  EXPECT_EQ(DiskIoBridge(block), 1);
+  EXPECT_FALSE(ReadSectors(2, 0, 1, buffer));
+  EXPECT_EQ(fake.transfers.size(), 1u);
 }
 
 TEST_F(DiskAccessTest, TransfersWithoutALibraryFailCleanly) {
