@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 
@@ -456,6 +457,25 @@ TEST(UiTables, MenuChecksAndDefaultItems) {
   EXPECT_TRUE(bar.SetDefaultItem(32783));
   EXPECT_EQ(bar.SubMenu("Boot &Menu")->DefaultItem(), 32783);
   EXPECT_FALSE(bar.SetEnabled(99999, false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessScreen, ComesFromTheMachineUnlessGiven) {
+  platform::Machine::LoadFromText("[screen]\nwidth=800\nheight=600\n", ".");
+  {
+    HeadlessHost host;
+    EXPECT_EQ(ScreenSize(), (Size{800, 600}));
+  }
+  HeadlessHost::Options o;
+  o.screen = {640, 480};
+  {
+    HeadlessHost host(o);
+    EXPECT_EQ(ScreenSize(), (Size{640, 480}));
+  }
+  platform::Machine::Reset();
 }
 
 }  // namespace

@@ -766,3 +766,32 @@ TEST_F(UiTest, DragFromOneListAndDropOnTheOtherFindsTheCursorInsideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, TwoListsThatFollowEachOtherSettleAfterOneClickEach) {
+  Window form(Form("FrmUpdate", {Row(ControlKind::ComboBox, "ComboUpdateURL"), Row(ControlKind::ComboBox, "ComboUpdateName")}));
+  auto& urls = form.Get<ComboBox>("ComboUpdateURL");
+  auto& names = form.Get<ComboBox>("ComboUpdateName");
+  for (int i = 0; i < 3; ++i) {
+    urls.AddItem("u" + std::to_string(i));
+    names.AddItem("n" + std::to_string(i));
+  }
+  form.OnClick("ComboUpdateURL", [&] {
+    events.push_back("url");
+    names.SetListIndex(urls.ListIndex());
+  });
+  form.OnClick("ComboUpdateName", [&] {
+    events.push_back("name");
+    urls.SetListIndex(names.ListIndex());
+  });
+  host.ExpectWindow("FrmUpdate", [&](User& u) {
+    u.Select("ComboUpdateName", 2);
+    u.Close();
+  });
+  form.RunModal();
+  EXPECT_EQ(events, (std::vector<std::string>{"name", "url"}));
+  EXPECT_EQ(urls.ListIndex(), 2);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/machine.h"
 #include "platform/ui/headless.h"
 
 namespace platform::ui::headless {
@@ -133,6 +134,10 @@ HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
 HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)), previous_(CurrentBackend()) {
+  if (options_.screen.width <= 0 || options_.screen.height <= 0) {
+    const Machine& m = Machine::Current();
+    options_.screen = {m.ScreenWidth(), m.ScreenHeight()};
+  }
   SetBackend(this);
 }
 
