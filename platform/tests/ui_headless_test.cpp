@@ -479,3 +479,26 @@ TEST(HeadlessScreen, ComesFromTheMachineUnlessGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessThreads, ATargetOfAClosedWindowStaysDeadWhenTheWindowIsMadeAgain) {
+  HeadlessHost host;
+  Window dlg(Spec(WindowKind::Dialog, "CProgressDialog"));
+  PostTarget before = dlg.Target();
+  EXPECT_TRUE(before.Post(WM_USER + 5));  // posted before creation: kept for the window
+  int handled = 0;
+  dlg.OnMessage(WM_USER + 5, [&](const Message&) -> std::intptr_t { return ++handled; });
+  host.ExpectWindow("CProgressDialog", [](User& u) { u.End(IDOK); });
+  dlg.RunModal();
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(before.Valid());
+  dlg.Create();
+  EXPECT_FALSE(before.Post(WM_USER + 5));
+  EXPECT_TRUE(dlg.Target().Post(WM_USER + 5));
+  EXPECT_EQ(host.Pump(), 1);
+  EXPECT_EQ(handled, 2);
+  dlg.Destroy();
+}
+
+}  // namespace

@@ -330,7 +330,12 @@ void HeadlessHost::Attach(Window& window) {
   impl_->open.push_back(&window);
   // A window opens in the middle of the screen (the client area's origin).
   Size px = window.ClientPixels();
-  window.SetScreenOrigin({(options_.screen.width - px.width) / 2, (options_.screen.height - px.height) / 2});
+  auto* page = dynamic_cast<Page*>(&window);
+  if (page && page->Sheet()) {
+    window.SetScreenOrigin(page->Sheet()->ScreenOrigin());
+  } else {
+    window.SetScreenOrigin({(options_.screen.width - px.width) / 2, (options_.screen.height - px.height) / 2});
+  }
   for (Control* c : window.Controls()) impl_->Adopt(*c);
 }
 
