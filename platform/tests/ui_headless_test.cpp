@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 
@@ -456,6 +457,48 @@ TEST(UiTables, MenuChecksAndDefaultItems) {
   EXPECT_TRUE(bar.SetDefaultItem(32783));
   EXPECT_EQ(bar.SubMenu("Boot &Menu")->DefaultItem(), 32783);
   EXPECT_FALSE(bar.SetEnabled(99999, false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessScreen, ComesFromTheMachineUnlessGiven) {
+  platform::Machine::LoadFromText("[screen]\nwidth=800\nheight=600\n", ".");
+  {
+    HeadlessHost host;
+    EXPECT_EQ(ScreenSize(), (Size{800, 600}));
+  }
+  HeadlessHost::Options o;
+  o.screen = {640, 480};
+  {
+    HeadlessHost host(o);
+    EXPECT_EQ(ScreenSize(), (Size{640, 480}));
+  }
+  platform::Machine::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessThreads, ATargetOfAClosedWindowStaysDeadWhenTheWindowIsMadeAgain) {
+  HeadlessHost host;
+  Window dlg(Spec(WindowKind::Dialog, "CProgressDialog"));
+  PostTarget before = dlg.Target();
+  EXPECT_TRUE(before.Post(WM_USER + 5));  // posted before creation: kept for the window
+  int handled = 0;
+  dlg.OnMessage(WM_USER + 5, [&](const Message&) -> std::intptr_t { return ++handled; });
+  host.ExpectWindow("CProgressDialog", [](User& u) { u.End(IDOK); });
+  dlg.RunModal();
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(before.Valid());
+  dlg.Create();
+  EXPECT_FALSE(before.Post(WM_USER + 5));
+  EXPECT_TRUE(dlg.Target().Post(WM_USER + 5));
+  EXPECT_EQ(host.Pump(), 1);
+  EXPECT_EQ(handled, 2);
+  dlg.Destroy();
 }
 
 }  // namespace

@@ -731,3 +731,67 @@ TEST_F(UiTest, ProgressBarStepWrapsAndLineConvertsItsEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, DragFromOneListAndDropOnTheOtherFindsTheCursorInsideIt) {
+  Window dlg(Dialog("CSetupDlg", 102, {Row(ControlKind::ListView, "", 1000, {7, 7, 80, 100}),
+                                       Row(ControlKind::ListView, "", 1001, {110, 7, 80, 100})}));
+  for (int id : {1000, 1001}) dlg.Get<ListView>(id).InsertItem(0, "Win 98", 2, 1234);
+  Control* dragSource = nullptr;
+  std::vector<std::string> drops;
+  dlg.On(Event::BeginDrag, 1000, [&](EventArgs& a) {
+    dragSource = a.control;
+    a.window.SetCapture();
+  });
+  dlg.On(Event::MouseUp, [&](EventArgs& a) {
+    if (!dragSource) return;
+    a.window.ReleaseCapture();
+    bool onDisabled = a.window.ScreenRect(a.window.At(1001)).StrictlyContains(CursorPos());
+    drops.push_back(onDisabled ? "disable" : "nothing");
+    dragSource = nullptr;
+  });
+  host.ExpectWindow("CSetupDlg", [&](User& u) {
+    Rect target = u.Win().ScreenRect(u.At(1001));
+    u.BeginDrag(1000, 0, CursorPos());
+    EXPECT_TRUE(u.Win().HasCapture());
+    u.WindowMouse(Event::MouseMove, {200, 60});
+    u.WindowMouse(Event::MouseUp, u.Win().ScreenToClient({target.left + 5, target.top + 5}));
+    u.BeginDrag(1000, 0, CursorPos());
+    u.WindowMouse(Event::MouseUp, u.Win().ScreenToClient({target.left, target.top}));  // on the edge: outside
+    u.End(IDOK);
+  });
+  dlg.RunModal();
+  EXPECT_EQ(drops, (std::vector<std::string>{"disable", "nothing"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiTest, TwoListsThatFollowEachOtherSettleAfterOneClickEach) {
+  Window form(Form("FrmUpdate", {Row(ControlKind::ComboBox, "ComboUpdateURL"), Row(ControlKind::ComboBox, "ComboUpdateName")}));
+  auto& urls = form.Get<ComboBox>("ComboUpdateURL");
+  auto& names = form.Get<ComboBox>("ComboUpdateName");
+  for (int i = 0; i < 3; ++i) {
+    urls.AddItem("u" + std::to_string(i));
+    names.AddItem("n" + std::to_string(i));
+  }
+  form.OnClick("ComboUpdateURL", [&] {
+    events.push_back("url");
+    names.SetListIndex(urls.ListIndex());
+  });
+  form.OnClick("ComboUpdateName", [&] {
+    events.push_back("name");
+    urls.SetListIndex(names.ListIndex());
+  });
+  host.ExpectWindow("FrmUpdate", [&](User& u) {
+    u.Select("ComboUpdateName", 2);
+    u.Close();
+  });
+  form.RunModal();
+  EXPECT_EQ(events, (std::vector<std::string>{"name", "url"}));
+  EXPECT_EQ(urls.ListIndex(), 2);
+}
+
+}  // namespace

@@ -385,10 +385,11 @@ bool Window::Create() {
   shown_ = false;
   result_ = 0;
   focus_ = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(queue_->mutex);
-    queue_->open = true;
-    queue_->messages.clear();
+  if (!queue_->open) {
+    // A window made again gets a new queue: targets of its last life stay dead.
+    auto fresh = std::make_shared<PostTarget::Queue>();
+    fresh->window = this;
+    queue_ = std::move(fresh);
   }
   backend.Attach(*this);
   EventArgs a = Args(Event::Create);

@@ -190,7 +190,8 @@ struct MessageBoxAnswer {
 class HeadlessHost : public Backend {
  public:
   struct Options {
-    Size screen{1024, 768};
+    // The screen in pixels; empty: the machine's ([screen] of machine.ini).
+    Size screen{};
     std::chrono::milliseconds settle{5000};
     // Replaces the default failure handling (throw on the host's thread).
     std::function<void(const std::string&)> onFailure;
