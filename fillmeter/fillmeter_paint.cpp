@@ -42,13 +42,12 @@ Currency DoneShare(Currency value, Currency minimum, Currency maximum) {
 }
 
 // Round(s -/+ i x step) for one channel of the gradient, clamped below at 0.
+// Channels lie within -255..255 and steps below 2.01, so the count fits 64 bits.
 std::int64_t Channel(std::int64_t s, std::int64_t e, int i, Currency step) {
   if (s == e) return s;
-  const __int128 sCount = static_cast<__int128>(s) * kCurrencyScale;
-  const __int128 offset = static_cast<__int128>(i) * step.count;
-  const __int128 count = s > e ? sCount - offset : sCount + offset;
-  const Ratio exact{count, kCurrencyScale};
-  const std::int64_t rounded = exact.Round().value_or(0);
+  const std::int64_t offset = static_cast<std::int64_t>(i) * step.count;
+  const std::int64_t count = s * kCurrencyScale + (s > e ? -offset : offset);
+  const std::int64_t rounded = CyRound(Currency::FromCount(count));
   return rounded < 0 ? 0 : rounded;
 }
 

@@ -157,7 +157,16 @@ std::optional<Currency> Ratio::ToCurrency() const {
 std::optional<std::int64_t> Ratio::Round() const { return Fit(DivideHalfEven(numerator, denominator)); }
 std::optional<std::int64_t> Ratio::Floor() const { return Fit(DivideFloor(numerator, denominator)); }
 
-std::int64_t CyRound(Currency c) { return static_cast<std::int64_t>(DivideHalfEven(c.count, kCurrencyScale)); }
+std::int64_t CyRound(Currency c) {
+  // The paint rounds hundreds of these a picture: 64-bit arithmetic suffices here.
+  std::int64_t q = c.count / kCurrencyScale, r = c.count % kCurrencyScale;
+  if (r < 0) {
+    r += kCurrencyScale;
+    --q;
+  }
+  if (2 * r > kCurrencyScale || (2 * r == kCurrencyScale && (q & 1) != 0)) ++q;
+  return q;
+}
 std::int64_t CyFloor(Currency c) { return static_cast<std::int64_t>(DivideFloor(c.count, kCurrencyScale)); }
 
 std::optional<std::int32_t> CyToLong(Currency c) {

@@ -7,19 +7,6 @@
 
 namespace platform::gfx {
 
-namespace {
-
-// Far enough outside any raster that clipping still sees the right side, small
-// enough that the integer arithmetic below cannot overflow.
-constexpr double kCoordinateLimit = 1 << 28;
-
-}  // namespace
-
-int DevicePixel(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::floor(std::clamp(v, -kCoordinateLimit, kCoordinateLimit) + 0.5));
-}
-
 Raster::Raster(int width, int height, Rgb fill) { Resize(width, height, fill); }
 
 void Raster::Resize(int width, int height, Rgb fill) {
@@ -101,6 +88,16 @@ void Raster::Line(double x1, double y1, double x2, double y2, Rgb colour) {
     const long long e2 = 2 * err;
     if (e2 >= dy) { err += dy; x += sx; }
     if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+void Raster::SetRowBits(int left, int y, std::uint32_t bits, int count, Rgb colour) {
+  if (y < clip_.top || y >= clip_.bottom || bits == 0) return;
+  Rgb* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+  for (int i = 0; i < count; ++i) {
+    if (!(bits & (1u << (count - 1 - i)))) continue;
+    const int x = left + i;
+    if (x >= clip_.left && x < clip_.right) row[x] = colour;
   }
 }
 

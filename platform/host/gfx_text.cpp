@@ -42,16 +42,16 @@ void DrawText(Raster& raster, double x, double y, std::string_view text, const F
   for (char c : text) {
     const std::uint8_t* rows = GlyphOf(static_cast<unsigned char>(c), font.bold);
     for (int row = 0; row < kCellHeight; ++row) {
+      if (scale == 1 && !font.italic) {  // the common case: one call a glyph row
+        raster.SetRowBits(cellLeft, top + row, rows[row], kCellWidth, colour);
+        continue;
+      }
       for (int col = 0; col < kCellWidth; ++col) {
         if (!(rows[row] & (1u << (kCellWidth - 1 - col)))) continue;
         // Italic leans the upper rows to the right, one pixel per four rows.
         const int lean = font.italic ? (kRegularAscent - row) / 4 : 0;
         const int px = cellLeft + (col + lean) * scale, py = top + row * scale;
-        if (scale == 1) {
-          raster.SetPixel(px, py, colour);
-        } else {
-          raster.FillBox(px, py, px + scale - 1, py + scale - 1, colour);
-        }
+        raster.FillBox(px, py, px + scale - 1, py + scale - 1, colour);
       }
     }
     cellLeft += kCellWidth * scale;

@@ -20,8 +20,17 @@ constexpr int RedOf(Rgb c) { return static_cast<int>(c & 0xFF); }
 constexpr int GreenOf(Rgb c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int BlueOf(Rgb c) { return static_cast<int>((c >> 16) & 0xFF); }
 
-// The device pixel a coordinate falls on.
-int DevicePixel(double v);
+// The device pixel a coordinate falls on: floor(v + 0.5), held within +-2^28
+// (far outside any raster, so clipping still sees the right side); NaN gives 0.
+// Inline: a paint converts a thousand coordinates.
+inline int DevicePixel(double v) {
+  constexpr double kLimit = 1 << 28;
+  v += 0.5;
+  if (!(v > -kLimit)) return v != v ? 0 : -static_cast<int>(kLimit);
+  if (v > kLimit) return static_cast<int>(kLimit);
+  const int truncated = static_cast<int>(v);  // toward zero; floor differs below zero
+  return truncated > v ? truncated - 1 : truncated;
+}
 
 // Twips: 1440 to the inch. At the usual 96 dots per inch one pixel is 15 twips.
 inline constexpr int kTwipsPerPixel = 15;
@@ -65,6 +74,9 @@ class Raster {
   // A line from the first point towards the second; the second point itself is not painted.
   void Line(double x1, double y1, double x2, double y2, Rgb colour);
 
+  // Sets pixel left + i of row y for each bit i of `bits` that is set, counting
+  // from bit count - 1 down to bit 0 (a glyph row, leftmost pixel first), within the clip.
+  void SetRowBits(int left, int y, std::uint32_t bits, int count, Rgb colour);
   // Copies one row of Width() pixels into rows top..bottom (inclusive), within the clip.
   void CopyRows(const std::vector<Rgb>& row, int top, int bottom);
   // The pixels of a rectangle (clipped to the raster), row by row, and back.
