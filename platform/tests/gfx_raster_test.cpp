@@ -74,6 +74,26 @@ TEST(GfxRaster, BoxOutlineIsOnePixelFrame) {
   EXPECT_EQ(Row(r, 3), "#####");
 }
 
+TEST(GfxRaster, RowCopiesBitRowsAndRectanglesStayInsideTheClip) {
+  Raster r(4, 3, kWhite);
+  r.SetClip(PixelRect{1, 0, 4, 2});
+  r.CopyRows(std::vector<Rgb>(4, kRed), -5, 10);
+  EXPECT_EQ(Row(r, 0), ".###");
+  EXPECT_EQ(Row(r, 2), "....");
+  r.Clear(kWhite);
+  r.SetRowBits(-1, 1, 0b101101, 6, kRed);  // pixels -1, 1, 2, 4 of which the clip keeps 1 and 2
+  EXPECT_EQ(Row(r, 1), ".##.");
+  r.ResetClip();
+  const PixelRect rect{-1, 1, 2, 5};
+  const std::vector<Rgb> saved = r.ReadRect(rect);  // clipped to columns 0-1, rows 1-2
+  EXPECT_EQ(saved.size(), 4u);
+  r.Clear(0);
+  r.WriteRect(rect, saved);
+  EXPECT_EQ(r.Pixel(1, 1), kRed);
+  EXPECT_EQ(r.Pixel(0, 1), kWhite);
+  EXPECT_EQ(r.Pixel(2, 1), 0u);
+}
+
 TEST(GfxSystemColors, HighBitSelectsTheStandardScheme) {
   struct Case { std::uint32_t ole; std::optional<Rgb> rgb; };
   for (auto c : {Case{0x8000000F, MakeRgb(192, 192, 192)}, Case{0x80000005, MakeRgb(255, 255, 255)},
