@@ -40,6 +40,15 @@ bool ReadSector0(int drive, BootSector sector) {
   return true;
 }
 
+// The root folder's label entry follows the label just written into the boot
+// sector, so the diskette carries one label, as its checkers expect.
+void KeepRootLabelInStep(int drive, BootSector sector) {
+  std::string label(reinterpret_cast<const char*>(sector.data() + kLabelOffset), kLabelSize);
+  ErrorCode saved = GetLastError();
+  SetDisketteLabel(static_cast<char>('A' + drive), label);
+  SetLastError(saved);
+}
+
 std::uint32_t TrackIo(DeviceHandle* vwin32, bool write, char letter, int head, int cylinder, int firstSector,
                       int sectors, Bytes buffer) {
   if (!vwin32) return GetLastError() ? GetLastError() : ERROR_INVALID_HANDLE;
@@ -129,6 +138,7 @@ bool WriteBootSectorNT(int drive, std::string_view image, std::string_view label
   std::string device = DeviceName(drive);
   auto raw = RawVolume::Open(device, FileAccess::ReadWrite);
   if (!raw || !raw->Write(0, sector)) return ReportFileError(device);
+  KeepRootLabelInStep(drive, sector);
   return true;
 }
 
@@ -155,6 +165,7 @@ bool WriteBootSector9x(int drive, std::string_view image, std::string_view label
     SetLastError(error);
     return ReportFileError(GetDriveRoot(drive));
   }
+  KeepRootLabelInStep(drive, sector);
   return true;
 }
 

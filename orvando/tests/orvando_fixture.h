@@ -64,12 +64,14 @@ class OrvandoTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  void LoadMachine(const std::string& family, const std::string& extra = "") {
+  void LoadMachine(const std::string& family, const std::string& driveB = "floppy:b.img") {
     std::ofstream(root_ / "machine.ini") << "[os]\nfamily=" << family
                                          << "\n[environment]\nTMP=C:\\tmp\n[drives]\nC=c\nA=floppy:a.img\n"
-                                            "B=floppy:b.img\nZ=\n[format]\nsystemfiles=dossys\n"
-                                         << extra;
+                                            "B=" << driveB << "\nZ=\n[format]\nsystemfiles=dossys\n";
+    // A new machine starts over with its current directory; the test's stays.
+    std::string cwd = platform::GetCurrentDirectory();
     platform::Machine::Load(root_ / "machine.ini");
+    platform::SetCurrentDirectory(cwd);
   }
 
   // A host file below the test's root.

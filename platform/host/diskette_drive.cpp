@@ -462,6 +462,17 @@ bool FormatDiskette(char letter, const FormatOptions& options) {
   return ok;
 }
 
+bool SetDisketteLabel(char letter, std::string_view label) {
+  auto spec = FloppyOf(letter);
+  if (!spec) return false;
+  if (!HasDiskette(*spec)) {
+    SetLastError(ERROR_NOT_READY);
+    return false;
+  }
+  auto volume = StateOf(spec->image)->Mounted(IsProtected(*spec));
+  return volume && SetFatVolumeLabel(*volume, label);
+}
+
 std::unique_ptr<RawVolume> RawVolume::Open(std::string_view device, FileAccess access) {
   auto letter = DeviceLetter(device);
   if (!letter) {

@@ -374,6 +374,34 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     return info;
   }
 
+  bool SetLabel(std::string_view label) {
+    std::lock_guard lock(mu_);
+    if (!CheckWritable()) return false;
+    std::string trimmed(label);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    std::optional<ShortName> raw;
+    if (!trimmed.empty()) {
+      raw = EncodeLabel(trimmed);
+      if (!raw) return Fail(ERROR_INVALID_NAME);
+    }
+    auto root = ReadDir(0);
+    if (!root) return false;
+    std::optional<std::size_t> slot;
+    for (std::size_t i = 0; i < root->Count() && root->First(i) != kEntryFree; ++i)
+      if (root->First(i) != kEntryDeleted && root->Attr(i) != kAttrLongName && (root->Attr(i) & kAttrVolume)) {
+        slot = i;
+        break;
+      }
+    if (!raw) return slot ? RemoveEntry(*root, *slot) : true;
+    DirEntry e = NewEntry(kAttrVolume);
+    e.name = *raw;
+    if (!slot) {
+      slot = FreeSlot(*root);
+      if (!slot) return false;
+    }
+    return WriteEntry(*root, *slot, e);
+  }
+
   // --- used by FatFile and the formatter ---
   std::recursive_mutex mu_;
 
@@ -915,6 +943,15 @@ std::shared_ptr<Volume> MountFat(std::shared_ptr<SectorDevice> device) {
   auto fs = std::make_shared<FatFs>(std::move(device), *bpb);
   if (!fs->LoadFat()) return nullptr;
   return fs;
+}
+
+bool SetFatVolumeLabel(Volume& volume, std::string_view label) {
+  auto* fs = dynamic_cast<FatFs*>(&volume);
+  if (!fs) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  return fs->SetLabel(label);
 }
 
 bool FormatFat(SectorDevice& device, const FormatOptions& options) {

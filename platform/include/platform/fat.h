@@ -135,6 +135,15 @@ std::optional<DisketteStatus> GetDisketteStatus(char letter);
 // Formats the diskette in the drive (the image keeps its file, rewritten to the
 // geometry's size). ERROR_NOT_READY without a diskette.
 bool FormatDiskette(char letter, const FormatOptions& options);
+// Sets the volume-label entry of the diskette's root folder (made, replaced,
+// or removed for an empty label); the boot sector stays as it is. A program
+// that writes a label into the boot sector itself keeps the two in step with
+// it, as the file-system checkers expect. ERROR_INVALID_NAME for a label that
+// is not 8.3 characters (blanks allowed), at most 11 of them.
+bool SetDisketteLabel(char letter, std::string_view label);
+// The same on any mounted FAT volume; false with ERROR_INVALID_FUNCTION for other volumes.
+bool SetFatVolumeLabel(Volume& volume, std::string_view label);
+
 // Registers the "floppy" drive kind with the files layer; idempotent. Every
 // diskette function above does it too.
 void RegisterDisketteDrives();
