@@ -151,6 +151,19 @@ DosStamp DosNow() {
   return s;
 }
 
+constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;
+
+DosStamp DosFromFileTime(std::uint64_t fileTime) {
+  std::time_t unix = fileTime > kUnixEpochIn1601 ? static_cast<std::time_t>((fileTime - kUnixEpochIn1601) / 10000000ull) : 0;
+  std::tm local{};
+  localtime_r(&unix, &local);
+  DosStamp s;
+  int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+  s.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  s.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  return s;
+}
+
 std::uint64_t FileTimeFromDos(std::uint16_t date, std::uint16_t time) {
   if (date == 0) return 0;
   std::tm t{};
@@ -162,7 +175,6 @@ std::uint64_t FileTimeFromDos(std::uint16_t date, std::uint16_t time) {
   t.tm_sec = (time & 0x1F) * 2;
   t.tm_isdst = -1;
   std::time_t unix = std::mktime(&t);
-  constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;
   return kUnixEpochIn1601 + static_cast<std::uint64_t>(std::max<std::time_t>(unix, 0)) * 10000000ull;
 }
 
@@ -354,6 +366,17 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     return s;
   }
   std::uint32_t DriveType() override { return DRIVE_REMOVABLE; }
+  // FAT keeps local time in two-second steps.
+  bool SetLastWriteTime(const VolumePath& path, std::uint64_t fileTime) override {
+    std::lock_guard lock(mu_);
+    if (!CheckWritable()) return false;
+    auto found = Locate(path);
+    if (!found) return false;
+    DosStamp s = DosFromFileTime(fileTime);
+    found->entry.writeDate = s.date;
+    found->entry.writeTime = s.time;
+    return WriteEntry(found->dir, found->index, found->entry);
+  }
   std::optional<VolumeInformation> Information() override {
     std::lock_guard lock(mu_);
     VolumeInformation info;

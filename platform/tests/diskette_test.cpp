@@ -85,6 +85,11 @@ TEST_F(Diskette, FormatThenFillThroughTheFilesApi) {
   EXPECT_FALSE(DeleteFile("A:\\NET\\PROTOCOL.INI"));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(ReadWholeFile("a:\\CONFIG.SYS"), "DEVICE=HIMEM.SYS\r\n");
+  // The copy keeps the source's time, to FAT's two seconds.
+  FindData src, dst;
+  ASSERT_TRUE(FindHandle::First("C:\\src\\CONFIG.SYS", src).IsOpen());
+  ASSERT_TRUE(FindHandle::First("A:\\CONFIG.SYS", dst).IsOpen());
+  EXPECT_LE(src.lastWriteTime - dst.lastWriteTime, 20000000u);
 
   std::vector<std::string> names;
   FindData d;
