@@ -201,14 +201,17 @@ int CIniFile::GetSectionNames(std::vector<std::string>& names) {
   return static_cast<int>(names.size());
 }
 
+bool CIniFile::ReadSectionReported(const std::string& section, std::vector<std::string>& entries) {
+  if (ReadSectionBuffer(section, entries)) return true;
+  if (m_LastError != 0 && m_bShowErrors)
+    Report(FormatStrings(LoadString(IDS_CANT_READ_SECTION), {section, m_File}) + GetLastErrorText());
+  return false;
+}
+
 std::string CIniFile::GetSectionText(const char* section) {
   std::string sec = SectionOr(section);
   std::vector<std::string> entries;
-  if (!ReadSectionBuffer(sec, entries)) {
-    if (m_LastError != 0 && m_bShowErrors)
-      Report(FormatStrings(LoadString(IDS_CANT_READ_SECTION), {sec, m_File}) + GetLastErrorText());
-    return {};
-  }
+  if (!ReadSectionReported(sec, entries)) return {};
   std::string text;
   for (const auto& e : entries) text += e + "\n";
   return text;
@@ -217,11 +220,7 @@ std::string CIniFile::GetSectionText(const char* section) {
 std::string CIniFile::FormatSection(const char* section, const char* format) {
   std::string sec = SectionOr(section);
   std::vector<std::string> entries;
-  if (!ReadSectionBuffer(sec, entries)) {
-    if (m_LastError != 0 && m_bShowErrors)
-      Report(FormatStrings(LoadString(IDS_CANT_READ_SECTION), {sec, m_File}) + GetLastErrorText());
-    return {};
-  }
+  if (!ReadSectionReported(sec, entries)) return {};
   std::string_view fmt = format ? std::string_view(format) : std::string_view("%s\n");
   std::string text;
   for (const auto& e : entries) text += Format(fmt, e);

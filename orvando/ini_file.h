@@ -62,6 +62,8 @@ class CIniFile {
  protected:
   std::string SectionOr(const char* section) const { return section ? std::string(section) : m_Section; }
   bool ReadSectionBuffer(const std::string& section, std::vector<std::string>& entries);
+  // The same, reporting an empty or missing section with the system's text (message 311).
+  bool ReadSectionReported(const std::string& section, std::vector<std::string>& entries);
 
   std::string m_File;
   std::string m_Section;

@@ -140,21 +140,7 @@ struct DosStamp {
   std::uint16_t date = 0, time = 0;
 };
 
-DosStamp DosNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  DosStamp s;
-  int year = std::clamp(local.tm_year + 1900, 1980, 2107);
-  s.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-  s.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  return s;
-}
-
-constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;
-
-DosStamp DosFromFileTime(std::uint64_t fileTime) {
-  std::time_t unix = fileTime > kUnixEpochIn1601 ? static_cast<std::time_t>((fileTime - kUnixEpochIn1601) / 10000000ull) : 0;
+DosStamp DosFromUnix(std::time_t unix) {
   std::tm local{};
   localtime_r(&unix, &local);
   DosStamp s;
@@ -162,6 +148,15 @@ DosStamp DosFromFileTime(std::uint64_t fileTime) {
   s.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   s.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   return s;
+}
+
+DosStamp DosNow() { return DosFromUnix(std::time(nullptr)); }
+
+constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;
+
+DosStamp DosFromFileTime(std::uint64_t fileTime) {
+  return DosFromUnix(fileTime > kUnixEpochIn1601 ? static_cast<std::time_t>((fileTime - kUnixEpochIn1601) / 10000000ull)
+                                                 : 0);
 }
 
 std::uint64_t FileTimeFromDos(std::uint16_t date, std::uint16_t time) {
