@@ -326,3 +326,38 @@ TEST_F(FatTest, WriteProtectedDeviceRefusesWrites) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(FatTest, ParameterBlockIsByteForByteTheOneMkfsWrites) {
+  struct Case {
+    const char* kb;
+    DisketteGeometry geometry;
+  };
+  for (const Case& c : {Case{"1440", kDiskette144}, Case{"720", kDiskette720}}) {
+    SCOPED_TRACE(c.kb);
+    auto reference = dir_ / "ref.img";
+    std::filesystem::remove(reference);
+    ASSERT_EQ(fat_tools::Run("mkfs.fat -C -i 11223344 " + fat_tools::Quote(reference.string()) + " " + c.kb +
+                             " >/dev/null")
+                  .status,
+              0);
+    auto image = BlankImage(dir_, "ours.img", c.geometry.Bytes());
+    FormatOptions o;
+    o.geometry = c.geometry;
+    o.serialNumber = 0x11223344;
+    ASSERT_TRUE(Formatted(image, o));
+    auto theirs = fat_tools::ReadHostFile(reference), ours = fat_tools::ReadHostFile(image);
+    ASSERT_EQ(ours.size(), theirs.size());
+    // Bytes 11-61: the parameter block and its extension; the FATs and the root as well.
+    EXPECT_TRUE(std::equal(ours.begin() + 11, ours.begin() + 62, theirs.begin() + 11));
+    EXPECT_EQ(ours[510], 0x55);
+    EXPECT_EQ(ours[511], 0xAA);
+    std::size_t systemEnd = (1 + 2 * std::size_t{c.geometry.sectorsPerFat}) * 512 + c.geometry.rootEntries * 32;
+    EXPECT_TRUE(std::equal(ours.begin() + 512, ours.begin() + static_cast<long>(systemEnd), theirs.begin() + 512));
+  }
+}
+
+}  // namespace
+}  // namespace platform
