@@ -45,7 +45,7 @@ bool ReadSector0(int drive, BootSector sector) {
 void KeepRootLabelInStep(int drive, BootSector sector) {
   std::string label(reinterpret_cast<const char*>(sector.data() + kLabelOffset), kLabelSize);
   ErrorCode saved = GetLastError();
-  SetDisketteLabel(static_cast<char>('A' + drive), label);
+  SetDisketteLabel(static_cast<char>('A' + drive), label, true);
   SetLastError(saved);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "copy_dialog.h"
 #include "file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/core/error.h"
@@ -270,6 +271,56 @@ TEST_F(Diskettes, CollectingWaitsForADiskette) {
   LoadMachine("9x");
   EXPECT_TRUE(CollectDosFiles({.type = 2, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SCRD"},
                               false));
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+}  // namespace
+}  // namespace orvando
+
+namespace orvando {
+namespace {
+
+// The steps of one diskette on the NT family, end to end: format, the
+// product's boot sector, then the saved DOS boot sector and system files,
+// then the work folder through the copy dialog.
+TEST_F(Diskettes, OneDisketteEndToEnd) {
+  REQUIRE_TOOLS("fsck.fat", "mdir", "mcopy", "minfo");
+  BlankDiskette("a.img");
+  host_.ExpectWindow("SHFormatDrive", [](User& u) {
+    u.Click("Start");
+    u.Click("Close");
+  });
+  host_.ExpectMessageBox("Format Complete.");
+  ASSERT_TRUE(FormatDrive(nullptr, 0, true, false));
+
+  // "..\dos" as collected earlier: a saved DOS boot sector and the system files.
+  auto dosBoot = Pattern(512, 5);
+  dosBoot[510] = 0x55;
+  dosBoot[511] = 0xAA;
+  WriteHost("c/ORV/dos/boot.sec", dosBoot);
+  for (const char* name : {"IO.SYS", "MSDOS.SYS", "COMMAND.COM"})
+    WriteHost(std::string("c/ORV/dos/") + name, Pattern(20000, static_cast<unsigned>(name[0])));
+  WriteHost("c/tmp/OVW/1/AUTOEXEC.BAT", "@echo off\r\n");
+  WriteHost("c/tmp/OVW/1/SECTORA.EXE", Pattern(300000, 9));
+
+  ASSERT_TRUE(WriteBootSectorNT(0, "boot.sec", "Sectora"));
+  {
+    CDirKeeper inDos(GetFullPath("..\\dos"));
+    ASSERT_TRUE(WriteBootSectorNT(0, "boot.sec", "Sectora"));
+    ASSERT_TRUE(CopySystemFiles(0, "C:\\tmp\\OVW\\1"));
+  }
+  host_.ExpectWindow("CProgressDialog", [](User&) {});
+  CProgressDialog copy("C:\\tmp\\OVW\\1", GetDriveRoot(0), nullptr);
+  ASSERT_EQ(copy.DoModal(), 1);
+
+  EXPECT_TRUE(FsckClean("a.img"));
+  auto listing = Mtools("mdir", "a.img", "-/ ::/");
+  for (const char* name : {"IO       SYS", "MSDOS    SYS", "COMMAND  COM", "SECTORA  EXE", "AUTOEXEC BAT"})
+    EXPECT_NE(listing.output.find(name), std::string::npos) << name << "\n" << listing.output;
+  EXPECT_NE(listing.output.find("Volume in drive : is Sectora"), std::string::npos) << listing.output;
+  auto sector = Sector0("a.img");
+  EXPECT_TRUE(std::equal(sector.begin(), sector.begin() + 11, dosBoot.begin()));
+  EXPECT_TRUE(std::equal(sector.begin() + 62, sector.end(), dosBoot.begin() + 62));
   EXPECT_EQ(host_.Verify(), "");
 }
 

@@ -462,7 +462,7 @@ bool FormatDiskette(char letter, const FormatOptions& options) {
   return ok;
 }
 
-bool SetDisketteLabel(char letter, std::string_view label) {
+bool SetDisketteLabel(char letter, std::string_view label, bool keepCase) {
   auto spec = FloppyOf(letter);
   if (!spec) return false;
   if (!HasDiskette(*spec)) {
@@ -470,7 +470,7 @@ bool SetDisketteLabel(char letter, std::string_view label) {
     return false;
   }
   auto volume = StateOf(spec->image)->Mounted(IsProtected(*spec));
-  return volume && SetFatVolumeLabel(*volume, label);
+  return volume && SetFatVolumeLabel(*volume, label, keepCase);
 }
 
 std::unique_ptr<RawVolume> RawVolume::Open(std::string_view device, FileAccess access) {

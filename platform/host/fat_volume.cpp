@@ -121,11 +121,13 @@ std::string DecodeShortName(const ShortName& raw, std::uint8_t ntFlags) {
   return ext.empty() ? base : base + "." + ext;
 }
 
-std::optional<ShortName> EncodeLabel(std::string_view label) {
+// Labels are kept in upper case, as the system makes them; `asGiven` keeps
+// the case of a label another program already wrote into the boot sector.
+std::optional<ShortName> EncodeLabel(std::string_view label, bool asGiven = false) {
   if (label.size() > 11) return std::nullopt;
   ShortName raw;
   raw.fill(' ');
-  std::string upper = ToUpperAscii(label);
+  std::string upper = asGiven ? std::string(label) : ToUpperAscii(label);
   for (std::size_t i = 0; i < upper.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(upper[i]);
     if (c != ' ' && !IsShortNameChar(c)) return std::nullopt;
@@ -392,14 +394,14 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     return info;
   }
 
-  bool SetLabel(std::string_view label) {
+  bool SetLabel(std::string_view label, bool asGiven) {
     std::lock_guard lock(mu_);
     if (!CheckWritable()) return false;
     std::string trimmed(label);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
     std::optional<ShortName> raw;
     if (!trimmed.empty()) {
-      raw = EncodeLabel(trimmed);
+      raw = EncodeLabel(trimmed, asGiven);
       if (!raw) return Fail(ERROR_INVALID_NAME);
     }
     auto root = ReadDir(0);
@@ -963,13 +965,13 @@ std::shared_ptr<Volume> MountFat(std::shared_ptr<SectorDevice> device) {
   return fs;
 }
 
-bool SetFatVolumeLabel(Volume& volume, std::string_view label) {
+bool SetFatVolumeLabel(Volume& volume, std::string_view label, bool keepCase) {
   auto* fs = dynamic_cast<FatFs*>(&volume);
   if (!fs) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return false;
   }
-  return fs->SetLabel(label);
+  return fs->SetLabel(label, keepCase);
 }
 
 bool FormatFat(SectorDevice& device, const FormatOptions& options) {

@@ -139,10 +139,11 @@ bool FormatDiskette(char letter, const FormatOptions& options);
 // or removed for an empty label); the boot sector stays as it is. A program
 // that writes a label into the boot sector itself keeps the two in step with
 // it, as the file-system checkers expect. ERROR_INVALID_NAME for a label that
-// is not 8.3 characters (blanks allowed), at most 11 of them.
-bool SetDisketteLabel(char letter, std::string_view label);
+// is not 8.3 characters (blanks allowed), at most 11 of them. The label is
+// stored in upper case unless `keepCase` (to match a boot sector's bytes).
+bool SetDisketteLabel(char letter, std::string_view label, bool keepCase = false);
 // The same on any mounted FAT volume; false with ERROR_INVALID_FUNCTION for other volumes.
-bool SetFatVolumeLabel(Volume& volume, std::string_view label);
+bool SetFatVolumeLabel(Volume& volume, std::string_view label, bool keepCase = false);
 
 // Registers the "floppy" drive kind with the files layer; idempotent. Every
 // diskette function above does it too.
