@@ -117,6 +117,7 @@ TEST_F(Diskettes, AnUnformattedDisketteIsLeftToTheFormatDialog) {
 }
 
 TEST_F(Diskettes, RawFileErrorsAreReported) {
+  REQUIRE_TOOLS("mkfs.fat");
   EXPECT_FALSE(IsDriveReady(0));
   host_.ExpectMessageBox(MessageBoxAnswer{.text = "File \"\\\\.\\A:\" error:\n The device is not ready.",
                                           .caption = "Orvando",
@@ -126,7 +127,6 @@ TEST_F(Diskettes, RawFileErrorsAreReported) {
   EXPECT_FALSE(SaveBootSector(0, "saved.sec"));
 
   LoadMachine("NT", "floppy:b.img,write-protected");
-  ASSERT_TRUE(RequireTool("mkfs.fat"));
   Mkfs("b.img");
   auto before = ReadHostBytes("b.img");
   host_.ExpectMessageBox("File \"\\\\.\\B:\" error:\n The media is write protected.");
