@@ -408,17 +408,18 @@ TEST_F(Files, ProgramFolderIsTheExecutablesFolderSeenThroughTheDrives) {
 }
 
 TEST_F(Files, DrivesOfOtherKindsGoThroughTheirFactory) {
-  // A kind with no volume yet: the drive is listed, its type known, its files unreachable.
-  LoadDrivesCD("A=floppy:images/a.img\n");
+  // A kind nobody serves (diskette images are a registered kind of their own):
+  // the drive is listed, its files unreachable.
+  LoadDrivesCD("A=tape:images/a.img\n");
   EXPECT_EQ(GetLogicalDrives() & 1u, 1u);
-  EXPECT_EQ(GetDriveType("A:\\"), DRIVE_REMOVABLE);
+  EXPECT_EQ(GetDriveType("A:\\"), DRIVE_UNKNOWN);
   EXPECT_FALSE(FileExists("A:\\x"));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_DRIVE);
 
   // A registered kind receives the drive's description; a refusal is passed on and not kept.
   std::string seen;
   bool ready = false;
-  RegisterVolumeKind("floppy", [&](const DriveSpec& d) -> std::shared_ptr<Volume> {
+  RegisterVolumeKind("tape", [&](const DriveSpec& d) -> std::shared_ptr<Volume> {
     seen = d.argument;
     if (!ready) {
       SetLastError(ERROR_NOT_READY);
@@ -432,7 +433,7 @@ TEST_F(Files, DrivesOfOtherKindsGoThroughTheirFactory) {
   ready = true;
   ASSERT_TRUE(Write("C:\\x", "1"));
   EXPECT_TRUE(FileExists("A:\\x"));
-  RegisterVolumeKind("floppy", nullptr);
+  RegisterVolumeKind("tape", nullptr);
 }
 
 TEST_F(Files, ADriveWhoseFolderIsMissingIsNotReady) {

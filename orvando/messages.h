@@ -1,0 +1,38 @@
+#pragma once
+// The builder's string table and its message boxes. Texts are the program's
+// own, kept exactly (typos and blanks included): "%1".."%9" are filled with
+// platform::FormatStrings, "%s" and friends with the checked platform::Format.
+
+#include <string>
+#include <string_view>
+
+namespace orvando {
+
+// String ids.
+enum : unsigned {
+  IDS_CANT_CHANGE_ATTRIBUTES = 110,
+  IDS_CANT_DELETE_FILE = 111,
+  IDS_CANT_CREATE_DIRECTORY = 112,
+  IDS_READ_FILE_ERROR = 113,
+  IDS_RAW_FILE_ERROR = 118,
+  IDS_DEVICE_NOT_READY = 119,
+  IDS_REMOVE_DOS_DISKETTE = 303,
+  IDS_CANT_READ_SECTION = 311,
+  IDS_CANT_WRITE_SECTION = 312,
+  IDS_CANT_READ_ITEM = 313,
+  IDS_CANT_WRITE_ITEM = 314,
+  IDS_COPY_FROM_TO = 316,
+  IDS_COPY_ERROR = 328,
+  IDS_CANT_COPY = 550,
+  IDS_APP_TITLE = 57344,
+};
+
+// The text of a string id; "" for an id the table does not hold.
+std::string_view LoadString(unsigned id);
+
+// A message box of the program (caption "Orvando", the application's title),
+// the button pressed (IDOK, IDRETRY, ...).
+// Safe from any thread.
+int OvwMessageBox(std::string_view text, unsigned style);
+
+}  // namespace orvando
