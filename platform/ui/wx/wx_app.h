@@ -20,6 +20,9 @@ bool WxStarted();
 // done() holds or the timeout has passed; answers done() at the end.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+// Dispatches what is pending now, without waiting.
+void PumpPending();
+
 // Dispatches events for the given time.
 void PumpFor(std::chrono::milliseconds duration);
 
