@@ -16,7 +16,7 @@ target_include_directories(platform_ui_wx SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS
 target_compile_definitions(platform_ui_wx PUBLIC ${wxWidgets_DEFINITIONS})
 separate_arguments(UI_WX_CXX_FLAGS UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
 target_compile_options(platform_ui_wx PUBLIC ${UI_WX_CXX_FLAGS})
-target_link_libraries(platform_ui_wx PUBLIC platform ${wxWidgets_LIBRARIES} PkgConfig::UI_WX_GTK)
+target_link_libraries(platform_ui_wx PUBLIC platform_ui ${wxWidgets_LIBRARIES} PkgConfig::UI_WX_GTK)
 
 file(GLOB UI_WX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/wx/tests/*.cpp)
 if(UI_WX_TEST_SOURCES)
