@@ -1,5 +1,6 @@
 #include "wx_app.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -79,6 +80,14 @@ bool StartWx() {
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return false;
   // Code outside a modal run (tests, start-up) still needs an active loop for
   // wx's queued calls and idle processing.
+  // A failed wx check is reported on stderr, never in a dialog that would
+  // wait for a user who is not there (tests, kiosk start-up).
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+  });
   wxInitAllImageHandlers();
   ApplyCompactStyle();
   g_loop = new wxGUIEventLoop;

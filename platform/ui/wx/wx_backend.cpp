@@ -192,9 +192,11 @@ int WxBackend::TrackPopupMenu(Window& owner, const Menu& menu, Point screen) {
   wxTopLevelWindow* top = TopLevelOf(owner);
   if (!top) return 0;
   wxMenu popup;
-  WindowView::FillMenu(popup, menu);
+  WindowView::MenuIds ids;
+  WindowView::FillMenu(popup, menu, ids);
   int chosen = top->GetPopupMenuSelectionFromUser(popup, top->ScreenToClient(wxPoint(screen.x, screen.y)));
-  return chosen == wxID_NONE ? 0 : chosen;
+  auto it = ids.to_model.find(chosen);
+  return it == ids.to_model.end() ? 0 : it->second;
 }
 
 void WxBackend::SetWaitCursor(bool on) {

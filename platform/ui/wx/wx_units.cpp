@@ -7,6 +7,8 @@
 #include <wx/dcmemory.h>
 #include <wx/wx.h>
 
+#include <gtk/gtk.h>
+
 namespace platform::ui::wx {
 
 namespace {
@@ -90,9 +92,10 @@ int UnitScale::FromPixelsY(int px, Units u) const {
 
 UnitScale MeasureScale(const wxFont& dialog_font) {
   UnitScale scale;
-  wxSize ppi = wxGetDisplayPPI();
-  if (ppi.x > 0) scale.dpi_x = ppi.x;
-  if (ppi.y > 0) scale.dpi_y = ppi.y;
+  // The logical resolution, the one fonts are drawn at (96 unless the
+  // desktop says otherwise), not the monitor's physical one.
+  double dpi = gdk_screen_get_default() ? gdk_screen_get_resolution(gdk_screen_get_default()) : -1;
+  if (dpi > 0) scale.dpi_x = scale.dpi_y = static_cast<int>(std::lround(dpi));
   wxBitmap bitmap(1, 1);
   wxMemoryDC dc(bitmap);
   dc.SetFont(dialog_font);

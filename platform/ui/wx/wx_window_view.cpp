@@ -239,7 +239,9 @@ void WindowView::BuildTop() {
   });
   frame_->Bind(wxEVT_CHAR_HOOK, &WindowView::OnCharHook, this);
   frame_->Bind(wxEVT_MENU, [this, alive](wxCommandEvent& e) {
-    if (*alive) window_.UserMenu(e.GetId());
+    if (!*alive) return;
+    auto it = menu_ids_.to_model.find(e.GetId());
+    if (it != menu_ids_.to_model.end()) window_.UserMenu(it->second);
   });
   frame_->Bind(wxEVT_SIZE, [this, alive](wxSizeEvent& e) {
     e.Skip();
@@ -429,6 +431,9 @@ void WindowView::CreateControl(Control& control) {
       if (control.HasStyle(style::kMultiLine)) st |= wxTE_MULTILINE;
       if (box.PasswordChar() != 0 && !control.HasStyle(style::kMultiLine)) st |= wxTE_PASSWORD;
       auto* t = new wxTextCtrl(client_, wxID_ANY, Wx(text), pos, size, st);
+      // The mask shows the program's own character ("*"), not GTK's dot.
+      if ((st & wxTE_PASSWORD) && GTK_IS_ENTRY(t->GetHandle()))
+        gtk_entry_set_invisible_char(GTK_ENTRY(t->GetHandle()), static_cast<gunichar>(box.PasswordChar()));
       w = t;
       break;
     }
@@ -589,7 +594,7 @@ void WindowView::SyncGeometry(ControlView& view) {
 }
 
 void WindowView::SyncAll(ControlView& view) {
-  for (Property p : {Property::Geometry, Property::Font, Property::Colors, Property::Text, Property::Items,
+  for (Property p : {Property::Geometry, Property::Font, Property::Colors, Property::Style, Property::Text, Property::Items,
                      Property::Selection, Property::Checked, Property::Range, Property::Value, Property::Columns,
                      Property::Tooltip, Property::MousePointer, Property::Playing, Property::Enabled,
                      Property::Visible})
@@ -803,9 +808,21 @@ void WindowView::SyncControl(ControlView& view, Property what) {
     case Property::Focus:
       if (c.HasFocus() && wxWindow::FindFocus() != w) w->SetFocus();
       break;
+    case Property::Style:
+      if (c.Kind() == ControlKind::TextBox || c.Kind() == ControlKind::IpAddress) {
+        const auto& box = static_cast<const TextBox&>(c);
+        auto* t = static_cast<wxTextCtrl*>(w);
+        if (t->IsEditable() == box.ReadOnly()) t->SetEditable(!box.ReadOnly());
+        if (GTK_IS_ENTRY(t->GetHandle())) {
+          GtkEntry* entry = GTK_ENTRY(t->GetHandle());
+          gtk_entry_set_visibility(entry, box.PasswordChar() == 0);
+          if (box.PasswordChar() != 0) gtk_entry_set_invisible_char(entry, static_cast<gunichar>(box.PasswordChar()));
+        }
+      }
+      w->Refresh();
+      break;
     case Property::Picture:
-    case Property::Repaint:
-    case Property::Style: w->Refresh(); break;
+    case Property::Repaint: w->Refresh(); break;
     default: break;
   }
   view.syncing = false;
@@ -982,6 +999,17 @@ WindowView::ControlView* WindowView::Find(const Control& control) {
   return it == controls_.end() ? nullptr : it->second.get();
 }
 
+wxWindow* WindowView::WidgetOf(const Control& control) {
+  ControlView* view = Find(control);
+  return view ? view->widget : nullptr;
+}
+
+wxWindow* WindowView::SheetButton(int id) const {
+  for (wxButton* b : {back_, next_, cancel_, help_, ok_, apply_})
+    if (b && b->GetId() == id) return b;
+  return nullptr;
+}
+
 void WindowView::ControlChanged(Control& control, Property what) {
   if (!*alive_) return;
   if (ControlView* view = Find(control)) SyncControl(*view, what);
@@ -1076,7 +1104,15 @@ void WindowView::MessagePosted(Window& window) {
   });
 }
 
-void WindowView::FillMenu(wxMenu& target, const Menu& source) {
+int WindowView::MenuIds::Add(int model_id) {
+  if (auto it = to_wx.find(model_id); it != to_wx.end()) return it->second;
+  int id = next++;
+  to_wx[model_id] = id;
+  to_model[id] = model_id;
+  return id;
+}
+
+void WindowView::FillMenu(wxMenu& target, const Menu& source, MenuIds& ids) {
   for (const MenuItem& item : source.items) {
     if (item.separator) {
       target.AppendSeparator();
@@ -1084,13 +1120,13 @@ void WindowView::FillMenu(wxMenu& target, const Menu& source) {
     }
     if (item.popup) {
       auto* sub = new wxMenu;
-      FillMenu(*sub, *item.popup);
+      FillMenu(*sub, *item.popup, ids);
       wxMenuItem* wx_item = target.AppendSubMenu(sub, MenuLabel(item.text));
       wx_item->Enable(item.enabled);
       continue;
     }
     wxItemKind kind = item.radio ? wxITEM_RADIO : item.checked ? wxITEM_CHECK : wxITEM_NORMAL;
-    wxMenuItem* wx_item = target.Append(item.id, MenuLabel(item.text), wxString(), kind);
+    wxMenuItem* wx_item = target.Append(ids.Add(item.id), MenuLabel(item.text), wxString(), kind);
     if (kind != wxITEM_NORMAL) wx_item->Check(item.checked);
     wx_item->Enable(item.enabled);
     DecorateMenuItem(wx_item, item);
@@ -1110,7 +1146,9 @@ void WindowView::RebuildMenu() {
           continue;
         }
         if (item.separator) continue;
-        wxMenuItem* wx_item = frame_->GetMenuBar()->FindItem(item.id);
+        auto id = menu_ids_.to_wx.find(item.id);
+        if (id == menu_ids_.to_wx.end()) continue;
+        wxMenuItem* wx_item = frame_->GetMenuBar()->FindItem(id->second);
         if (!wx_item) continue;
         if (wx_item->IsEnabled() != item.enabled) wx_item->Enable(item.enabled);
         if (wx_item->IsCheckable() && wx_item->IsChecked() != item.checked) wx_item->Check(item.checked);
@@ -1120,6 +1158,7 @@ void WindowView::RebuildMenu() {
     return;
   }
   menu_signature_ = signature;
+  menu_ids_ = MenuIds{};
   if (menu.items.empty()) {
     if (frame_->GetMenuBar()) {
       wxMenuBar* old = frame_->GetMenuBar();
@@ -1132,7 +1171,7 @@ void WindowView::RebuildMenu() {
   auto* bar = new wxMenuBar;
   for (const MenuItem& item : menu.items) {
     auto* popup = new wxMenu;
-    if (item.popup) FillMenu(*popup, *item.popup);
+    if (item.popup) FillMenu(*popup, *item.popup, menu_ids_);
     bar->Append(popup, MenuLabel(item.text));
   }
   wxMenuBar* old = frame_->GetMenuBar();

@@ -56,6 +56,12 @@ class WindowView : public WindowObserver {
   const UnitScale& Scale() const { return scale_; }
   bool Alive() const { return *alive_; }
 
+  // The widget that shows a control (null for a timer).
+  wxWindow* WidgetOf(const Control& control);
+  // A sheet's own button: wxID_BACKWARD, wxID_FORWARD (Next or Finish),
+  // wxID_CANCEL, wxID_HELP, wxID_OK, wxID_APPLY; null when it has none.
+  wxWindow* SheetButton(int id) const;
+
   // For a page: the panel the sheet made for it.
   void SetPageParent(wxWindow* panel) { page_parent_ = panel; }
   // For a sheet: the panel for a page (made on first use).
@@ -68,8 +74,16 @@ class WindowView : public WindowObserver {
   void ControlRemoved(Control& control) override;
   void MessagePosted(Window& window) override;
 
+  // wx takes menu ids below 0x7fff only, the programs' commands go up to
+  // 0xffff: each shown item gets a wx id of its own.
+  struct MenuIds {
+    int next = 10000;
+    std::map<int, int> to_model;
+    std::map<int, int> to_wx;
+    int Add(int model_id);
+  };
   // Fills a wx menu from a model menu (shared with context menus).
-  static void FillMenu(wxMenu& target, const Menu& source);
+  static void FillMenu(wxMenu& target, const Menu& source, MenuIds& ids);
 
  private:
   struct ControlView;
@@ -101,6 +115,7 @@ class WindowView : public WindowObserver {
   wxWindow* client_ = nullptr;
   std::map<const Control*, std::unique_ptr<ControlView>> controls_;
   std::string menu_signature_;
+  MenuIds menu_ids_;
   bool building_ = false;
   bool capturing_ = false;
 
