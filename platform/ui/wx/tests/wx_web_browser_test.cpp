@@ -243,7 +243,9 @@ TEST_F(WebBrowserTest, BackAndForwardReportTheirCommandState) {
   log_.clear();
   browser_->GoBack();
   ASSERT_TRUE(WaitFor("document", server_.Url("/first")));
-  EXPECT_EQ(Find("before"), 0) << "going back navigates like any other navigation";
+  int before = Find("before", server_.Url("/first"));
+  ASSERT_GE(before, 0) << "going back navigates like any other navigation";
+  EXPECT_LT(before, Find("complete", server_.Url("/first")));
   bool forward_on = false, back_off = false;
   for (const auto& e : log_) {
     if (e.kind != "command") continue;
