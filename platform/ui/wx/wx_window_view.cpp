@@ -546,15 +546,21 @@ void WindowView::CreateControl(Control& control) {
     auto alive = alive_;
     Control* c = &control;
     ref.timer->Bind(wxEVT_TIMER, [this, alive, c](wxTimerEvent&) {
-      if (!*alive) return;
-      ControlView* v = Find(*c);
+      // The handler may remove this timer (KillTimer) or close the window,
+      // which ends this functor: everything needed after it is on the stack.
+      std::shared_ptr<bool> still = alive;
+      Control* control = c;
+      WindowView* self = this;
+      if (!*still) return;
+      ControlView* v = self->Find(*control);
       if (!v) return;
-      auto* t = static_cast<Timer*>(c);
+      auto* t = static_cast<Timer*>(control);
       std::uint64_t generation = v->timer_generation;
       t->Fire(generation);
       // A tick starts the next countdown unless the handler restarted or
       // stopped the timer itself.
-      if (*alive && (v = Find(*c)) && t->Running() && t->Generation() == generation) v->timer->StartOnce(static_cast<int>(t->Interval()));
+      if (!*still || !(v = self->Find(*control))) return;
+      if (t->Running() && t->Generation() == generation) v->timer->StartOnce(static_cast<int>(t->Interval()));
     });
     RestartTimer(ref);
     return;
@@ -572,6 +578,15 @@ void WindowView::CreateControl(Control& control) {
   }
   SyncAll(ref);
   BindControl(ref);
+}
+
+void WindowView::RetireTimer(ControlView& view) {
+  if (!view.timer) return;
+  // A timer may be retired from inside its own tick: it is stopped now and
+  // deleted once that tick has returned.
+  view.timer->Stop();
+  wxTimer* timer = view.timer.release();
+  wxTheApp->CallAfter([timer] { delete timer; });
 }
 
 void WindowView::RestartTimer(ControlView& view) {
@@ -1083,7 +1098,7 @@ void WindowView::ControlRemoved(Control& control) {
   auto it = controls_.find(&control);
   if (it == controls_.end()) return;
   ControlView& view = *it->second;
-  if (view.timer) view.timer->Stop();
+  RetireTimer(view);
   if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
   view.browser.reset();
   if (view.widget) {
@@ -1252,7 +1267,7 @@ void WindowView::HideWindow() {
 void WindowView::Close() {
   *alive_ = false;
   for (auto& [model, view] : controls_) {
-    if (view->timer) view->timer->Stop();
+    RetireTimer(*view);
     if (model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view->model)->SetEngine(nullptr);
     view->browser.reset();
   }

@@ -97,6 +97,7 @@ class WindowView : public WindowObserver {
   void SyncListView(ControlView& view);
   void SyncGeometry(ControlView& view);
   void RestartTimer(ControlView& view);
+  void RetireTimer(ControlView& view);
   void RebuildMenu();
   void UpdateSheetButtons();
   void ShowActivePage();
