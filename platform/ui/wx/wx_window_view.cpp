@@ -270,6 +270,11 @@ void WindowView::BuildTop() {
     e.Skip();
     if (*alive && window_.HasCapture()) window_.UserMouse(Event::MouseUp, nullptr, {e.GetX(), e.GetY()});
   });
+  // Another window took the mouse (a menu, a box): the drag is over.
+  client_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this, alive](wxMouseCaptureLostEvent&) {
+    capturing_ = false;
+    if (*alive && window_.HasCapture()) window_.ReleaseCapture();
+  });
 }
 
 void WindowView::BuildSheet() {
@@ -950,11 +955,10 @@ void WindowView::BindControl(ControlView& view) {
       list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [guard, win, c](wxListEvent& e) {
         if (guard()) win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex()));
       });
-      list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [guard, win, c](wxListEvent&) {
+      list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [guard, win, c](wxListEvent& e) {
         if (!guard()) return;
         wxPoint p = wxGetMousePosition();
-        auto* lv = static_cast<ListView*>(c);
-        win->UserRightClick(RefOf(*c), {p.x, p.y}, lv->SelectedItem());
+        win->UserRightClick(RefOf(*c), {p.x, p.y}, static_cast<int>(e.GetIndex()));
       });
       list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v](wxListEvent& e) {
         auto* lv = static_cast<ListView*>(c);

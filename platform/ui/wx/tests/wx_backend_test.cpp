@@ -384,6 +384,39 @@ TEST_F(WxBackendTest, PostedMessagesAreHandledOnTheWindowThreadInOrder) {
   for (int i = 0; i < 200; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
 }
 
+TEST_F(WxBackendTest, ModalWindowsNestAndDisableTheWindowsUnderThem) {
+  WindowSpec outer_spec;
+  outer_spec.kind = WindowKind::Dialog;
+  outer_spec.name = "CSetupDlg";
+  outer_spec.clientSize = {200, 100};
+  WindowSpec inner_spec = outer_spec;
+  inner_spec.name = "COptionsDlg";
+  inner_spec.clientSize = {120, 60};
+  Window& outer = Open(outer_spec);
+  std::vector<std::string> steps;
+  int inner_result = 0;
+  outer.On(Event::Timer, Ref(1), [&](EventArgs&) {
+    outer.KillTimer(1);
+    auto inner = std::make_unique<Window>(inner_spec);
+    inner->SetOwner(&outer);
+    inner->On(Event::Timer, Ref(2), [&](EventArgs&) {
+      steps.push_back(std::string("inner running, outer ") + (TopLevelOf(outer)->IsEnabled() ? "enabled" : "disabled"));
+      inner->EndModal(IDRETRY);
+    });
+    inner->Create();
+    inner->SetTimer(2, 50);
+    inner_result = inner->RunModal();
+    steps.push_back(std::string("inner done, outer ") + (TopLevelOf(outer)->IsEnabled() ? "enabled" : "disabled"));
+    outer.EndModal(IDOK);
+  });
+  outer.Create();
+  outer.SetTimer(1, 50);
+  int outer_result = outer.RunModal();
+  EXPECT_EQ(inner_result, IDRETRY);
+  EXPECT_EQ(outer_result, IDOK);
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner running, outer disabled", "inner done, outer enabled"}));
+}
+
 TEST_F(WxBackendTest, TimersTickAndRestartWhenSet) {
   WindowSpec spec;
   spec.kind = WindowKind::Form;
