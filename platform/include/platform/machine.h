@@ -9,6 +9,7 @@
 //   [computer]    name=WORKSTATION
 //   [environment] TEMP=Z:\tmp  ...           (names compare without case)
 //   [drives]      C=host/folder   A=floppy:images/a.img   D=partition:0x80:63
+//   [disks]       0x80=images/disk0.img, readonly, heads=16, sectors=63   (platform/disk.h)
 //   [registry]    file=registry.ini
 //   [screen]      width=1024 height=768
 //

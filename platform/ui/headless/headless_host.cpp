@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/machine.h"
 #include "platform/ui/headless.h"
 
 namespace platform::ui::headless {
@@ -133,6 +134,10 @@ HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
 
 HeadlessHost::HeadlessHost(Options options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)), previous_(CurrentBackend()) {
+  if (options_.screen.width <= 0 || options_.screen.height <= 0) {
+    const Machine& m = Machine::Current();
+    options_.screen = {m.ScreenWidth(), m.ScreenHeight()};
+  }
   SetBackend(this);
 }
 
@@ -325,7 +330,12 @@ void HeadlessHost::Attach(Window& window) {
   impl_->open.push_back(&window);
   // A window opens in the middle of the screen (the client area's origin).
   Size px = window.ClientPixels();
-  window.SetScreenOrigin({(options_.screen.width - px.width) / 2, (options_.screen.height - px.height) / 2});
+  auto* page = dynamic_cast<Page*>(&window);
+  if (page && page->Sheet()) {
+    window.SetScreenOrigin(page->Sheet()->ScreenOrigin());
+  } else {
+    window.SetScreenOrigin({(options_.screen.width - px.width) / 2, (options_.screen.height - px.height) / 2});
+  }
   for (Control* c : window.Controls()) impl_->Adopt(*c);
 }
 
@@ -337,7 +347,15 @@ void HeadlessHost::Detach(Window& window) {
 }
 
 void HeadlessHost::Show(Window& window) {
-  if (window.Kind() != WindowKind::Page) impl_->Log("show " + window.Describe());
+  if (window.Kind() == WindowKind::Page) return;
+  impl_->Log("show " + window.Describe());
+  ShowMaximised(window);
+}
+
+// A window that opens maximised fills the screen, which its Resize handler hears
+// of as the first resize.
+void HeadlessHost::ShowMaximised(Window& window) {
+  if (window.State() == WindowState::Maximized) window.UserResize(options_.screen, WindowState::Maximized);
 }
 
 void HeadlessHost::Hide(Window& window) {
@@ -365,6 +383,7 @@ void HeadlessHost::RunModal(Window& window) {
     Fail("expected window " + script->name + ", but " + window.Describe() + " was run");
     return;
   }
+  ShowMaximised(window);
   if (auto* sheet = dynamic_cast<PropertySheet*>(&window)) sheet->RunPendingPresses();
   Pump();
   if (!window.ModalDone()) {

@@ -33,6 +33,7 @@ bool User::Done(bool taken) {
 bool User::Click(const Ref& ref) { USER_ACTION(OwnerOf(ref).UserClick(ref)); }
 bool User::DoubleClick(const Ref& ref, int item) { USER_ACTION(OwnerOf(ref).UserDoubleClick(ref, item)); }
 bool User::RightClick(const Ref& ref, int item, Point screen) {
+  host_.SetCursorPos(screen);
   USER_ACTION(OwnerOf(ref).UserRightClick(ref, screen, item));
 }
 bool User::Focus(const Ref& ref) { USER_ACTION(OwnerOf(ref).UserFocus(ref)); }
@@ -65,17 +66,25 @@ bool User::Close() {
   return Done(window_.UserClose());
 }
 bool User::Resize(Size pixels, WindowState state) { USER_ACTION(window_.UserResize(pixels, state)); }
+// The pointer is where the user acts, so code that asks for the cursor
+// position (a drop test) finds it there.
 bool User::Mouse(Event e, const Ref& ref, Point point, int button, int shift) {
-  USER_ACTION(OwnerOf(ref).UserMouse(e, &ref, point, button, shift));
+  Window& w = OwnerOf(ref);
+  if (Control* c = w.Find(ref)) host_.SetCursorPos(w.ClientToScreen({c->PixelRect().left + point.x, c->PixelRect().top + point.y}));
+  USER_ACTION(w.UserMouse(e, &ref, point, button, shift));
 }
 bool User::WindowMouse(Event e, Point client, int button, int shift) {
+  host_.SetCursorPos(Surface().ClientToScreen(client));
   USER_ACTION(Surface().UserMouse(e, nullptr, client, button, shift));
 }
 bool User::BeginLabelEdit(const Ref& ref, int item) { USER_ACTION(OwnerOf(ref).UserBeginLabelEdit(ref, item)); }
 bool User::EndLabelEdit(const Ref& ref, std::optional<std::string> text) {
   USER_ACTION(OwnerOf(ref).UserEndLabelEdit(ref, std::move(text)));
 }
-bool User::BeginDrag(const Ref& ref, int item, Point screen) { USER_ACTION(OwnerOf(ref).UserBeginDrag(ref, item, screen)); }
+bool User::BeginDrag(const Ref& ref, int item, Point screen) {
+  host_.SetCursorPos(screen);
+  USER_ACTION(OwnerOf(ref).UserBeginDrag(ref, item, screen));
+}
 
 bool User::Next() { USER_ACTION(Sheet() && Sheet()->UserNext()); }
 bool User::Back() { USER_ACTION(Sheet() && Sheet()->UserBack()); }

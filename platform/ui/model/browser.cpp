@@ -6,17 +6,6 @@
 
 namespace platform::ui {
 
-namespace {
-EventArgs ArgsFor(WebBrowser& b, Event e) {
-  EventArgs a{b.Parent()};
-  a.event = e;
-  a.control = &b;
-  a.id = b.Id();
-  a.index = b.Index();
-  return a;
-}
-}  // namespace
-
 void WebBrowser::Navigate(const std::string& url) {
   busy_ = true;
   if (engine_) engine_->Navigate(url);
@@ -39,7 +28,7 @@ void WebBrowser::PrintWithoutPrompt() {
 }
 
 bool WebBrowser::RaiseBeforeNavigate(const std::string& url) {
-  EventArgs a = ArgsFor(*this, Event::BeforeNavigate);
+  EventArgs a = Parent().Args(Event::BeforeNavigate, this);
   a.text = url;
   Parent().Raise(a);
   if (!a.cancel) busy_ = true;
@@ -49,13 +38,13 @@ bool WebBrowser::RaiseBeforeNavigate(const std::string& url) {
 void WebBrowser::RaiseNavigateComplete(const std::string& url) {
   location_ = url;
   Changed(Property::Navigation);
-  EventArgs a = ArgsFor(*this, Event::NavigateComplete);
+  EventArgs a = Parent().Args(Event::NavigateComplete, this);
   a.text = url;
   Parent().Raise(a);
 }
 
 bool WebBrowser::RaiseNewWindow(const std::string& url) {
-  EventArgs a = ArgsFor(*this, Event::NewWindow);
+  EventArgs a = Parent().Args(Event::NewWindow, this);
   a.text = url;
   Parent().Raise(a);
   return a.cancel;
@@ -64,7 +53,7 @@ bool WebBrowser::RaiseNewWindow(const std::string& url) {
 void WebBrowser::RaiseCommandStateChange(int command, bool enable) {
   if (command == CSC_NAVIGATEBACK) canBack_ = enable;
   if (command == CSC_NAVIGATEFORWARD) canForward_ = enable;
-  EventArgs a = ArgsFor(*this, Event::CommandStateChange);
+  EventArgs a = Parent().Args(Event::CommandStateChange, this);
   a.value = command;
   a.flag = enable;
   Parent().Raise(a);
@@ -73,13 +62,13 @@ void WebBrowser::RaiseCommandStateChange(int command, bool enable) {
 void WebBrowser::RaiseTitleChange(const std::string& title) {
   title_ = title;
   Changed(Property::Navigation);
-  EventArgs a = ArgsFor(*this, Event::TitleChange);
+  EventArgs a = Parent().Args(Event::TitleChange, this);
   a.text = title;
   Parent().Raise(a);
 }
 
 void WebBrowser::RaiseProgressChange(long progress, long maximum) {
-  EventArgs a = ArgsFor(*this, Event::ProgressChange);
+  EventArgs a = Parent().Args(Event::ProgressChange, this);
   a.value = progress;
   a.value2 = maximum;
   Parent().Raise(a);
@@ -87,7 +76,7 @@ void WebBrowser::RaiseProgressChange(long progress, long maximum) {
 
 void WebBrowser::RaiseDocumentComplete(const std::string& url) {
   busy_ = false;
-  EventArgs a = ArgsFor(*this, Event::DocumentComplete);
+  EventArgs a = Parent().Args(Event::DocumentComplete, this);
   a.text = url;
   Parent().Raise(a);
 }

@@ -1,6 +1,7 @@
 // The list view: rows, columns, selection with its notifications, label editing.
 #include "platform/ui/listview.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/ui/window.h"
@@ -117,6 +118,15 @@ int ListView::FindItemByData(std::intptr_t data) const {
   return -1;
 }
 
+void ListView::NotifySelection(const std::vector<int>& changed) {
+  Changed(Property::Selection);
+  for (int i : changed) {
+    EventArgs a = Parent().Args(Event::SelChange, this);
+    a.item = i;
+    Parent().Raise(a);
+  }
+}
+
 int ListView::SelectedItem() const {
   for (std::size_t i = 0; i < items_.size(); ++i)
     if (items_[i].selected) return static_cast<int>(i);
@@ -157,16 +167,8 @@ void ListView::SetItemState(int index, bool selected, bool focused) {
     }
   }
   if (changed.empty()) return;
-  Changed(Property::Selection);
-  for (int i : changed) {
-    EventArgs a{Parent()};
-    a.event = Event::SelChange;
-    a.control = this;
-    a.id = Id();
-    a.index = Index();
-    a.item = i;
-    Parent().Raise(a);
-  }
+  std::stable_partition(changed.begin(), changed.end(), [index](int i) { return i != index; });
+  NotifySelection(changed);
 }
 
 void ListView::Select(int index, bool focus) {
@@ -183,16 +185,10 @@ void ListView::Select(int index, bool focus) {
     }
   }
   if (changed.empty()) return;
-  Changed(Property::Selection);
-  for (int i : changed) {
-    EventArgs a{Parent()};
-    a.event = Event::SelChange;
-    a.control = this;
-    a.id = Id();
-    a.index = Index();
-    a.item = i;
-    Parent().Raise(a);
-  }
+  // Rows that lose their state report first, the chosen row last, as the list
+  // view notifies: a handler then sees the final selection at the last notice.
+  std::stable_partition(changed.begin(), changed.end(), [index](int i) { return i != index; });
+  NotifySelection(changed);
 }
 
 void ListView::ClearSelection() {
@@ -205,15 +201,7 @@ void ListView::ClearSelection() {
     }
   }
   if (changed.empty()) return;
-  Changed(Property::Selection);
-  for (int i : changed) {
-    EventArgs a{Parent()};
-    a.event = Event::SelChange;
-    a.control = this;
-    a.id = Id();
-    a.item = i;
-    Parent().Raise(a);
-  }
+  NotifySelection(changed);
 }
 
 void ListView::EnsureVisible(int index) {
@@ -231,10 +219,7 @@ bool ListView::EditLabel(int index) {
   if (!HasStyle(style::kEditLabels) || index < 0 || index >= ItemCount()) return false;
   if (editing_ >= 0) EndLabelEdit(std::nullopt);
   editLimit_ = 0;
-  EventArgs a{Parent()};
-  a.event = Event::BeginLabelEdit;
-  a.control = this;
-  a.id = Id();
+  EventArgs a = Parent().Args(Event::BeginLabelEdit, this);
   a.item = index;
   a.text = items_[static_cast<std::size_t>(index)].text;
   Parent().Raise(a);
@@ -256,10 +241,7 @@ bool ListView::EndLabelEdit(std::optional<std::string> text) {
   editing_ = -1;
   Changed(Property::LabelEdit);
   if (text && editLimit_ > 0) *text = detail::FirstChars(*text, static_cast<std::size_t>(editLimit_));
-  EventArgs a{Parent()};
-  a.event = Event::EndLabelEdit;
-  a.control = this;
-  a.id = Id();
+  EventArgs a = Parent().Args(Event::EndLabelEdit, this);
   a.item = item;
   a.text = text;
   Parent().Raise(a);

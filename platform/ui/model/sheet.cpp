@@ -19,6 +19,15 @@ WindowSpec AsSheet(WindowSpec spec) {
 
 Page::Page(WindowSpec spec) : Window(AsPage(std::move(spec))) {}
 
+Page::~Page() {
+  if (sheet_) {
+    auto& pages = sheet_->pages_;
+    int index = sheet_->IndexOf(*this);
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    if (index >= 0 && sheet_->active_ >= index) sheet_->active_ = sheet_->active_ == index ? -1 : sheet_->active_ - 1;
+  }
+}
+
 PropertySheet::PropertySheet(WindowSpec spec, bool helpButton) : Window(AsSheet(std::move(spec))), help_(helpButton) {}
 
 PropertySheet::~PropertySheet() {

@@ -268,7 +268,7 @@ bool Window::Raise(EventArgs& args) {
   return !run.empty();
 }
 
-bool Window::Raise(Event e, Control* c) {
+EventArgs Window::Args(Event e, Control* c) {
   EventArgs a{*this};
   a.event = e;
   a.control = c;
@@ -276,6 +276,11 @@ bool Window::Raise(Event e, Control* c) {
     a.id = c->Id();
     a.index = c->Index();
   }
+  return a;
+}
+
+bool Window::Raise(Event e, Control* c) {
+  EventArgs a = Args(e, c);
   return Raise(a);
 }
 
@@ -294,8 +299,7 @@ bool Window::DispatchCommand(int id) {
       if (c->Id() == id && HasHandler(Event::Click, c.get())) return Raise(Event::Click, c.get());
     }
   }
-  EventArgs a{*this};
-  a.event = Event::Command;
+  EventArgs a = Args(Event::Command);
   a.id = id;
   if (Raise(a)) return true;
   return HandleDefaultCommand(id);
@@ -381,14 +385,14 @@ bool Window::Create() {
   shown_ = false;
   result_ = 0;
   focus_ = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(queue_->mutex);
-    queue_->open = true;
-    queue_->messages.clear();
+  if (!queue_->open) {
+    // A window made again gets a new queue: targets of its last life stay dead.
+    auto fresh = std::make_shared<PostTarget::Queue>();
+    fresh->window = this;
+    queue_ = std::move(fresh);
   }
   backend.Attach(*this);
-  EventArgs a{*this};
-  a.event = Event::Create;
+  EventArgs a = Args(Event::Create);
   Raise(a);
   if (a.cancel) {
     result_ = -1;
@@ -432,10 +436,14 @@ int Window::RunModal() {
   if (modal_) throw std::logic_error(Describe() + " is already running modally");
   if (!Create()) return -1;
   if (closed_) return result_;
+  // Ended by its own Create or Load step: the run is over before it began.
+  if (ending_) {
+    CloseNow();
+    return spec_.kind == WindowKind::Form ? 0 : result_;
+  }
   Backend& backend = RequireBackend();
   modal_ = true;
   shown_ = true;
-  ending_ = false;
   modalDepthAtShow_ = detail::ModalStack().size() + 1;
   NotifyWindow(Property::Visible);
   try {
@@ -482,13 +490,11 @@ void Window::EndModal(int result) {
 bool Window::Unload() {
   if (!created_ || closed_) return true;
   if (spec_.kind == WindowKind::Form) {
-    EventArgs q{*this};
-    q.event = Event::QueryUnload;
+    EventArgs q = Args(Event::QueryUnload);
     q.value = 1;
     Raise(q);
     if (q.cancel) return false;
-    EventArgs u{*this};
-    u.event = Event::Unload;
+    EventArgs u = Args(Event::Unload);
     Raise(u);
     if (u.cancel) return false;
   }
@@ -701,8 +707,7 @@ bool Window::ClickControl(Control& c) {
       if (c.Id() >= b.first && c.Id() <= b.last) run.push_back(b.handler);
     for (auto& h : run) h(c.Id());
     if (run.empty()) {
-      EventArgs a{*this};
-      a.event = Event::Command;
+      EventArgs a = Args(Event::Command);
       a.id = c.Id();
       if (!Raise(a)) HandleDefaultCommand(c.Id());
     }
@@ -727,11 +732,7 @@ bool Window::UserDoubleClick(const Ref& ref, int item) {
     if (item >= lc->ListCount()) return false;
     if (item >= 0 && item != lc->ListIndex()) UserSelect(ref, item);
   }
-  EventArgs a{*this};
-  a.event = Event::DblClick;
-  a.control = c;
-  a.id = c->Id();
-  a.index = c->Index();
+  EventArgs a = Args(Event::DblClick, c);
   a.item = item;
   Raise(a);
   return true;
@@ -740,10 +741,7 @@ bool Window::UserDoubleClick(const Ref& ref, int item) {
 bool Window::UserRightClick(const Ref& ref, Point screen, int item) {
   Control* c = Find(ref);
   if (!ControlTakesInput(c)) return false;
-  EventArgs hit{*this};
-  hit.event = Event::HitTest;
-  hit.control = c;
-  hit.id = c->Id();
+  EventArgs hit = Args(Event::HitTest, c);
   hit.screen = screen;
   hit.point = ScreenToClient(screen);
   Raise(hit);
@@ -752,11 +750,7 @@ bool Window::UserRightClick(const Ref& ref, Point screen, int item) {
     if (item >= lv->ItemCount()) return false;
     if (item >= 0) lv->Select(item);
   }
-  EventArgs a{*this};
-  a.event = Event::RightClick;
-  a.control = c;
-  a.id = c->Id();
-  a.index = c->Index();
+  EventArgs a = Args(Event::RightClick, c);
   a.item = item;
   a.screen = screen;
   a.point = ScreenToClient(screen);
@@ -852,21 +846,13 @@ bool Window::UserType(const Ref& ref, std::string_view text) {
     if (ModalDone() || Find(ref) != c) return true;
     char32_t ch = detail::NextChar(text, i);
     if ((ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z') || (ch >= U'0' && ch <= U'9') || ch == U' ') {
-      EventArgs k{*this};
-      k.event = Event::KeyDown;
-      k.control = c;
-      k.id = c->Id();
-      k.index = c->Index();
+      EventArgs k = Args(Event::KeyDown, c);
       k.key = ch >= U'a' && ch <= U'z' ? static_cast<int>(ch - U'a' + U'A') : static_cast<int>(ch);
       k.shift = ch >= U'A' && ch <= U'Z' ? kShiftMask : 0;
       Raise(k);
       if (k.key == 0) continue;
     }
-    EventArgs a{*this};
-    a.event = Event::KeyPress;
-    a.control = c;
-    a.id = c->Id();
-    a.index = c->Index();
+    EventArgs a = Args(Event::KeyPress, c);
     a.ch = ch;
     Raise(a);
     ch = a.ch;
@@ -953,11 +939,7 @@ bool Window::UserKey(int key, int shift) {
     }
   }
   if (focus_) {
-    EventArgs a{*this};
-    a.event = Event::KeyDown;
-    a.control = focus_;
-    a.id = focus_->Id();
-    a.index = focus_->Index();
+    EventArgs a = Args(Event::KeyDown, focus_);
     a.key = key;
     a.shift = shift;
     Raise(a);
@@ -986,13 +968,11 @@ bool Window::UserMenu(int id) {
 bool Window::UserClose() {
   if (!AcceptsInput() || !spec_.closeBox) return false;
   if (spec_.kind == WindowKind::Form) {
-    EventArgs q{*this};
-    q.event = Event::QueryUnload;
+    EventArgs q = Args(Event::QueryUnload);
     q.value = 0;
     Raise(q);
     if (q.cancel) return true;
-    EventArgs u{*this};
-    u.event = Event::Unload;
+    EventArgs u = Args(Event::Unload);
     Raise(u);
     if (u.cancel) return true;
     CloseNow();
@@ -1028,21 +1008,12 @@ bool Window::UserMouse(Event e, const Ref* ref, Point point, int button, int shi
   Point origin = c ? Point{c->PixelRect().left, c->PixelRect().top} : Point{};
   Point screen = ClientToScreen({origin.x + point.x, origin.y + point.y});
   if (c && c->Kind() == ControlKind::ListView) {
-    EventArgs hit{*this};
-    hit.event = Event::HitTest;
-    hit.control = c;
-    hit.id = c->Id();
+    EventArgs hit = Args(Event::HitTest, c);
     hit.screen = screen;
     hit.point = point;
     Raise(hit);
   }
-  EventArgs a{*this};
-  a.event = e;
-  a.control = c;
-  if (c) {
-    a.id = c->Id();
-    a.index = c->Index();
-  }
+  EventArgs a = Args(e, c);
   a.point = point;
   a.screen = screen;
   a.button = button;
@@ -1069,18 +1040,12 @@ bool Window::UserEndLabelEdit(const Ref& ref, std::optional<std::string> text) {
 bool Window::UserBeginDrag(const Ref& ref, int item, Point screen) {
   auto* lv = dynamic_cast<ListView*>(Find(ref));
   if (!ControlTakesInput(lv) || lv->HasStyle(style::kNoDragDrop) || item < 0 || item >= lv->ItemCount()) return false;
-  EventArgs hit{*this};
-  hit.event = Event::HitTest;
-  hit.control = lv;
-  hit.id = lv->Id();
+  EventArgs hit = Args(Event::HitTest, lv);
   hit.screen = screen;
   hit.point = ScreenToClient(screen);
   Raise(hit);
   if (lv->SelectedItem() != item) lv->Select(item);
-  EventArgs a{*this};
-  a.event = Event::BeginDrag;
-  a.control = lv;
-  a.id = lv->Id();
+  EventArgs a = Args(Event::BeginDrag, lv);
   a.item = item;
   a.screen = screen;
   a.point = ScreenToClient(screen);

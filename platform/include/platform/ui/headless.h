@@ -16,6 +16,9 @@
 //
 // Windows are matched to scripts in order: the next modal run takes the next
 // script, which must name that window (by WindowSpec::name, or "#<template id>").
+// A run takes its script when it starts, after the window's Create and Load
+// steps, so the windows that those steps run take their scripts first; a
+// window whose creation fails, or that its Load step ends, takes none.
 // A modal run without a script, a message box without an answer, an answer
 // whose text (or caption or buttons, when given) differs: each is a failure.
 // A failure on the host's thread throws HeadlessFailure (unless
@@ -187,7 +190,8 @@ struct MessageBoxAnswer {
 class HeadlessHost : public Backend {
  public:
   struct Options {
-    Size screen{1024, 768};
+    // The screen in pixels; empty: the machine's ([screen] of machine.ini).
+    Size screen{};
     std::chrono::milliseconds settle{5000};
     // Replaces the default failure handling (throw on the host's thread).
     std::function<void(const std::string&)> onFailure;
@@ -258,6 +262,7 @@ class HeadlessHost : public Backend {
   std::uint64_t TickCount() const override { return Now(); }
 
  private:
+  void ShowMaximised(Window& window);
   struct Impl;
   Options options_;
   std::unique_ptr<Impl> impl_{};

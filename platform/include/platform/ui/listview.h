@@ -113,6 +113,7 @@ class ListView : public Control {
   bool EndLabelEdit(std::optional<std::string> text);
 
  private:
+  void NotifySelection(const std::vector<int>& changed);
   std::vector<ListColumn> columns_{};
   std::vector<ListViewItem> items_{};
   ImageList small_;

@@ -43,6 +43,8 @@ class PropertySheet;
 class Page : public Window {
  public:
   explicit Page(WindowSpec spec);
+  // A page that dies before its sheet leaves the sheet.
+  ~Page() override;
 
   void OnSetActive(std::function<bool()> h) { setActive_ = std::move(h); }
   void OnKillActive(std::function<bool()> h) { killActive_ = std::move(h); }
@@ -140,6 +142,7 @@ class PropertySheet : public Window {
   bool help_ = false;
   std::vector<int> pending_{};
   bool running_presses_ = false;
+  friend class Page;
 };
 
 }  // namespace platform::ui

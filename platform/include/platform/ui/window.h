@@ -256,6 +256,9 @@ class Window {
   // Returns whether any handler ran.
   bool Raise(EventArgs& args);
   bool Raise(Event e, Control* c);
+  // Arguments for an event at a control (or the window when null), with the
+  // control's id and index filled in.
+  EventArgs Args(Event e, Control* c = nullptr);
 
   // --- Commands, menus, accelerators ------------------------------------------
   // Runs the command: its command handlers, or a button's click handlers for a
