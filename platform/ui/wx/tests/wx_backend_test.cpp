@@ -5,7 +5,11 @@
 
 #include "wx_backend.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +28,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "platform/files.h"
 #include "platform/ui/ui.h"
 #include "wx_app.h"
 #include "wx_test_display.h"
@@ -358,6 +363,57 @@ TEST_F(WxBackendTest, MessageBoxesFromAWorkerThreadShowOnTheWindowThread) {
   ASSERT_TRUE(PumpUntil([&] { return result != 0; }, 10s));
   worker.join();
   EXPECT_EQ(result, IDRETRY);
+}
+
+// Answers the file chooser that opens next with a file, or cancels it.
+struct ChooserAnswerer {
+  std::string file;
+  std::string title;
+  wxTimer timer;
+  explicit ChooserAnswerer(std::string f) : file(std::move(f)) {
+    timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* it = windows; it; it = it->next) {
+        GtkWidget* w = GTK_WIDGET(it->data);
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
+        title = gtk_window_get_title(GTK_WINDOW(w)) ? gtk_window_get_title(GTK_WINDOW(w)) : "";
+        if (file.empty()) {
+          gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+        } else {
+          gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(w), file.c_str());
+          gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_ACCEPT);
+        }
+      }
+      g_list_free(windows);
+    });
+    timer.Start(300);
+  }
+};
+
+TEST_F(WxBackendTest, TheOpenFileDialogAnswersWithAWindowsPath) {
+  auto folder = std::filesystem::temp_directory_path() / ("ui-wx-open-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto file = folder / "boot.bin";
+  { std::ofstream(file) << "sector"; }
+  OpenFileRequest request;
+  request.title = "Import External Bootsector";
+  request.filter = "Bootsector files (*.bin)|*.bin|All files (*.*)|*.*||";
+  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  {
+    ChooserAnswerer answerer(file.string());
+    std::optional<std::string> chosen = GetOpenFileName(request);
+    EXPECT_EQ(answerer.title, "Import External Bootsector");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_NE(chosen->find('\\'), std::string::npos) << *chosen << " is no Windows path";
+    auto host = HostPathOf(*chosen);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_TRUE(std::filesystem::equivalent(*host, file));
+  }
+  {
+    ChooserAnswerer answerer("");
+    EXPECT_EQ(GetOpenFileName(request), std::nullopt) << "a cancelled dialog chooses nothing";
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(WxBackendTest, PostedMessagesAreHandledOnTheWindowThreadInOrder) {

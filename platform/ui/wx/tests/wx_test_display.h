@@ -19,13 +19,15 @@ inline bool RunningUnderCi() {
 }  // namespace platform::ui::wx::testing
 
 // Use at the start of a test or fixture set-up.
-#define REQUIRE_WX_DISPLAY()                                                       \
-  do {                                                                             \
-    if (!::platform::ui::UseRealWindows()) {                                          \
-      if (::platform::ui::wx::testing::RunningUnderCi()) {                         \
-        FAIL() << "no X display for window tests (run them under xvfb-run)";       \
-      } else {                                                                     \
-        GTEST_SKIP() << "no X display; run under xvfb-run for the window tests";   \
-      }                                                                            \
-    }                                                                              \
+#define REQUIRE_WX_DISPLAY()                                                     \
+  do {                                                                           \
+    /* GTK's own settings (the file chooser's) stay in memory during tests. */  \
+    setenv("GSETTINGS_BACKEND", "memory", 0);                                    \
+    if (!::platform::ui::UseRealWindows()) {                                     \
+      if (::platform::ui::wx::testing::RunningUnderCi()) {                       \
+        FAIL() << "no X display for window tests (run them under xvfb-run)";     \
+      } else {                                                                   \
+        GTEST_SKIP() << "no X display; run under xvfb-run for the window tests"; \
+      }                                                                          \
+    }                                                                            \
   } while (false)
