@@ -1,0 +1,561 @@
+// The model shown as real windows: geometry in twips and dialog units, model
+// changes reaching the widgets at once, the user's input reaching the model
+// before the handlers, menus and accelerators, native message boxes, wizard
+// buttons, posted messages and timers.
+
+#include "wx_backend.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include "platform/files.h"
+#include "platform/ui/ui.h"
+#include "wx_app.h"
+#include "wx_test_display.h"
+#include "wx_units.h"
+#include "wx_window_view.h"
+
+namespace platform::ui::wx {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(UnitScaleTest, ConvertsTwipsAtTheLogicalResolutionAndDialogUnitsByBaseUnits) {
+  struct Case {
+    UnitScale scale;
+    Units units;
+    Rect design;
+    Rect pixels;
+  };
+  const UnitScale classic{96, 96, 6, 13};
+  const UnitScale large_font{96, 96, 7, 15};
+  const UnitScale high_dpi{120, 120, 6, 13};
+  for (const Case& c : {
+           // 15 twips a pixel at 96 dpi: the password box of a small dialog.
+           Case{classic, Units::Twips, {600, 720, 1815, 375}, {40, 48, 121, 25}},
+           Case{high_dpi, Units::Twips, {600, 720, 1815, 375}, {50, 60, 151, 31}},
+           // Dialog units: x times base/4, y times base/8, rounded as MulDiv rounds.
+           Case{classic, Units::DialogUnits, {7, 7, 50, 14}, {11, 11, 75, 23}},
+           Case{large_font, Units::DialogUnits, {7, 7, 50, 14}, {12, 13, 88, 26}},
+           Case{classic, Units::Pixels, {3, 4, 5, 6}, {3, 4, 5, 6}},
+       }) {
+    EXPECT_EQ(c.scale.ToPixels(c.design, c.units), c.pixels);
+  }
+  // Edges convert, so controls that touch in design units touch on screen.
+  Rect left = classic.ToPixels({10, 10, 33, 10}, Units::DialogUnits);
+  Rect right = classic.ToPixels({43, 10, 33, 10}, Units::DialogUnits);
+  EXPECT_EQ(left.Right(), right.left);
+  EXPECT_EQ(classic.FromPixelsX(96, Units::Twips), 1440);
+}
+
+class WxBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { REQUIRE_WX_DISPLAY(); }
+  void TearDown() override {
+    for (auto& w : windows_)
+      if (w->IsOpen()) w->Destroy();
+    windows_.clear();
+    PumpFor(30ms);
+  }
+
+  Window& Open(WindowSpec spec) {
+    windows_.push_back(std::make_unique<Window>(std::move(spec)));
+    Window& w = *windows_.back();
+    return w;
+  }
+
+  static wxWindow* WidgetOf(Window& w, const Ref& ref) { return ViewOf(w)->WidgetOf(w.At(ref)); }
+
+  std::vector<std::unique_ptr<Window>> windows_;
+};
+
+WindowSpec PasswordForm() {
+  WindowSpec s;
+  s.kind = WindowKind::Form;
+  s.name = "FrmPW";
+  s.caption = "Password";
+  s.units = Units::Twips;
+  s.clientSize = {2925, 1920};
+  s.backColor = RGB(255, 255, 255);
+  s.controls = {
+      {.kind = ControlKind::Label, .name = "LabelPW", .caption = "Enter your password",
+       .rect = {570, 240, 1935, 240}, .font = {.name = "Arial", .points = 9.75, .bold = true},
+       .foreColor = RGB(0, 0, 192)},
+      {.kind = ControlKind::TextBox, .name = "TextPW", .rect = {600, 720, 1815, 375}, .passwordChar = U'*'},
+      {.kind = ControlKind::CommandButton, .name = "CmdPWOK", .caption = "OK", .rect = {1080, 1320, 855, 375},
+       .font = {.name = "Arial Black", .points = 12}},
+      {.kind = ControlKind::ComboBox, .name = "ComboCategories", .rect = {120, 1500, 1500, 360},
+       .style = style::kDropDownList},
+      {.kind = ControlKind::CheckBox, .name = "CheckSave", .caption = "Save", .rect = {1800, 1500, 900, 300}},
+      {.kind = ControlKind::ProgressBar, .name = "Progress", .rect = {120, 1860, 2600, 60}},
+  };
+  return s;
+}
+
+TEST_F(WxBackendTest, FormControlsSitAtTheirTwipsAndDialogCaptionsFitTheirBoxes) {
+  Window& form = Open(PasswordForm());
+  form.Show();
+  const UnitScale& scale = ViewOf(form)->Scale();
+  for (const char* name : {"LabelPW", "TextPW", "CmdPWOK"}) {
+    SCOPED_TRACE(name);
+    wxRect r = WidgetOf(form, name)->GetRect();
+    Rect expected = scale.ToPixels(form.At(name).Geometry(), Units::Twips);
+    EXPECT_EQ(Rect(r.x, r.y, r.width, r.height), expected);
+  }
+  wxSize client = TopLevelOf(form)->GetClientSize();
+  EXPECT_EQ(client, wxSize(scale.X(2925, Units::Twips), scale.Y(1920, Units::Twips)));
+
+  // A dialog's controls scale with the dialog font's base units, so a caption
+  // that fitted its box on the old system fits it here too.
+  WindowSpec dialog;
+  dialog.kind = WindowKind::Dialog;
+  dialog.name = "CWizardEndPage1";
+  dialog.caption = "Vantor Wizard";
+  dialog.clientSize = {317, 143};
+  dialog.controls = {{.kind = ControlKind::Label, .id = 1003, .caption = "Configuration name:", .rect = {92, 40, 80, 8}},
+                     {.kind = ControlKind::CommandButton, .id = 1016, .caption = "C&hange password",
+                      .rect = {176, 74, 70, 14}}};
+  Window& d = Open(dialog);
+  d.Show();
+  for (int id : {1003, 1016}) {
+    SCOPED_TRACE(id);
+    wxWindow* w = WidgetOf(d, id);
+    wxString label = wxControl::RemoveMnemonics(w->GetLabel());
+    EXPECT_LE(w->GetTextExtent(label).x, w->GetSize().x) << "the caption is cut off";
+  }
+}
+
+TEST_F(WxBackendTest, ModelChangesShowAtOnce) {
+  Window& form = Open(PasswordForm());
+  form.Show();
+  auto* text = static_cast<wxTextCtrl*>(WidgetOf(form, "TextPW"));
+  auto* button = WidgetOf(form, "CmdPWOK");
+  auto* combo = static_cast<wxChoice*>(WidgetOf(form, "ComboCategories"));
+  auto* check = static_cast<wxCheckBox*>(WidgetOf(form, "CheckSave"));
+  auto* gauge = static_cast<wxGauge*>(WidgetOf(form, "Progress"));
+
+  form.Get<TextBox>("TextPW").SetText("secret");
+  EXPECT_EQ(text->GetValue(), "secret");
+  form.Get<Label>("LabelPW").SetCaption("Try again");
+  EXPECT_EQ(WidgetOf(form, "LabelPW")->GetLabel(), "Try again");
+  form.At("CmdPWOK").SetEnabled(false);
+  EXPECT_FALSE(button->IsEnabled());
+  form.At("CmdPWOK").SetVisible(false);
+  EXPECT_FALSE(button->IsShown());
+  auto& categories = form.Get<ComboBox>("ComboCategories");
+  categories.AddItem("News");
+  categories.AddItem("Sports");
+  categories.SetListIndex(1);
+  EXPECT_EQ(combo->GetCount(), 2u);
+  EXPECT_EQ(combo->GetSelection(), 1);
+  form.Get<CheckBox>("CheckSave").SetValue(1);
+  EXPECT_TRUE(check->GetValue());
+  auto& bar = form.Get<ProgressBar>("Progress");
+  bar.SetRange(0, 200);
+  bar.SetPos(50);
+  EXPECT_EQ(gauge->GetRange(), 200);
+  EXPECT_EQ(gauge->GetValue(), 50);
+  form.SetCaption("ZEFA - Home");
+  EXPECT_EQ(TopLevelOf(form)->GetTitle(), "ZEFA - Home");
+  form.At("TextPW").Move(0, 0, 1500, 300);
+  EXPECT_EQ(text->GetRect(), wxRect(0, 0, ViewOf(form)->Scale().X(1500, Units::Twips),
+                                    ViewOf(form)->Scale().Y(300, Units::Twips)));
+}
+
+void Click(wxWindow* w) {
+  wxCommandEvent e(wxEVT_BUTTON, w->GetId());
+  e.SetEventObject(w);
+  w->ProcessWindowEvent(e);
+}
+
+TEST_F(WxBackendTest, UserInputUpdatesTheModelBeforeTheHandlersRun) {
+  Window& form = Open(PasswordForm());
+  std::vector<std::string> seen;
+  form.On(Event::Change, "TextPW", [&](EventArgs&) { seen.push_back("change:" + form.At("TextPW").Text()); });
+  form.On(Event::LostFocus, "TextPW", [&](EventArgs&) { seen.push_back("lostfocus"); });
+  form.OnClick("CmdPWOK", [&] { seen.push_back("click:" + form.At("TextPW").Text()); });
+  form.OnClick("ComboCategories", [&] {
+    seen.push_back("combo:" + std::to_string(form.Get<ComboBox>("ComboCategories").ListIndex()));
+  });
+  form.Show();
+  form.Get<ComboBox>("ComboCategories").AddItem("News");
+  form.Get<ComboBox>("ComboCategories").AddItem("Sports");
+
+  // Typing: the widget's text reaches the model, then the handler sees it.
+  static_cast<wxTextCtrl*>(WidgetOf(form, "TextPW"))->SetValue("pw");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "change:pw");
+  EXPECT_EQ(form.At("TextPW").Text(), "pw");
+
+  // Focus moving to the button: the text box's LostFocus runs before Click.
+  seen.clear();
+  ASSERT_EQ(form.Focus(), &form.At("TextPW"));
+  wxWindow* button = WidgetOf(form, "CmdPWOK");
+  wxFocusEvent focus(wxEVT_SET_FOCUS, button->GetId());
+  focus.SetEventObject(button);
+  button->ProcessWindowEvent(focus);
+  Click(button);
+  EXPECT_EQ(seen, (std::vector<std::string>{"lostfocus", "click:pw"}));
+
+  // A disabled control takes no click.
+  seen.clear();
+  form.At("CmdPWOK").SetEnabled(false);
+  Click(button);
+  EXPECT_TRUE(seen.empty());
+
+  // Choosing in a combo box: the model's index first, then its Click, once.
+  auto* choice = static_cast<wxChoice*>(WidgetOf(form, "ComboCategories"));
+  choice->SetSelection(1);
+  wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+  chosen.SetEventObject(choice);
+  chosen.SetInt(1);
+  choice->ProcessWindowEvent(chosen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"combo:1"}));
+}
+
+TEST_F(WxBackendTest, MenusFollowTheModelAndKeysGoThroughItsAccelerators) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Dialog;
+  spec.name = "CSetupDlg";
+  spec.templateId = 102;
+  spec.caption = "Velmora Vantor Setup";
+  spec.clientSize = {200, 100};
+  spec.controls = {{.kind = ControlKind::CommandButton, .id = 1005, .caption = "&View", .rect = {10, 10, 50, 14}}};
+  Window& dlg = Open(spec);
+  Menu vantor;
+  vantor.Item(32791, "&Save changes\tCtrl+S").Separator().Item(32775, "E&xit\tAlt+X");
+  Menu menu;
+  menu.Popup("Va&ntor", vantor);
+  dlg.SetMenuBar(menu);
+  dlg.SetAccelerators({{'S', kCtrlMask, 32791}});
+  std::vector<int> commands;
+  dlg.OnCommand(32791, [&] { commands.push_back(32791); });
+  dlg.OnCommand(32775, [&] { commands.push_back(32775); });
+  dlg.Show();
+
+  wxMenuBar* bar = static_cast<wxFrame*>(TopLevelOf(dlg))->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  // Command ids above wx's own limit are shown under ids of wx's range.
+  int save = bar->FindMenuItem("Vantor", "Save changes");
+  int exit = bar->FindMenuItem("Vantor", "Exit");
+  ASSERT_NE(save, wxNOT_FOUND);
+  ASSERT_NE(exit, wxNOT_FOUND);
+  dlg.EnableMenuItem(32791, false);
+  EXPECT_FALSE(bar->FindItem(save)->IsEnabled());
+  dlg.EnableMenuItem(32791, true);
+  EXPECT_TRUE(bar->FindItem(save)->IsEnabled());
+
+  wxCommandEvent chosen(wxEVT_MENU, exit);
+  TopLevelOf(dlg)->ProcessWindowEvent(chosen);
+  EXPECT_EQ(commands, std::vector<int>{32775});
+
+  // Ctrl+S is the table's accelerator; Ctrl+Q is in no table and does nothing.
+  commands.clear();
+  for (int key : {'S', 'Q'}) {
+    wxKeyEvent press(wxEVT_CHAR_HOOK);
+    press.m_keyCode = key;
+    press.SetControlDown(true);
+    press.SetRawControlDown(true);
+    TopLevelOf(dlg)->ProcessWindowEvent(press);
+  }
+  EXPECT_EQ(commands, std::vector<int>{32791});
+}
+
+void CollectButtons(GtkWidget* widget, std::vector<std::string>& out) {
+  if (GTK_IS_BUTTON(widget)) {
+    const gchar* label = gtk_button_get_label(GTK_BUTTON(widget));
+    if (label) out.push_back(label);
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c; c = c->next) CollectButtons(GTK_WIDGET(c->data), out);
+    g_list_free(children);
+  }
+}
+
+// Answers the message box that opens next with a GTK response, and keeps its
+// button texts.
+struct BoxAnswerer {
+  int response;
+  std::vector<std::string> buttons;
+  wxTimer timer;
+  explicit BoxAnswerer(int r) : response(r) {
+    timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* it = windows; it; it = it->next) {
+        GtkWidget* w = GTK_WIDGET(it->data);
+        if (!GTK_IS_MESSAGE_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
+        CollectButtons(w, buttons);
+        gtk_dialog_response(GTK_DIALOG(w), response);
+      }
+      g_list_free(windows);
+    });
+    timer.Start(100);
+  }
+};
+
+TEST_F(WxBackendTest, MessageBoxesAreNativeDialogsWithTheOldResults) {
+  struct Case {
+    unsigned style;
+    int response;
+    int result;
+    const char* button;  // one of the box's buttons
+  };
+  for (const Case& c : {
+           Case{MB_OK, GTK_RESPONSE_OK, IDOK, "_OK"},
+           Case{MB_OKCANCEL | MB_ICONQUESTION, GTK_RESPONSE_CANCEL, IDCANCEL, "_Cancel"},
+           Case{MB_YESNO | MB_ICONQUESTION, GTK_RESPONSE_YES, IDYES, "_Yes"},
+           Case{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, GTK_RESPONSE_NO, IDNO, "_No"},
+           Case{MB_YESNOCANCEL | MB_ICONQUESTION, GTK_RESPONSE_CANCEL, IDCANCEL, "_Cancel"},
+           Case{MB_YESNOCANCEL, GTK_RESPONSE_NO, IDNO, "_No"},
+           Case{MB_RETRYCANCEL | MB_ICONSTOP, GTK_RESPONSE_OK, IDRETRY, "_Retry"},
+           Case{MB_RETRYCANCEL | MB_ICONSTOP, GTK_RESPONSE_CANCEL, IDCANCEL, "_Cancel"},
+           // Esc on a box without Cancel: a Yes/No box answers No, an OK box OK.
+           Case{MB_YESNO, GTK_RESPONSE_DELETE_EVENT, IDNO, "_No"},
+           Case{MB_OK | MB_ICONEXCLAMATION, GTK_RESPONSE_DELETE_EVENT, IDOK, "_OK"},
+       }) {
+    SCOPED_TRACE(c.style);
+    BoxAnswerer answerer(c.response);
+    int result = ui::MessageBox(nullptr, "Do you want to apply changes to Vantor configuration NOW?", "Vantor Setup",
+                                c.style);
+    EXPECT_EQ(result, c.result);
+    // GTK names its stock buttons "gtk-no"; wx's own labels carry "_" mnemonics.
+    auto plain = [](std::string t) {
+      if (t.rfind("gtk-", 0) == 0) t = t.substr(4);
+      std::string out;
+      for (char ch : t)
+        if (ch != '_') out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return out;
+    };
+    bool found = false;
+    for (const auto& b : answerer.buttons) found |= plain(b) == plain(c.button);
+    std::string all;
+    for (const auto& b : answerer.buttons) all += " [" + b + "]";
+    EXPECT_TRUE(found) << "no button " << c.button << " among" << all;
+  }
+}
+
+TEST_F(WxBackendTest, MessageBoxesFromAWorkerThreadShowOnTheWindowThread) {
+  BoxAnswerer answerer(GTK_RESPONSE_OK);
+  int result = 0;
+  std::thread worker([&] { result = ui::MessageBox(nullptr, "Copy failed.", "Orvando", MB_RETRYCANCEL); });
+  ASSERT_TRUE(PumpUntil([&] { return result != 0; }, 10s));
+  worker.join();
+  EXPECT_EQ(result, IDRETRY);
+}
+
+// Answers the file chooser that opens next with a file, or cancels it.
+struct ChooserAnswerer {
+  std::string file;
+  std::string title;
+  wxTimer timer;
+  explicit ChooserAnswerer(std::string f) : file(std::move(f)) {
+    timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* it = windows; it; it = it->next) {
+        GtkWidget* w = GTK_WIDGET(it->data);
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
+        title = gtk_window_get_title(GTK_WINDOW(w)) ? gtk_window_get_title(GTK_WINDOW(w)) : "";
+        if (file.empty()) {
+          gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+        } else {
+          gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(w), file.c_str());
+          gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_ACCEPT);
+        }
+      }
+      g_list_free(windows);
+    });
+    timer.Start(300);
+  }
+};
+
+TEST_F(WxBackendTest, TheOpenFileDialogAnswersWithAWindowsPath) {
+  auto folder = std::filesystem::temp_directory_path() / ("ui-wx-open-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto file = folder / "boot.bin";
+  { std::ofstream(file) << "sector"; }
+  OpenFileRequest request;
+  request.title = "Import External Bootsector";
+  request.filter = "Bootsector files (*.bin)|*.bin|All files (*.*)|*.*||";
+  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  {
+    ChooserAnswerer answerer(file.string());
+    std::optional<std::string> chosen = GetOpenFileName(request);
+    EXPECT_EQ(answerer.title, "Import External Bootsector");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_NE(chosen->find('\\'), std::string::npos) << *chosen << " is no Windows path";
+    auto host = HostPathOf(*chosen);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_TRUE(std::filesystem::equivalent(*host, file));
+  }
+  {
+    ChooserAnswerer answerer("");
+    EXPECT_EQ(GetOpenFileName(request), std::nullopt) << "a cancelled dialog chooses nothing";
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(WxBackendTest, PostedMessagesAreHandledOnTheWindowThreadInOrder) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Dialog;
+  spec.name = "CProgressDialog";
+  spec.clientSize = {100, 50};
+  Window& dlg = Open(spec);
+  const auto ui_thread = std::this_thread::get_id();
+  std::vector<std::intptr_t> got;
+  bool other_thread = false;
+  dlg.OnMessage(WM_USER + 5, [&](const Message& m) -> std::intptr_t {
+    got.push_back(m.lParam);
+    other_thread |= std::this_thread::get_id() != ui_thread;
+    return 0;
+  });
+  dlg.Show();
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i) dlg.Post(WM_USER + 5, 0, i);
+  });
+  worker.join();
+  ASSERT_TRUE(PumpUntil([&] { return got.size() == 200; }, 10s));
+  EXPECT_FALSE(other_thread);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
+}
+
+TEST_F(WxBackendTest, ModalWindowsNestAndDisableTheWindowsUnderThem) {
+  WindowSpec outer_spec;
+  outer_spec.kind = WindowKind::Dialog;
+  outer_spec.name = "CSetupDlg";
+  outer_spec.clientSize = {200, 100};
+  WindowSpec inner_spec = outer_spec;
+  inner_spec.name = "COptionsDlg";
+  inner_spec.clientSize = {120, 60};
+  Window& outer = Open(outer_spec);
+  std::vector<std::string> steps;
+  int inner_result = 0;
+  outer.On(Event::Timer, Ref(1), [&](EventArgs&) {
+    outer.KillTimer(1);
+    auto inner = std::make_unique<Window>(inner_spec);
+    inner->SetOwner(&outer);
+    inner->On(Event::Timer, Ref(2), [&](EventArgs&) {
+      steps.push_back(std::string("inner running, outer ") + (TopLevelOf(outer)->IsEnabled() ? "enabled" : "disabled"));
+      inner->EndModal(IDRETRY);
+    });
+    inner->Create();
+    inner->SetTimer(2, 50);
+    inner_result = inner->RunModal();
+    steps.push_back(std::string("inner done, outer ") + (TopLevelOf(outer)->IsEnabled() ? "enabled" : "disabled"));
+    outer.EndModal(IDOK);
+  });
+  outer.Create();
+  outer.SetTimer(1, 50);
+  int outer_result = outer.RunModal();
+  EXPECT_EQ(inner_result, IDRETRY);
+  EXPECT_EQ(outer_result, IDOK);
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner running, outer disabled", "inner done, outer enabled"}));
+}
+
+TEST_F(WxBackendTest, TimersTickAndRestartWhenSet) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Form;
+  spec.name = "FrmZEFA";
+  spec.units = Units::Twips;
+  spec.clientSize = {3000, 2000};
+  spec.controls = {{.kind = ControlKind::Timer, .name = "SoundTimer", .interval = 60}};
+  Window& form = Open(spec);
+  int ticks = 0;
+  form.On(Event::Timer, "SoundTimer", [&](EventArgs&) { ++ticks; });
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 10s));
+  auto& timer = form.Get<Timer>("SoundTimer");
+  timer.SetEnabled(false);
+  int stopped_at = ticks;
+  PumpFor(200ms);
+  EXPECT_EQ(ticks, stopped_at) << "a disabled timer does not tick";
+  // A one-shot use: the handler disables the timer on its first tick.
+  form.On(Event::Timer, "SoundTimer", [&](EventArgs&) { timer.SetEnabled(false); });
+  timer.SetInterval(1000);
+  timer.SetEnabled(true);
+  PumpFor(300ms);
+  EXPECT_EQ(ticks, stopped_at) << "enabling restarts the countdown from the full interval";
+  ASSERT_TRUE(PumpUntil([&] { return ticks == stopped_at + 1; }, 10s));
+  PumpFor(1200ms);
+  EXPECT_EQ(ticks, stopped_at + 1);
+}
+
+TEST_F(WxBackendTest, WizardButtonsFollowThePagesAndDriveTheSheet) {
+  WindowSpec sheet_spec;
+  sheet_spec.kind = WindowKind::Wizard;
+  sheet_spec.name = "CWizard";
+  sheet_spec.caption = "Vantor Wizard";
+  PropertySheet sheet(sheet_spec);
+  std::vector<std::unique_ptr<Page>> pages;
+  for (int id : {206, 207, 146}) {
+    WindowSpec p;
+    p.kind = WindowKind::Page;
+    p.templateId = id;
+    p.caption = "Vantor Wizard";
+    p.clientSize = {317, 143};
+    p.controls = {{.kind = ControlKind::Label, .id = id * 10, .caption = "Page " + std::to_string(id),
+                   .rect = {10, 10, 100, 8}}};
+    pages.push_back(std::make_unique<Page>(p));
+    sheet.AddPage(*pages.back());
+  }
+  // The middle page refuses activation and is passed over both ways.
+  pages[1]->OnSetActive([] { return false; });
+  pages[0]->OnSetActive([&] {
+    sheet.SetWizardButtons(PSWIZB_NEXT);
+    return true;
+  });
+  pages[2]->OnSetActive([&] {
+    sheet.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+    return true;
+  });
+  std::vector<std::string> steps;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    WindowView* view = ViewOf(sheet);
+    auto* back = static_cast<wxButton*>(view->SheetButton(wxID_BACKWARD));
+    auto* next = static_cast<wxButton*>(view->SheetButton(wxID_FORWARD));
+    steps.push_back(std::to_string(sheet.ActivePage()->TemplateId()) + (back->IsEnabled() ? " back" : "") +
+                    " " + std::string(wxControl::RemoveMnemonics(next->GetLabel()).utf8_str()) +
+                    (next->IsEnabled() ? "" : "(off)") +
+                    (ViewOf(*sheet.ActivePage())->Client()->IsShown() ? " shown" : " hidden"));
+    if (steps.size() == 4 || steps.size() > 20) {
+      driver.Stop();
+      if (steps.size() > 20) sheet.UserCancel();
+      Click(next);  // Finish
+    } else if (sheet.ActiveIndex() == 0) {
+      Click(next);
+    } else {
+      Click(back);
+    }
+  });
+  driver.Start(150);
+  int result = sheet.RunModal();
+  driver.Stop();
+  EXPECT_EQ(steps, (std::vector<std::string>{"206 Next > shown", "146 back Finish shown", "206 Next > shown",
+                                             "146 back Finish shown"}));
+  EXPECT_EQ(result, ID_WIZFINISH);
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
