@@ -2,6 +2,13 @@
 // The seam between the files API and what stands behind a drive letter. A
 // volume sees paths relative to its root, as components ("FOLDER", "FILE.TXT"),
 // already made full and split; it resolves names without case itself.
+//
+// The files layer checks existence, read-only and "already there" before it
+// calls a volume, so a volume only has to report what it finds: a missing last
+// component is ERROR_FILE_NOT_FOUND, a missing or non-folder parent
+// ERROR_PATH_NOT_FOUND (List reports ERROR_PATH_NOT_FOUND for a missing folder).
+// Open of a new or truncated file stores the given attributes plus archive, and
+// the first write through an open file sets archive again.
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +34,14 @@ class Volume {
   virtual std::optional<std::vector<FindData>> List(const VolumePath& folder) = 0;
   virtual bool SetAttributes(const VolumePath& path, std::uint32_t attributes) = 0;
   virtual bool Delete(const VolumePath& path) = 0;
+  // Never replaces: an existing `to` fails with ERROR_ALREADY_EXISTS, unless it
+  // is `from` itself under another case (a case-only rename).
   virtual bool Rename(const VolumePath& from, const VolumePath& to) = 0;
+  // Puts `from` in the place of an existing `to`; atomic where the volume can do it.
+  virtual bool Replace(const VolumePath& from, const VolumePath& to) {
+    if (Stat(to) && !Delete(to)) return false;
+    return Rename(from, to);
+  }
   virtual bool CreateFolder(const VolumePath& path) = 0;
   virtual bool RemoveFolder(const VolumePath& path) = 0;
   virtual std::optional<DiskFreeSpace> FreeSpace() = 0;
@@ -35,6 +49,8 @@ class Volume {
   virtual std::optional<VolumeInformation> Information() = 0;
   // The host path for volumes that are host folders; nullopt for the rest.
   virtual std::optional<std::filesystem::path> HostPath(const VolumePath&) { return std::nullopt; }
+  // Sets the last-write time (100 ns units since 1601); volumes without times ignore it.
+  virtual bool SetLastWriteTime(const VolumePath&, std::uint64_t) { return true; }
 };
 
 // A module that serves a drive kind ("floppy", "partition") registers a factory
