@@ -45,11 +45,13 @@ void TempSiteDatabase::AddRows(std::string_view table, const std::vector<std::ve
   const TableSchema& schema = SchemaOf(table);
   platform::dao::Database db = Open();
   platform::dao::Recordset rs = db.OpenRecordset(table);
+  db.BeginTrans();
   for (const std::vector<std::string>& row : rows) {
     rs.AddNew();
     for (std::size_t i = 0; i < row.size() && i < schema.fields.size(); ++i) rs.SetField(schema.fields[i], row[i]);
     rs.Update();
   }
+  db.CommitTrans();
   db.Close();
 }
 
