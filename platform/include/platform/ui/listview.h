@@ -81,8 +81,9 @@ class ListView : public Control {
   // First row whose data equals `data`, or -1.
   int FindItemByData(std::intptr_t data) const;
 
-  // Selection and focus. Select(i) with a single-selection list clears the
-  // others; each row whose state changes raises SelChange.
+  // Selection and focus; each row whose state changes raises SelChange.
+  // Select(i) selects row i alone (and focuses it); SetItemState changes one
+  // row (a single-selection list still clears the others).
   int SelectedItem() const;  // the first selected row or -1
   std::vector<int> SelectedItems() const;
   int FocusedItem() const;

@@ -379,12 +379,12 @@ class Window {
   bool UserBeginDrag(const Ref& control, int item, Point screen);
 
   // --- Backend ---------------------------------------------------------
-  void SetObserver(WindowObserver* o) { observer_ = o; }
+  void SetObserver(WindowObserver* o);
   WindowObserver* Observer() const { return observer_; }
   // Backend's per-window data (its widgets), kept until the window dies.
   std::shared_ptr<void>& BackendData() { return backendData_; }
   // The backend ends the modal run it is running when this turns true.
-  bool ModalDone() const { return ending_ || closed_; }
+  bool ModalDone() const { return ending_ || closed_ || (modal_ && !shown_); }
   // Called by the backend when its modal run of this window returns.
   void FinishModalRun();
 
