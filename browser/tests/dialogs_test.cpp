@@ -11,6 +11,7 @@ namespace zefa {
 namespace {
 
 using namespace platform::ui;
+using headless::MessageBoxAnswer;
 using headless::User;
 
 constexpr const char* kWrong = "The password you entered is not correct.";
@@ -45,7 +46,9 @@ TEST_F(DialogsTest, PasswordSequences) {
         } else {
           u.Click("CmdPWOK");
         }
-        if (u.IsOpen()) EXPECT_EQ(u.Text("TextPW"), "") << c.name;
+        if (u.IsOpen()) {
+          EXPECT_EQ(u.Text("TextPW"), "") << c.name;
+        }
       }
       EXPECT_FALSE(u.IsOpen()) << c.name;
     });

@@ -11,6 +11,7 @@ namespace zefa {
 namespace {
 
 using namespace platform::ui;
+using headless::MessageBoxAnswer;
 using headless::User;
 
 constexpr const char* kRefused =

@@ -12,8 +12,7 @@ namespace zefa::testing {
 
 void ZefaFixture::SetUp() {
   db_ = std::make_unique<TempSiteDatabase>();
-  const char* dist = std::getenv("ZEFA_DIST_DIR");
-  ASSERT_NE(dist, nullptr) << "ZEFA_DIST_DIR names the built program folder";
+  const char* dist = ZEFA_DIST_DIR;
   for (const auto& entry : std::filesystem::directory_iterator(dist)) {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file() && name != "aZefa.mdb" && name != "zefa") {
@@ -30,7 +29,9 @@ void ZefaFixture::SetUp() {
 }
 
 void ZefaFixture::TearDown() {
-  if (host_) EXPECT_EQ(host_->Verify(), "");
+  if (host_) {
+    EXPECT_EQ(host_->Verify(), "");
+  }
   taskbar_.reset();
   host_.reset();
   platform::Machine::Reset();

@@ -74,11 +74,13 @@ std::filesystem::path ConvertJetDatabase(const std::filesystem::path& file) {
     }
     try {
       Database target = Workspace::Default().CreateDatabaseFile(work);
+      target.BeginTrans();
       for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
         CopyTable(mdb.get(), entry, target);
       }
+      target.CommitTrans();
       target.Close();
     } catch (...) {
       std::error_code ec;

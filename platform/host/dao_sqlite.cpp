@@ -421,6 +421,21 @@ std::vector<std::string> Database::TableNames() const {
   return names;
 }
 
+void Database::BeginTrans() {
+  if (!impl_) throw DaoError("Object invalid or no longer set: the database is closed");
+  Execute(impl_->Handle(), "BEGIN", "Cannot begin a transaction");
+}
+
+void Database::CommitTrans() {
+  if (!impl_) throw DaoError("Object invalid or no longer set: the database is closed");
+  Execute(impl_->Handle(), "COMMIT", "Cannot commit a transaction");
+}
+
+void Database::Rollback() {
+  if (!impl_) throw DaoError("Object invalid or no longer set: the database is closed");
+  Execute(impl_->Handle(), "ROLLBACK", "Cannot roll a transaction back");
+}
+
 void Database::Close() {
   if (impl_) impl_->Close();
   impl_.reset();

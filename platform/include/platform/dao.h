@@ -99,6 +99,10 @@ class Database {
   bool IsOpen() const;
   Recordset OpenRecordset(std::string_view table, int type = dbOpenTable, int options = 0);
   std::vector<std::string> TableNames() const;
+  // Groups many changes into one write of the file.
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
   // Closes the database and every recordset opened from it.
   void Close();
 
