@@ -49,15 +49,14 @@ std::vector<std::string> LoadBlockedSites(Database& database) {
 
 bool HistoryStep(Database& database, std::string_view currentURL, std::string_view currentTitle) {
   Recordset rs = database.OpenRecordset(table::Lists, dbOpenTable, dbAppendOnly);
-  bool titleFound = false;
-  if (rs.RecordCount() > 0) {
-    // The walk stops at the first "H" row with the same address or the same
-    // name; whether such a row exists is all the step needs, so each side is
-    // found through its own index.
-    const std::string list(kHistoryList);
-    titleFound = rs.FindFirst({{std::string(field::List), list}, {std::string(field::URL), std::string(currentURL)}}) ||
-                 rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(currentTitle)}});
-  }
+  // The walk stops at the first "H" row with the same address or the same
+  // name; whether such a row exists is all the step needs, so each side is
+  // found through its own index (an empty table finds nothing, as the walk
+  // that its row count skips).
+  const std::string list(kHistoryList);
+  const bool titleFound =
+      rs.FindFirst({{std::string(field::List), list}, {std::string(field::URL), std::string(currentURL)}}) ||
+      rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(currentTitle)}});
   if (!titleFound) {
     rs.AddNew();
     rs.SetField(field::URL, currentURL);
