@@ -286,7 +286,11 @@ class FolderVolume final : public Volume {
       if (!setAttributes && fstat(fd, &st) == 0)
         setAttributes = (ReadAttributes(nullptr, fd, st) & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE;
     }
-    if (setAttributes && !WriteAttributes(nullptr, fd, *setAttributes)) return nullptr;
+    if (setAttributes && !WriteAttributes(nullptr, fd, *setAttributes)) {
+      // A file this call made is not left behind half set up.
+      if (flags & O_CREAT) unlink(r.host.c_str());
+      return nullptr;
+    }
     return file;
   }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/machine.h"
 #include "registry_file.h"
@@ -111,7 +112,18 @@ LSTATUS ReadKey(HKEY key, REGSAM needed, F&& read) {
   Node* node = nullptr;
   rc = Find(store.Current(), ref, node);
   if (rc != ERROR_SUCCESS) return rc;
-  return read(*node);
+  if constexpr (std::is_invocable_v<F, Node&, KeyRef&>) {
+    return read(*node, ref);
+  } else {
+    return read(*node);
+  }
+}
+
+// The common start of open and create: the out handle and the sub-key's names.
+LSTATUS StartKeyCall(std::string_view subKey, HKEY* result, std::vector<std::string>& names) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = 0;
+  return SplitSubKey(subKey, names);
 }
 
 template <class F>
@@ -132,36 +144,25 @@ LSTATUS ChangeKey(HKEY key, REGSAM needed, F&& change) {
 }  // namespace
 
 LSTATUS RegOpenKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY* result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = 0;
   std::vector<std::string> names;
-  LSTATUS rc = SplitSubKey(subKey, names);
+  LSTATUS rc = StartKeyCall(subKey, result, names);
   if (rc != ERROR_SUCCESS) return rc;
-  std::lock_guard lock(g_mutex);
-  KeyRef ref;
-  rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  Store& store = CurrentStore();
-  rc = store.Refresh();
-  if (rc != ERROR_SUCCESS) return rc;
-  Node* node = nullptr;
-  rc = Find(store.Current(), ref, node);
-  if (rc != ERROR_SUCCESS) return rc;
-  for (const std::string& name : names) {
-    node = node->Child(name);
-    if (!node) return ERROR_FILE_NOT_FOUND;
-    ref.path.push_back(node->name);
-  }
-  ref.access = access;
-  *result = AddHandle(std::move(ref));
-  return ERROR_SUCCESS;
+  return ReadKey(key, 0, [&](Node& base, KeyRef& ref) {
+    Node* node = &base;
+    for (const std::string& name : names) {
+      node = node->Child(name);
+      if (!node) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
+      ref.path.push_back(node->name);
+    }
+    ref.access = access;
+    *result = AddHandle(std::move(ref));
+    return static_cast<LSTATUS>(ERROR_SUCCESS);
+  });
 }
 
 LSTATUS RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY* result, DWORD* disposition) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = 0;
   std::vector<std::string> names;
-  LSTATUS rc = SplitSubKey(subKey, names);
+  LSTATUS rc = StartKeyCall(subKey, result, names);
   if (rc != ERROR_SUCCESS) return rc;
   std::lock_guard lock(g_mutex);
   KeyRef ref;

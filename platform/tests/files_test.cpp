@@ -52,6 +52,12 @@ TEST_F(Files, NamesResolveWithoutCaseAndNewNamesKeepTheirCase) {
   ASSERT_TRUE(CreateDirectory("C:\\docs\\SubFolder"));
   EXPECT_TRUE(fs::is_directory(Root() / "c" / "Docs" / "SubFolder"));
 
+  // Where the host holds names that differ only in case, the exact one wins, else the first.
+  WriteHostFile("c/Twin.txt", "upper");
+  WriteHostFile("c/twin.txt", "lower");
+  EXPECT_EQ(ReadWholeFile("C:\\twin.txt"), "lower");
+  EXPECT_EQ(ReadWholeFile("C:\\TWIN.TXT"), "upper");
+
   // Writing through another case replaces the stored file instead of adding a second one.
   ASSERT_TRUE(Write("C:\\docs\\new file.txt", "y"));
   EXPECT_EQ(List("C:\\Docs\\new*"), std::vector<std::string>{"New File.Txt"});
@@ -391,6 +397,16 @@ TEST_F(Files, VolumesAndDrives) {
   EXPECT_EQ(WindowsPathOf("/nowhere/at/all"), std::nullopt);
 }
 
+TEST_F(Files, ProgramFolderIsTheExecutablesFolderSeenThroughTheDrives) {
+  LoadMachine("[drives]\nC=c\n");
+  std::string folder = ProgramFolder();
+  fs::path exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(folder, WindowsPathOf(exe.parent_path()));
+  ASSERT_GT(folder.size(), 3u);
+  EXPECT_NE(folder.back(), '\\');
+  EXPECT_TRUE(FolderExists(folder));
+}
+
 TEST_F(Files, DrivesOfOtherKindsGoThroughTheirFactory) {
   // A kind with no volume yet: the drive is listed, its type known, its files unreachable.
   LoadDrivesCD("A=floppy:images/a.img\n");
@@ -417,6 +433,16 @@ TEST_F(Files, DrivesOfOtherKindsGoThroughTheirFactory) {
   ASSERT_TRUE(Write("C:\\x", "1"));
   EXPECT_TRUE(FileExists("A:\\x"));
   RegisterVolumeKind("floppy", nullptr);
+}
+
+TEST_F(Files, ADriveWhoseFolderIsMissingIsNotReady) {
+  LoadDrivesCD("M=missing/folder\n");
+  EXPECT_EQ(GetLogicalDrives() & (1u << 12), 1u << 12);
+  EXPECT_FALSE(FileExists("M:\\x.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  Folder("missing/folder");
+  WriteHostFile("missing/folder/x.txt", "x");
+  EXPECT_TRUE(FileExists("M:\\x.txt")) << "a refused volume is asked again";
 }
 
 TEST_F(Files, AWriteToAFullDiskReportsDiskFull) {

@@ -49,6 +49,11 @@ class OpenFile {
 };
 
 // A move-only file handle; closing happens on destruction or Close().
+// Open follows CreateFile: OpenAlways and CreateAlways on an existing file
+// succeed with the last error ERROR_ALREADY_EXISTS; CreateNew fails with
+// ERROR_FILE_EXISTS; CreateAlways gives the file the attributes passed (plus
+// archive) and refuses to replace a hidden or system file unless those are among
+// them; a folder cannot be opened (ERROR_ACCESS_DENIED).
 class File {
  public:
   File() = default;
@@ -107,8 +112,11 @@ std::optional<std::uint64_t> GetFileSize(std::string_view path);
 bool FileExists(std::string_view path);    // a file, not a folder
 bool FolderExists(std::string_view path);  // a folder
 
-// CopyFile: the copy keeps the source's attributes; with failIfExists an
-// existing target fails with ERROR_FILE_EXISTS.
+// CopyFile: the copy keeps the source's attributes and last-write time; with
+// failIfExists an existing target fails with ERROR_FILE_EXISTS; a file copied
+// onto itself fails with ERROR_SHARING_VIOLATION; a failed copy leaves no target.
+// MoveFile moves a file to another drive by copy and delete; a folder moves only
+// within its drive (ERROR_NOT_SAME_DEVICE).
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 bool DeleteFile(std::string_view path);
 bool MoveFile(std::string_view from, std::string_view to);  // fails with ERROR_ALREADY_EXISTS on an existing target

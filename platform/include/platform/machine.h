@@ -13,8 +13,18 @@
 //   [screen]      width=1024 height=768
 //
 // A drive value "kind:rest" names a volume kind that another module serves
-// (diskette images, partitions of a BIOS disk); a plain value is a host folder.
+// (diskette images, partitions of a BIOS disk); a plain value is a host folder
+// ("folder:path" says the same). "Z=" with no value takes Z: away.
 // Other modules read their own sections through Section() and Value().
+//
+// What the file leaves out comes from the built-in machine: COMPUTERNAME, OS
+// (NT family only) and TEMP/TMP (the host's temporary folder as the drives show
+// it) join the environment; windir and SystemRoot exist only when given. The
+// registry of a described machine is "registry.ini" beside its description; the
+// built-in machine keeps it under $XDG_CONFIG_HOME (or ~/.config).
+//
+// An unreadable or invalid description is refused with std::runtime_error naming
+// the file (Load, and Current() for the file the process finds by itself).
 
 #include <filesystem>
 #include <optional>

@@ -7,8 +7,13 @@
 // calls a volume, so a volume only has to report what it finds: a missing last
 // component is ERROR_FILE_NOT_FOUND, a missing or non-folder parent
 // ERROR_PATH_NOT_FOUND (List reports ERROR_PATH_NOT_FOUND for a missing folder).
-// Open of a new or truncated file stores the given attributes plus archive, and
-// the first write through an open file sets archive again.
+// Open of a new file, and CreateAlways over an old one, stores the given
+// attributes plus archive; TruncateExisting and the first write through an open
+// file add archive to what the file has.
+//
+// A module that serves a kind calls RegisterVolumeKind from code that runs for
+// sure (its own set-up function): a static registrar alone in a file of a
+// static library is dropped by the linker when nothing else refers to that file.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,31 @@
+#pragma once
+// Window tests need a display. Without one they are skipped, except under CI
+// (CI=true), where a missing display is a failure.
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "wx_app.h"
+
+namespace platform::ui::wx::testing {
+
+inline bool RunningUnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::strcmp(ci, "true") == 0;
+}
+
+}  // namespace platform::ui::wx::testing
+
+// Use at the start of a test or fixture set-up.
+#define REQUIRE_WX_DISPLAY()                                                       \
+  do {                                                                             \
+    if (!::platform::ui::wx::StartWx()) {                                          \
+      if (::platform::ui::wx::testing::RunningUnderCi()) {                         \
+        FAIL() << "no X display for window tests (run them under xvfb-run)";       \
+      } else {                                                                     \
+        GTEST_SKIP() << "no X display; run under xvfb-run for the window tests";   \
+      }                                                                            \
+    }                                                                              \
+  } while (false)

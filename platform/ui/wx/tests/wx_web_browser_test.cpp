@@ -1,0 +1,265 @@
+// The web-browser control against pages served from 127.0.0.1 by the test's
+// own server: the order of its events, cancelled navigations, refused new
+// windows, title, progress and back/forward state.
+
+#include "wx_web_browser.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/wx.h>
+
+#include "local_web_server.h"
+#include "wx_app.h"
+#include "wx_test_display.h"
+
+namespace platform::ui::wx {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LocalWebServer;
+
+// Generous, but bounded: a first page makes the engine start its web process.
+constexpr auto kLoadTimeout = 30s;
+
+struct Event {
+  std::string kind;  // before, complete, document, title, progress, newwindow, command
+  std::string text;  // address or title
+  int a = 0;
+  int b = 0;
+};
+
+class WebBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_WX_DISPLAY();
+    // Everything comes from the loopback server; no proxy may stand between.
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ASSERT_NE(server_.Port(), 0);
+    server_.Add("/first", {"<html><head><title>First page</title></head><body><p>first</p></body></html>"});
+    server_.Add("/second", {"<html><head><title>Second page</title></head><body><p>second</p></body></html>"});
+    server_.Add("/slow",
+                {"<html><head><title>Slow page</title></head><body><img src='/slow.png'><p>slow</p></body></html>"});
+    server_.Add("/slow.png", {"not really a picture", "image/png", 600});
+    frame_ = new wxFrame(nullptr, wxID_ANY, "Web browser test", wxDefaultPosition, wxSize(640, 480));
+    browser_ = std::make_unique<WebBrowserView>(frame_, 0, 0, 640, 480, Handlers());
+    frame_->Show();
+  }
+
+  void TearDown() override {
+    browser_.reset();
+    if (frame_) frame_->Destroy();
+    PumpFor(50ms);
+  }
+
+  WebBrowserEvents Handlers() {
+    WebBrowserEvents e;
+    e.before_navigate = [this](const std::string& url, bool& cancel) {
+      log_.push_back({"before", url});
+      if (cancelled_.count(url)) cancel = true;
+    };
+    e.navigate_complete = [this](const std::string& url) { log_.push_back({"complete", url}); };
+    e.document_complete = [this](const std::string& url) { log_.push_back({"document", url}); };
+    e.title_change = [this](const std::string& title) { log_.push_back({"title", title}); };
+    e.progress_change = [this](int progress, int maximum) { log_.push_back({"progress", "", progress, maximum}); };
+    e.new_window = [this](const std::string& url, bool& cancel) {
+      log_.push_back({"newwindow", url});
+      cancel = cancel_new_windows_;
+    };
+    e.command_state_change = [this](int command, bool enable) {
+      log_.push_back({"command", "", command, enable ? 1 : 0});
+    };
+    return e;
+  }
+
+  // Index of the first event of that kind (and address or title) at or after
+  // from; -1 when there is none.
+  int Find(const std::string& kind, const std::string& text = {}, int from = 0) const {
+    for (int i = from; i < static_cast<int>(log_.size()); ++i)
+      if (log_[i].kind == kind && (text.empty() || log_[i].text == text)) return i;
+    return -1;
+  }
+
+  bool WaitFor(const std::string& kind, const std::string& text = {}) {
+    return PumpUntil([&] { return Find(kind, text) >= 0; }, kLoadTimeout);
+  }
+
+  void LoadAndWait(const std::string& path) {
+    browser_->Navigate(server_.Url(path));
+    ASSERT_TRUE(WaitFor("document", server_.Url(path))) << "no document complete for " << path;
+  }
+
+  LocalWebServer server_;
+  wxFrame* frame_ = nullptr;
+  std::unique_ptr<WebBrowserView> browser_;
+  std::vector<Event> log_;
+  std::set<std::string> cancelled_;
+  bool cancel_new_windows_ = true;
+};
+
+TEST_F(WebBrowserTest, OnePageRaisesItsEventsInOrderWithTitleAndProgress) {
+  const std::string url = server_.Url("/slow");
+  LoadAndWait("/slow");
+
+  int before = Find("before", url);
+  int complete = Find("complete", url);
+  int document = Find("document", url);
+  int title = Find("title", "Slow page");
+  for (auto& e : log_) fprintf(stderr, "DBG %s %s %d %d\n", e.kind.c_str(), e.text.c_str(), e.a, e.b);
+  ASSERT_EQ(before, 0) << "before-navigate comes first";
+  ASSERT_GT(complete, before);
+  ASSERT_GT(document, complete);
+  ASSERT_GE(title, 0) << "the page's title is reported";
+  EXPECT_EQ(Find("before", url, before + 1), -1) << "one before-navigate per navigation";
+  EXPECT_EQ(Find("complete", url, complete + 1), -1);
+
+  // Progress arrives between the start and the end of the load, within its
+  // maximum, and has reached the maximum when the document is complete.
+  std::vector<Event> progress;
+  for (int i = before; i < document; ++i)
+    if (log_[i].kind == "progress") progress.push_back(log_[i]);
+  ASSERT_GE(progress.size(), 2u) << "a page with a slow picture reports progress on its way";
+  for (const auto& p : progress) {
+    EXPECT_EQ(p.b, kProgressMaximum);
+    EXPECT_GE(p.a, 0);
+    EXPECT_LE(p.a, p.b);
+  }
+  EXPECT_EQ(progress.back().a, kProgressMaximum);
+  EXPECT_EQ(Find("progress", "", document), -1) << "no progress after document complete";
+
+  EXPECT_EQ(browser_->LocationURL(), url);
+  EXPECT_EQ(browser_->LocationName(), "Slow page");
+  EXPECT_EQ(server_.RequestCount("/slow"), 1);
+}
+
+TEST_F(WebBrowserTest, CancelledNavigationsDoNotLoad) {
+  server_.Add("/blocked", {"<html><head><title>Blocked</title></head><body>blocked</body></html>"});
+  server_.Add("/leaves", {"<html><head><title>Leaves</title></head><body>"
+                          "<script>setTimeout(function(){ location.href = '/blocked'; }, 50);</script>"
+                          "</body></html>"});
+  cancelled_.insert(server_.Url("/blocked"));
+
+  struct Case {
+    const char* how;
+    bool by_page;
+  };
+  for (const Case& c : {Case{"navigate called by the program", false}, Case{"the page's own navigation", true}}) {
+    SCOPED_TRACE(c.how);
+    log_.clear();
+    const std::string shown = c.by_page ? "/leaves" : "/first";
+    LoadAndWait(shown);
+    if (!c.by_page) browser_->Navigate(server_.Url("/blocked"));
+    ASSERT_TRUE(WaitFor("before", server_.Url("/blocked")));
+    PumpFor(700ms);
+
+    EXPECT_EQ(server_.RequestCount("/blocked"), 0) << "a cancelled navigation never reaches the server";
+    EXPECT_EQ(Find("complete", server_.Url("/blocked")), -1);
+    EXPECT_EQ(Find("title", "Blocked"), -1);
+    int after = Find("before", server_.Url("/blocked"));
+    EXPECT_EQ(Find("document", "", after), -1) << "nothing completes for a cancelled navigation";
+    EXPECT_EQ(browser_->LocationURL(), server_.Url(shown)) << "the page on show stays";
+  }
+
+  // The control goes on working after a refusal.
+  log_.clear();
+  LoadAndWait("/second");
+  EXPECT_GE(Find("title", "Second page"), 0);
+}
+
+int CountToplevelWindows() {
+  GList* windows = gtk_window_list_toplevels();
+  int count = 0;
+  for (GList* it = windows; it; it = it->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(it->data))) ++count;
+  g_list_free(windows);
+  return count;
+}
+
+TEST_F(WebBrowserTest, PagesNeverOpenASecondWindow) {
+  server_.Add("/opened", {"<html><head><title>Opened</title></head><body>opened</body></html>"});
+  server_.Add("/script-opens",
+              {"<html><head><title>Opener</title></head><body>"
+               "<script>setTimeout(function(){ window.open('/opened', 'other', 'width=300,height=200'); }, 50);"
+               "</script></body></html>"});
+  server_.Add("/link-opens",
+              {"<html><head><title>Linker</title></head><body><a id='a' href='/opened' target='_blank'>open</a>"
+               "<script>setTimeout(function(){ document.getElementById('a').click(); }, 50);</script>"
+               "</body></html>"});
+
+  struct Case {
+    const char* page;
+    bool cancel;
+  };
+  const int windows_before = CountToplevelWindows();
+  for (const Case& c : {Case{"/script-opens", true}, Case{"/script-opens", false}, Case{"/link-opens", true},
+                        Case{"/link-opens", false}}) {
+    SCOPED_TRACE(std::string(c.page) + (c.cancel ? " refused by the handler" : " not refused by the handler"));
+    log_.clear();
+    cancel_new_windows_ = c.cancel;
+    LoadAndWait(c.page);
+    ASSERT_TRUE(WaitFor("newwindow")) << "the request for a window is reported";
+    EXPECT_EQ(log_[Find("newwindow")].text, server_.Url("/opened"));
+    PumpFor(700ms);
+
+    EXPECT_EQ(CountToplevelWindows(), windows_before) << "no window was opened";
+    EXPECT_EQ(server_.RequestCount("/opened"), 0) << "the new window's page is never fetched";
+    EXPECT_EQ(browser_->LocationURL(), server_.Url(c.page)) << "the opener stays where it was";
+    EXPECT_EQ(Find("before", server_.Url("/opened")), -1);
+  }
+}
+
+TEST_F(WebBrowserTest, BackAndForwardReportTheirCommandState) {
+  LoadAndWait("/first");
+  EXPECT_EQ(Find("command"), -1) << "nothing to go back to after the first page";
+
+  LoadAndWait("/second");
+  int back_on = Find("command");
+  ASSERT_GE(back_on, 0);
+  EXPECT_EQ(log_[back_on].a, kCommandBack);
+  EXPECT_EQ(log_[back_on].b, 1);
+  EXPECT_TRUE(browser_->CanGoBack());
+
+  log_.clear();
+  browser_->GoBack();
+  ASSERT_TRUE(WaitFor("document", server_.Url("/first")));
+  EXPECT_EQ(Find("before"), 0) << "going back navigates like any other navigation";
+  bool forward_on = false, back_off = false;
+  for (const auto& e : log_) {
+    if (e.kind != "command") continue;
+    forward_on |= e.a == kCommandForward && e.b == 1;
+    back_off |= e.a == kCommandBack && e.b == 0;
+  }
+  EXPECT_TRUE(forward_on);
+  EXPECT_TRUE(back_off);
+
+  log_.clear();
+  browser_->GoForward();
+  ASSERT_TRUE(WaitFor("document", server_.Url("/second")));
+  EXPECT_EQ(browser_->LocationURL(), server_.Url("/second"));
+}
+
+TEST_F(WebBrowserTest, RefreshLoadsThePageAgainAndStopEndsALoad) {
+  LoadAndWait("/first");
+  log_.clear();
+  browser_->Refresh();
+  ASSERT_TRUE(WaitFor("document", server_.Url("/first")));
+  EXPECT_EQ(server_.RequestCount("/first"), 2);
+
+  server_.Add("/stalled", {"<html><body>late</body></html>", "text/html", 5000});
+  browser_->Navigate(server_.Url("/stalled"));
+  ASSERT_TRUE(PumpUntil([&] { return server_.RequestCount("/stalled") == 1; }, kLoadTimeout));
+  browser_->Stop();
+  PumpFor(300ms);
+  EXPECT_FALSE(browser_->Busy());
+  EXPECT_EQ(Find("complete", server_.Url("/stalled")), -1);
+}
+
+}  // namespace
+}  // namespace platform::ui::wx

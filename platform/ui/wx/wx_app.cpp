@@ -1,0 +1,108 @@
+#include "wx_app.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include <wx/evtloop.h>
+#include <wx/wx.h>
+
+#include <gtk/gtk.h>
+
+namespace platform::ui::wx {
+
+namespace {
+
+class HostApp : public wxApp {
+ public:
+  // The process's windows belong to whoever created them; wx is not to end
+  // the process when the last one closes.
+  bool OnInit() override {
+    SetExitOnFrameDelete(false);
+    return true;
+  }
+};
+
+enum class StartState { NotTried, Started, NoDisplay };
+StartState g_state = StartState::NotTried;
+wxGUIEventLoop* g_loop = nullptr;
+
+bool DispatchPendingEvents() {
+  bool any = false;
+  while (g_main_context_iteration(nullptr, FALSE)) any = true;
+  if (wxTheApp) {
+    wxTheApp->ProcessPendingEvents();
+    any = wxTheApp->ProcessIdle() || any;
+  }
+  return any;
+}
+
+void DispatchOnce() {
+  if (!DispatchPendingEvents()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// A compact, classic look: GTK's default theme makes controls taller than
+// the boxes the programs' tables give them; these rules let text boxes,
+// buttons and lists fit their design sizes.
+constexpr char kCompactStyle[] = R"css(
+button { min-height: 0; min-width: 0; padding: 0 6px; border-radius: 2px; }
+entry { min-height: 0; padding: 0 3px; border-radius: 0; }
+combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }
+combobox box button { padding-left: 6px; padding-right: 4px; }
+checkbutton, radiobutton { min-height: 0; padding: 0; }
+check, radio { min-height: 11px; min-width: 11px; margin: 0 4px 0 0; }
+progressbar trough, progressbar progress { min-height: 10px; border-radius: 0; }
+notebook tab { min-height: 0; padding: 2px 8px; }
+menubar > menuitem { min-height: 0; padding: 2px 8px; }
+menu menuitem { min-height: 0; padding: 3px 10px; }
+scrollbar slider { min-width: 8px; min-height: 8px; }
+)css";
+
+void ApplyCompactStyle() {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kCompactStyle, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+}  // namespace
+
+bool StartWx() {
+  if (g_state != StartState::NotTried) return g_state == StartState::Started;
+  g_state = StartState::NoDisplay;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  static int argc = 1;
+  static char name[] = "platform";
+  static char* argv[] = {name, nullptr};
+  wxApp::SetInstance(new HostApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return false;
+  // Code outside a modal run (tests, start-up) still needs an active loop for
+  // wx's queued calls and idle processing.
+  wxInitAllImageHandlers();
+  ApplyCompactStyle();
+  g_loop = new wxGUIEventLoop;
+  wxEventLoopBase::SetActive(g_loop);
+  g_state = StartState::Started;
+  return true;
+}
+
+bool WxStarted() { return g_state == StartState::Started; }
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    DispatchOnce();
+  }
+  return true;
+}
+
+void PumpPending() { DispatchPendingEvents(); }
+
+void PumpFor(std::chrono::milliseconds duration) {
+  auto deadline = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < deadline) DispatchOnce();
+}
+
+}  // namespace platform::ui::wx

@@ -1,0 +1,244 @@
+#include "wx_backend.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+#include <wx/wx.h>
+
+#include "platform/files.h"
+#include "platform/ui/real_windows.h"
+#include "platform/ui/sheet.h"
+#include "wx_app.h"
+#include "wx_window_view.h"
+
+namespace platform::ui::wx {
+
+namespace {
+
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+std::shared_ptr<WindowView> SharedViewOf(const Window& window) {
+  auto& data = const_cast<Window&>(window).BackendData();
+  return std::static_pointer_cast<WindowView>(data);
+}
+
+// How long one turn of a modal run waits for an event before it looks at the
+// model again (a run also ends from a timer or a posted message).
+constexpr int kModalTurnMs = 20;
+
+void DispatchTurn(wxGUIEventLoop& loop) {
+  loop.DispatchTimeout(kModalTurnMs);
+  while (loop.Pending()) loop.Dispatch();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+}
+
+}  // namespace
+
+WindowView* ViewOf(const Window& window) { return SharedViewOf(window).get(); }
+
+wxTopLevelWindow* TopLevelOf(const Window& window) {
+  WindowView* view = ViewOf(window);
+  if (!view || !view->Alive()) return nullptr;
+  return view->Top();
+}
+
+WxBackend::WxBackend() = default;
+WxBackend::~WxBackend() = default;
+
+void WxBackend::Attach(Window& window) {
+  auto view = std::make_shared<WindowView>(*this, window);
+  if (auto* page = dynamic_cast<Page*>(&window); page && page->Sheet()) {
+    if (WindowView* sheet = ViewOf(*page->Sheet())) view->SetPageParent(sheet->PagePanel(page->Sheet()->IndexOf(*page)));
+  }
+  window.BackendData() = view;
+  window.SetObserver(view.get());
+  view->Build();
+}
+
+void WxBackend::Detach(Window& window) {
+  if (auto view = SharedViewOf(window)) view->Close();
+  window.SetObserver(nullptr);
+}
+
+void WxBackend::Show(Window& window) {
+  if (WindowView* view = ViewOf(window)) view->ShowWindow();
+}
+
+void WxBackend::Hide(Window& window) {
+  if (WindowView* view = ViewOf(window)) view->HideWindow();
+}
+
+void WxBackend::RunModal(Window& window) {
+  Show(window);
+  {
+    // Every other window takes no input while this one runs, as a modal
+    // window's owner did; runs nest.
+    wxTopLevelWindow* top = TopLevelOf(window);
+    std::unique_ptr<wxWindowDisabler> disabler;
+    if (top) disabler = std::make_unique<wxWindowDisabler>(top);
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    while (!window.ModalDone()) DispatchTurn(loop);
+  }
+  window.FinishModalRun();
+}
+
+namespace {
+
+struct BoxButtons {
+  long style;
+  // Results for wx's OK, Cancel, Yes and No answers.
+  int ok, cancel, yes, no;
+};
+
+BoxButtons ButtonsOf(unsigned buttons) {
+  switch (buttons) {
+    case MB_OKCANCEL: return {wxOK | wxCANCEL, IDOK, IDCANCEL, 0, 0};
+    case MB_YESNO: return {wxYES_NO, 0, IDNO, IDYES, IDNO};
+    case MB_YESNOCANCEL: return {wxYES_NO | wxCANCEL, 0, IDCANCEL, IDYES, IDNO};
+    case MB_RETRYCANCEL: return {wxOK | wxCANCEL, IDRETRY, IDCANCEL, 0, 0};
+    case MB_ABORTRETRYIGNORE: return {wxYES_NO | wxCANCEL, 0, IDIGNORE, IDABORT, IDRETRY};
+    default: return {wxOK, IDOK, IDOK, 0, 0};
+  }
+}
+
+}  // namespace
+
+int WxBackend::ShowMessageBox(const MessageBoxRequest& request) {
+  BoxButtons b = ButtonsOf(request.Buttons());
+  long style = b.style;
+  switch (request.Icon()) {
+    case MB_ICONSTOP: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
+    case MB_ICONASTERISK: style |= wxICON_INFORMATION; break;
+    default: style |= wxICON_NONE; break;
+  }
+  std::vector<int> results = MessageBoxResults(request.style);
+  int index = request.DefaultButton();
+  int default_result = index >= 0 && index < static_cast<int>(results.size()) ? results[static_cast<std::size_t>(index)]
+                                                                               : results.empty() ? IDOK : results[0];
+  if (default_result == b.cancel && (style & wxCANCEL)) {
+    style |= wxCANCEL_DEFAULT;
+  } else if (default_result == b.no && (style & wxNO)) {
+    style |= wxNO_DEFAULT;
+  }
+  if (request.Topmost() || (request.style & MB_SYSTEMMODAL)) style |= wxSTAY_ON_TOP;
+  wxWindow* parent = nullptr;
+  if (request.owner) parent = TopLevelOf(*request.owner);
+  if (!parent) {
+    if (Window* modal = ActiveModalWindow()) parent = TopLevelOf(*modal);
+  }
+  // The old boxes used "Error" for a box without a caption.
+  wxString caption = request.caption.empty() ? wxString("Error") : Wx(request.caption);
+  wxMessageDialog box(parent, Wx(request.text), caption, style);
+  if (request.Buttons() == MB_RETRYCANCEL) box.SetOKCancelLabels("&Retry", "Cancel");
+  if (request.Buttons() == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+  int answer = box.ShowModal();
+  switch (answer) {
+    case wxID_OK: return b.ok ? b.ok : IDOK;
+    case wxID_YES: return b.yes;
+    case wxID_NO: return b.no;
+    default: return b.cancel;  // Esc or the close box: the box's cancel answer
+  }
+}
+
+int WxBackend::MessageBox(const MessageBoxRequest& request) {
+  if (wxIsMainThread()) return ShowMessageBox(request);
+  // A worker's box is shown by the user-interface thread; the worker waits.
+  auto answer = std::make_shared<std::promise<int>>();
+  std::future<int> result = answer->get_future();
+  MessageBoxRequest copy = request;
+  wxTheApp->CallAfter([this, answer, copy] { answer->set_value(ShowMessageBox(copy)); });
+  return result.get();
+}
+
+std::optional<std::string> WxBackend::OpenFile(const OpenFileRequest& request) {
+  if (!wxIsMainThread()) {
+    auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto result = answer->get_future();
+    wxTheApp->CallAfter([this, answer, request] { answer->set_value(OpenFile(request)); });
+    return result.get();
+  }
+  wxString wildcard;
+  for (const FileFilter& f : ParseFileFilter(request.filter)) {
+    if (!wildcard.empty()) wildcard += "|";
+    wildcard += Wx(f.text) + "|" + Wx(f.pattern);
+  }
+  if (wildcard.empty()) wildcard = "All files (*.*)|*";
+  wxString folder;
+  if (!request.initialDir.empty()) {
+    if (auto host = HostPathOf(request.initialDir)) folder = Wx(host->string());
+  }
+  long style = wxFD_OPEN;
+  if (request.flags & OFN_FILEMUSTEXIST) style |= wxFD_FILE_MUST_EXIST;
+  wxWindow* parent = request.owner ? TopLevelOf(*request.owner) : nullptr;
+  wxFileDialog dialog(parent, request.title.empty() ? wxString("Open") : Wx(request.title), folder,
+                      Wx(request.fileName), wildcard, style);
+  if (request.filterIndex >= 1) dialog.SetFilterIndex(request.filterIndex - 1);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  std::string chosen(dialog.GetPath().utf8_str());
+  if (auto windows = WindowsPathOf(std::filesystem::path(chosen))) return *windows;
+  return std::nullopt;
+}
+
+int WxBackend::TrackPopupMenu(Window& owner, const Menu& menu, Point screen) {
+  wxTopLevelWindow* top = TopLevelOf(owner);
+  if (!top) return 0;
+  wxMenu popup;
+  WindowView::FillMenu(popup, menu);
+  int chosen = top->GetPopupMenuSelectionFromUser(popup, top->ScreenToClient(wxPoint(screen.x, screen.y)));
+  return chosen == wxID_NONE ? 0 : chosen;
+}
+
+void WxBackend::SetWaitCursor(bool on) {
+  if (on) {
+    if (wait_depth_++ == 0) wxBeginBusyCursor();
+  } else if (wait_depth_ > 0 && --wait_depth_ == 0) {
+    wxEndBusyCursor();
+  }
+}
+
+void WxBackend::Beep(unsigned) { wxBell(); }
+
+Size WxBackend::ScreenSize() const {
+  wxSize s = wxGetDisplaySize();
+  return {s.x, s.y};
+}
+
+Point WxBackend::CursorPos() const {
+  wxPoint p = wxGetMousePosition();
+  return {p.x, p.y};
+}
+
+std::uint64_t WxBackend::TickCount() const {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int WxBackend::Pump() {
+  int before = posted_handled_;
+  PumpPending();
+  return posted_handled_ - before;
+}
+
+}  // namespace platform::ui::wx
+
+namespace platform::ui {
+
+bool UseRealWindows() {
+  static wx::WxBackend* backend = nullptr;
+  if (backend) return true;
+  if (!wx::StartWx()) return false;
+  backend = new wx::WxBackend;
+  SetBackend(backend);
+  return true;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,1228 @@
+#include "wx_window_view.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/imaglist.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/wx.h>
+
+#include <gtk/gtk.h>
+
+#include "platform/ui/browser.h"
+#include "platform/ui/listview.h"
+#include "wx_backend.h"
+#include "wx_pictures.h"
+#include "wx_web_browser.h"
+
+namespace platform::ui::wx {
+
+namespace {
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+Ref RefOf(const Control& c) {
+  if (!c.Name().empty()) return c.Index() >= 0 ? Ref(c.Name(), c.Index()) : Ref(c.Name());
+  return Ref(c.Id());
+}
+
+// The classic sheet buttons, in dialog units.
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 14;
+constexpr int kMargin = 7;
+constexpr int kButtonGap = 4;
+
+// Key codes of the old system from wx's.
+int VirtualKey(int wx_key) {
+  if (wx_key >= 'A' && wx_key <= 'Z') return wx_key;
+  if (wx_key >= 'a' && wx_key <= 'z') return wx_key - 'a' + 'A';
+  if (wx_key >= '0' && wx_key <= '9') return wx_key;
+  if (wx_key >= WXK_F1 && wx_key <= WXK_F12) return VK_F1 + (wx_key - WXK_F1);
+  switch (wx_key) {
+    case WXK_BACK: return VK_BACK;
+    case WXK_TAB: return VK_TAB;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: return VK_RETURN;
+    case WXK_ESCAPE: return VK_ESCAPE;
+    case WXK_SPACE: return VK_SPACE;
+    case WXK_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN: return VK_NEXT;
+    case WXK_END: return VK_END;
+    case WXK_HOME: return VK_HOME;
+    case WXK_LEFT: return VK_LEFT;
+    case WXK_UP: return VK_UP;
+    case WXK_RIGHT: return VK_RIGHT;
+    case WXK_DOWN: return VK_DOWN;
+    case WXK_INSERT: return VK_INSERT;
+    case WXK_DELETE: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+int ShiftState(const wxKeyboardState& k) {
+  return (k.ShiftDown() ? kShiftMask : 0) | (k.RawControlDown() ? kCtrlMask : 0) | (k.AltDown() ? kAltMask : 0);
+}
+
+// GDK's key for an accelerator of the old table, for the hint a menu shows.
+guint GdkKeyOf(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return static_cast<guint>(vk);
+  if (vk >= VK_F1 && vk <= VK_F1 + 11) return GDK_KEY_F1 + static_cast<guint>(vk - VK_F1);
+  switch (vk) {
+    case VK_DELETE: return GDK_KEY_Delete;
+    case VK_INSERT: return GDK_KEY_Insert;
+    case VK_RETURN: return GDK_KEY_Return;
+    case VK_ESCAPE: return GDK_KEY_Escape;
+    case VK_BACK: return GDK_KEY_BackSpace;
+    case VK_SPACE: return GDK_KEY_space;
+    default: return 0;
+  }
+}
+
+std::string MenuSignature(const Menu& menu) {
+  std::string s;
+  for (const auto& item : menu.items) {
+    s += std::to_string(item.id) + (item.separator ? "-" : "") + (item.radio ? "r" : item.checked ? "c" : "") +
+         (item.isDefault ? "d" : "") + item.text + "\x1f";
+    if (item.popup) s += "[" + MenuSignature(*item.popup) + "]";
+  }
+  return s;
+}
+
+// The menu label without the key hint; the hint is shown by GTK but not
+// registered, so that keys reach the window's own accelerator table.
+wxString MenuLabel(const std::string& text) {
+  auto tab = text.find('\t');
+  return Wx(tab == std::string::npos ? text : text.substr(0, tab));
+}
+
+void DecorateMenuItem(wxMenuItem* wx_item, const MenuItem& item) {
+  GtkWidget* widget = wx_item->GetMenuItem();
+  if (!widget) return;
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+  if (!child || !GTK_IS_LABEL(child)) return;
+  if (GTK_IS_ACCEL_LABEL(child)) {
+    if (auto accel = AcceleratorFromMenuText(item.text, item.id)) {
+      guint key = GdkKeyOf(accel->key);
+      int mods = (accel->shift & kShiftMask ? GDK_SHIFT_MASK : 0) | (accel->shift & kCtrlMask ? GDK_CONTROL_MASK : 0) |
+                 (accel->shift & kAltMask ? GDK_MOD1_MASK : 0);
+      if (key) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(child), key, static_cast<GdkModifierType>(mods));
+    }
+  }
+  if (item.isDefault) {
+    // The default item of a popup is drawn bold.
+    const gchar* label = gtk_label_get_label(GTK_LABEL(child));
+    gchar* escaped = g_markup_escape_text(label ? label : "", -1);
+    std::string markup = std::string("<b>") + escaped + "</b>";
+    g_free(escaped);
+    gtk_label_set_markup_with_mnemonic(GTK_LABEL(child), markup.c_str());
+  }
+}
+
+}  // namespace
+
+struct WindowView::ControlView {
+  Control* model = nullptr;
+  wxWindow* widget = nullptr;
+  std::unique_ptr<WebBrowserView> browser;
+  std::unique_ptr<BrowserEngine> engine;
+  std::unique_ptr<wxTimer> timer;
+  std::unique_ptr<wxImageList> images;
+  std::uint64_t timer_generation = 0;
+  int frame = 0;
+  // Set while the backend writes the widget, so that its own change events
+  // are not taken for the user's input.
+  bool syncing = false;
+  // Line ends relative to the widget.
+  wxPoint line_from, line_to;
+};
+
+namespace {
+
+// Passes the control's operations on to the WebKit view.
+class WebKitEngine final : public BrowserEngine {
+ public:
+  explicit WebKitEngine(WebBrowserView& view) : view_(view) {}
+  void Navigate(const std::string& url) override { view_.Navigate(url); }
+  void GoBack() override { view_.GoBack(); }
+  void GoForward() override { view_.GoForward(); }
+  void Stop() override { view_.Stop(); }
+  void Refresh() override { view_.Refresh(); }
+  void Print(bool prompt) override { view_.Print(prompt); }
+
+ private:
+  WebBrowserView& view_;
+};
+
+}  // namespace
+
+WindowView::WindowView(WxBackend& backend, Window& window)
+    : backend_(backend), window_(window), alive_(std::make_shared<bool>(true)) {
+  bool form = window.Kind() == WindowKind::Form;
+  scale_ = MeasureScale(MakeFont({}, window.Spec().font, form));
+}
+
+WindowView::~WindowView() { *alive_ = false; }
+
+wxTopLevelWindow* WindowView::Top() const {
+  if (frame_) return frame_;
+  return page_parent_ ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(page_parent_)) : nullptr;
+}
+
+Rect WindowView::PixelsOf(const Control& control) const {
+  if (control.Kind() == ControlKind::Line) {
+    const auto& line = static_cast<const Line&>(control);
+    Units u = window_.GetUnits();
+    int x1 = scale_.X(line.X1(), u), y1 = scale_.Y(line.Y1(), u);
+    int x2 = scale_.X(line.X2(), u), y2 = scale_.Y(line.Y2(), u);
+    int w = std::max(1, line.BorderWidth());
+    int left = std::min(x1, x2), top = std::min(y1, y2);
+    return {left, top, std::abs(x2 - x1) + w, std::abs(y2 - y1) + w};
+  }
+  return scale_.ToPixels(control.Geometry(), window_.GetUnits());
+}
+
+void WindowView::Build() {
+  building_ = true;
+  if (window_.Kind() == WindowKind::Page) {
+    if (!page_parent_) {
+      // A page whose sheet is not shown: it still gets widgets, in a hidden frame.
+      frame_ = new ModelFrame(nullptr, wxID_ANY, Wx(window_.Caption()));
+      page_parent_ = new wxPanel(frame_);
+    }
+    client_ = page_parent_;
+  } else {
+    BuildTop();
+  }
+  client_->SetFont(MakeFont({}, window_.Spec().font, window_.Kind() == WindowKind::Form));
+  if (window_.BackColor() != kDefaultColor) client_->SetBackgroundColour(ToWx(window_.BackColor(), wxNullColour));
+  for (Control* c : window_.Controls()) CreateControl(*c);
+  if (auto* sheet = dynamic_cast<PropertySheet*>(&window_)) {
+    (void)sheet;
+    BuildSheet();
+  }
+  RebuildMenu();
+  building_ = false;
+}
+
+void WindowView::BuildTop() {
+  const WindowSpec& spec = window_.Spec();
+  long style = wxCAPTION | wxCLIP_CHILDREN;
+  if (spec.closeBox) style |= wxSYSTEM_MENU | wxCLOSE_BOX;
+  if (spec.sizable) style |= wxRESIZE_BORDER;
+  if (spec.minimizeBox) style |= wxMINIMIZE_BOX | wxSYSTEM_MENU;
+  if (spec.maximizeBox) style |= wxMAXIMIZE_BOX | wxSYSTEM_MENU;
+  Window* owner = window_.Owner() ? window_.Owner() : ActiveModalWindow();
+  wxWindow* parent = owner && owner != &window_ ? TopLevelOf(*owner) : nullptr;
+  if (parent) style |= wxFRAME_FLOAT_ON_PARENT;
+  frame_ = new ModelFrame(parent, wxID_ANY, Wx(window_.Caption()), wxDefaultPosition, wxDefaultSize, style);
+  client_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
+  frame_->SetClientSize(wxSize(std::max(1, scale_.X(spec.clientSize.width, spec.units)),
+                               std::max(1, scale_.Y(spec.clientSize.height, spec.units))));
+
+  auto alive = alive_;
+  frame_->Bind(wxEVT_CLOSE_WINDOW, [this, alive](wxCloseEvent& e) {
+    if (!*alive) return e.Skip();
+    // The model decides: it closes the window through Detach, or keeps it.
+    if (e.CanVeto()) e.Veto();
+    window_.UserClose();
+    if (auto* sheet = dynamic_cast<PropertySheet*>(&window_)) sheet->RunPendingPresses();
+  });
+  frame_->Bind(wxEVT_CHAR_HOOK, &WindowView::OnCharHook, this);
+  frame_->Bind(wxEVT_MENU, [this, alive](wxCommandEvent& e) {
+    if (*alive) window_.UserMenu(e.GetId());
+  });
+  frame_->Bind(wxEVT_SIZE, [this, alive](wxSizeEvent& e) {
+    e.Skip();
+    if (!*alive || building_ || !frame_->IsShown()) return;
+    wxSize size = frame_->GetClientSize();
+    WindowState state = frame_->IsMaximized() ? WindowState::Maximized
+                        : frame_->IsIconized() ? WindowState::Minimized
+                                               : WindowState::Normal;
+    if (dynamic_cast<PropertySheet*>(&window_)) return;
+    window_.UserResize({size.x, size.y}, state);
+  });
+  frame_->Bind(wxEVT_MOVE, [this, alive](wxMoveEvent& e) {
+    e.Skip();
+    if (*alive && client_) {
+      wxPoint p = client_->GetScreenPosition();
+      window_.SetScreenOrigin({p.x, p.y});
+    }
+  });
+  // While the model holds the mouse (a drag), every move and release goes to
+  // the window's client area.
+  client_->Bind(wxEVT_MOTION, [this, alive](wxMouseEvent& e) {
+    e.Skip();
+    if (*alive && window_.HasCapture()) window_.UserMouse(Event::MouseMove, nullptr, {e.GetX(), e.GetY()});
+  });
+  client_->Bind(wxEVT_LEFT_UP, [this, alive](wxMouseEvent& e) {
+    e.Skip();
+    if (*alive && window_.HasCapture()) window_.UserMouse(Event::MouseUp, nullptr, {e.GetX(), e.GetY()});
+  });
+}
+
+void WindowView::BuildSheet() {
+  auto& sheet = static_cast<PropertySheet&>(window_);
+  const Units u = Units::DialogUnits;
+  // The page area is as large as the largest page.
+  int page_w = 0, page_h = 0;
+  for (int i = 0; i < sheet.PageCount(); ++i) {
+    Size s = sheet.PageAt(i).Spec().clientSize;
+    page_w = std::max(page_w, scale_.X(s.width, sheet.PageAt(i).Spec().units));
+    page_h = std::max(page_h, scale_.Y(s.height, sheet.PageAt(i).Spec().units));
+  }
+  page_w = std::max(page_w, scale_.X(212, u));
+  page_h = std::max(page_h, scale_.Y(114, u));
+  const int margin = scale_.X(kMargin, u);
+  const int bw = scale_.X(kButtonWidth, u), bh = scale_.Y(kButtonHeight, u);
+  const int gap = scale_.X(kButtonGap, u);
+  int area_top = 0, area_left = 0, area_w = page_w, area_h = page_h;
+  if (sheet.IsWizard()) {
+    page_area_ = new wxPanel(client_, wxID_ANY, wxPoint(0, 0), wxSize(page_w, page_h));
+  } else {
+    area_left = margin;
+    area_top = margin;
+    tabs_ = new wxNotebook(client_, wxID_ANY, wxPoint(margin, margin), wxSize(page_w + 8, page_h + 32));
+    page_area_ = tabs_;
+    area_w = tabs_->GetSize().x;
+    area_h = tabs_->GetSize().y;
+  }
+  int rule_y = area_top + area_h + margin;
+  int buttons_y = rule_y + (sheet.IsWizard() ? margin : 0);
+  int width = area_left * 2 + area_w;
+  if (sheet.IsWizard()) {
+    sheet_rule_ = new wxStaticLine(client_, wxID_ANY, wxPoint(margin, rule_y), wxSize(width - 2 * margin, 2));
+  }
+  // Buttons from the right edge: [Help] [Cancel] [Next/Finish][Back], or
+  // [Help] [Apply] [Cancel] [OK].
+  int x = width - margin;
+  auto place = [&](const wxString& label, int id) {
+    x -= bw;
+    auto* b = new wxButton(client_, id, label, wxPoint(x, buttons_y), wxSize(bw, bh));
+    x -= gap;
+    return b;
+  };
+  if (sheet.HasHelpButton()) help_ = place("Help", wxID_HELP);
+  if (sheet.IsWizard()) {
+    cancel_ = place("Cancel", wxID_CANCEL);
+    x -= gap;
+    next_ = place("&Next >", wxID_FORWARD);
+    x += gap;  // Back and Next touch, as in the classic wizard
+    back_ = place("< &Back", wxID_BACKWARD);
+    next_->SetDefault();
+  } else {
+    apply_ = place("&Apply", wxID_APPLY);
+    cancel_ = place("Cancel", wxID_CANCEL);
+    ok_ = place("OK", wxID_OK);
+    ok_->SetDefault();
+  }
+  frame_->SetClientSize(wxSize(width, buttons_y + bh + margin));
+  for (wxButton* b : {back_, next_, cancel_, help_, ok_, apply_}) {
+    if (!b) continue;
+    int id = b->GetId();
+    auto alive = alive_;
+    b->Bind(wxEVT_BUTTON, [this, alive, id](wxCommandEvent&) {
+      if (*alive) OnSheetButton(id);
+    });
+  }
+  for (int i = 0; i < sheet.PageCount(); ++i) PagePanel(i);
+  UpdateSheetButtons();
+  ShowActivePage();
+}
+
+wxWindow* WindowView::PagePanel(int index) {
+  if (!page_area_ || index < 0) return nullptr;
+  if (static_cast<int>(page_panels_.size()) <= index) page_panels_.resize(static_cast<std::size_t>(index) + 1, nullptr);
+  wxWindow*& panel = page_panels_[static_cast<std::size_t>(index)];
+  if (!panel) {
+    auto& sheet = static_cast<PropertySheet&>(window_);
+    if (tabs_) {
+      panel = new wxPanel(tabs_);
+      tabs_->AddPage(panel, Wx(sheet.PageAt(index).Title()));
+    } else {
+      panel = new wxPanel(page_area_, wxID_ANY, wxPoint(0, 0), page_area_->GetSize());
+      panel->Hide();
+    }
+  }
+  return panel;
+}
+
+void WindowView::OnSheetButton(int which) {
+  auto& sheet = static_cast<PropertySheet&>(window_);
+  switch (which) {
+    case wxID_BACKWARD: sheet.UserBack(); break;
+    case wxID_FORWARD:
+      if (sheet.WizardButtons() & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) {
+        sheet.UserFinish();
+      } else {
+        sheet.UserNext();
+      }
+      break;
+    case wxID_CANCEL: sheet.UserCancel(); break;
+    case wxID_HELP: sheet.UserHelp(); break;
+    case wxID_OK: sheet.UserOk(); break;
+    case wxID_APPLY: sheet.UserApply(); break;
+    default: break;
+  }
+  sheet.RunPendingPresses();
+}
+
+void WindowView::UpdateSheetButtons() {
+  auto* sheet = dynamic_cast<PropertySheet*>(&window_);
+  if (!sheet || !sheet->IsWizard() || !next_) return;
+  unsigned flags = sheet->WizardButtons();
+  back_->Enable(sheet->BackEnabled());
+  bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+  wxString label = finish ? Wx(sheet->FinishText()) : wxString("&Next >");
+  if (next_->GetLabel() != label) next_->SetLabel(label);
+  next_->Enable(finish ? sheet->FinishEnabled() : sheet->NextEnabled());
+}
+
+void WindowView::ShowActivePage() {
+  auto* sheet = dynamic_cast<PropertySheet*>(&window_);
+  if (!sheet) return;
+  int active = sheet->ActiveIndex();
+  if (tabs_) {
+    if (active >= 0 && active < static_cast<int>(tabs_->GetPageCount()) && tabs_->GetSelection() != active)
+      tabs_->ChangeSelection(static_cast<std::size_t>(active));
+    return;
+  }
+  for (int i = 0; i < static_cast<int>(page_panels_.size()); ++i)
+    if (page_panels_[static_cast<std::size_t>(i)]) page_panels_[static_cast<std::size_t>(i)]->Show(i == active);
+  if (frame_) {
+    std::string caption = window_.Caption();
+    if (caption.empty() && sheet->ActivePage()) caption = sheet->ActivePage()->Title();
+    frame_->SetTitle(Wx(caption));
+  }
+}
+
+void WindowView::CreateControl(Control& control) {
+  auto view = std::make_unique<ControlView>();
+  view->model = &control;
+  Rect r = PixelsOf(control);
+  wxPoint pos(r.left, r.top);
+  wxSize size(std::max(1, r.width), std::max(1, r.height));
+  const std::string& text = control.Text();
+  wxWindow* w = nullptr;
+  switch (control.Kind()) {
+    case ControlKind::Label: {
+      long st = control.HasStyle(style::kCenter) ? wxALIGN_CENTRE_HORIZONTAL
+                : control.HasStyle(style::kRight) ? wxALIGN_RIGHT
+                                                  : wxALIGN_LEFT;
+      w = new wxStaticText(client_, wxID_ANY, Wx(text), pos, size, st | wxST_NO_AUTORESIZE);
+      break;
+    }
+    case ControlKind::GroupBox: w = new wxStaticBox(client_, wxID_ANY, Wx(text), pos, size); break;
+    case ControlKind::TextBox:
+    case ControlKind::IpAddress: {
+      const auto& box = static_cast<const TextBox&>(control);
+      long st = 0;
+      if (control.HasStyle(style::kMultiLine)) st |= wxTE_MULTILINE;
+      if (box.PasswordChar() != 0 && !control.HasStyle(style::kMultiLine)) st |= wxTE_PASSWORD;
+      auto* t = new wxTextCtrl(client_, wxID_ANY, Wx(text), pos, size, st);
+      w = t;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      const auto& combo = static_cast<const ComboBox&>(control);
+      if (combo.IsDropDownList()) {
+        w = new wxChoice(client_, wxID_ANY, pos, size);
+      } else {
+        w = new wxComboBox(client_, wxID_ANY, Wx(text), pos, size, 0, nullptr, wxCB_DROPDOWN);
+      }
+      break;
+    }
+    case ControlKind::ListBox: w = new wxListBox(client_, wxID_ANY, pos, size); break;
+    case ControlKind::ListView: {
+      long st = wxLC_REPORT | wxBORDER_SUNKEN;
+      if (control.HasStyle(style::kEditLabels)) st |= wxLC_EDIT_LABELS;
+      if (control.HasStyle(style::kSingleSel)) st |= wxLC_SINGLE_SEL;
+      if (control.HasStyle(style::kNoColumnHeader)) st |= wxLC_NO_HEADER;
+      w = new wxListCtrl(client_, wxID_ANY, pos, size, st);
+      break;
+    }
+    case ControlKind::CheckBox:
+      w = new wxCheckBox(client_, wxID_ANY, Wx(text), pos, size,
+                         control.HasStyle(style::kThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : 0);
+      break;
+    case ControlKind::RadioButton:
+      // Groups are the model's: every button stands alone here and shows
+      // the value the model gives it.
+      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size, wxRB_SINGLE);
+      break;
+    case ControlKind::CommandButton:
+      w = new wxButton(client_, wxID_ANY, Wx(text), pos, size);
+      if (static_cast<const CommandButton&>(control).IsDefault()) static_cast<wxButton*>(w)->SetDefault();
+      break;
+    case ControlKind::PictureButton:
+    case ControlKind::StaticPicture: {
+      bool button = control.Kind() == ControlKind::PictureButton;
+      Control* c = &control;
+      w = new PaintedWidget(client_, pos, size, [c, button](wxDC& dc, wxSize s) {
+        const Image& image = button ? static_cast<PictureButton*>(c)->Picture() : static_cast<StaticPicture*>(c)->Picture();
+        PaintPicture(dc, s, *c, image, button);
+      });
+      break;
+    }
+    case ControlKind::Line: {
+      ControlView* v = view.get();
+      auto* line = static_cast<Line*>(&control);
+      w = new PaintedWidget(client_, pos, size, [v, line](wxDC& dc, wxSize s) { PaintLine(dc, s, *line, v->line_from, v->line_to); });
+      break;
+    }
+    case ControlKind::ProgressBar: {
+      long st = control.HasStyle(style::kVertical) ? wxGA_VERTICAL : wxGA_HORIZONTAL;
+      if (control.HasStyle(style::kSmooth)) st |= wxGA_SMOOTH;
+      w = new wxGauge(client_, wxID_ANY, 100, pos, size, st);
+      break;
+    }
+    case ControlKind::Animation: {
+      ControlView* v = view.get();
+      auto* animation = static_cast<Animation*>(&control);
+      w = new PaintedWidget(client_, pos, size,
+                            [v, animation](wxDC& dc, wxSize s) { PaintAnimation(dc, s, *animation, v->frame); });
+      break;
+    }
+    case ControlKind::Timer: break;
+    case ControlKind::WebBrowser: {
+      auto* browser = static_cast<WebBrowser*>(&control);
+      WebBrowserEvents events;
+      auto alive = alive_;
+      events.before_navigate = [alive, browser](const std::string& url, bool& cancel) {
+        if (*alive) cancel = browser->RaiseBeforeNavigate(url);
+      };
+      events.navigate_complete = [alive, browser](const std::string& url) {
+        if (*alive) browser->RaiseNavigateComplete(url);
+      };
+      events.new_window = [alive, browser](const std::string& url, bool& cancel) {
+        if (*alive) cancel = browser->RaiseNewWindow(url);
+      };
+      events.command_state_change = [alive, browser](int command, bool enable) {
+        if (*alive) browser->RaiseCommandStateChange(command, enable);
+      };
+      events.title_change = [alive, browser](const std::string& title) {
+        if (*alive) browser->RaiseTitleChange(title);
+      };
+      events.progress_change = [alive, browser](int progress, int maximum) {
+        if (*alive) browser->RaiseProgressChange(progress, maximum);
+      };
+      events.document_complete = [alive, browser](const std::string& url) {
+        if (*alive) browser->RaiseDocumentComplete(url);
+      };
+      view->browser = std::make_unique<WebBrowserView>(client_, pos.x, pos.y, size.x, size.y, std::move(events));
+      view->engine = std::make_unique<WebKitEngine>(*view->browser);
+      browser->SetEngine(view->engine.get());
+      w = view->browser->Window();
+      break;
+    }
+    case ControlKind::ActiveXSite: {
+      auto* site = static_cast<ActiveXSite*>(&control);
+      w = new PaintedWidget(client_, pos, size, [site](wxDC& dc, wxSize s) { PaintSite(dc, s, *site); });
+      break;
+    }
+  }
+  view->widget = w;
+  ControlView& ref = *view;
+  controls_[&control] = std::move(view);
+  if (control.Kind() == ControlKind::Timer) {
+    ref.timer = std::make_unique<wxTimer>();
+    auto alive = alive_;
+    Control* c = &control;
+    ref.timer->Bind(wxEVT_TIMER, [this, alive, c](wxTimerEvent&) {
+      if (!*alive) return;
+      ControlView* v = Find(*c);
+      if (!v) return;
+      auto* t = static_cast<Timer*>(c);
+      std::uint64_t generation = v->timer_generation;
+      t->Fire(generation);
+      // A tick starts the next countdown unless the handler restarted or
+      // stopped the timer itself.
+      if (*alive && (v = Find(*c)) && t->Running() && t->Generation() == generation) v->timer->StartOnce(static_cast<int>(t->Interval()));
+    });
+    RestartTimer(ref);
+    return;
+  }
+  if (!w) return;
+  if (control.Kind() == ControlKind::Animation) {
+    ref.timer = std::make_unique<wxTimer>();
+    auto alive = alive_;
+    ControlView* v = &ref;
+    ref.timer->Bind(wxEVT_TIMER, [alive, v](wxTimerEvent&) {
+      if (!*alive) return;
+      ++v->frame;
+      if (v->widget) v->widget->Refresh();
+    });
+  }
+  SyncAll(ref);
+  BindControl(ref);
+}
+
+void WindowView::RestartTimer(ControlView& view) {
+  auto* t = static_cast<Timer*>(view.model);
+  view.timer->Stop();
+  view.timer_generation = t->Generation();
+  if (t->Running()) view.timer->StartOnce(static_cast<int>(t->Interval()));
+}
+
+void WindowView::SyncGeometry(ControlView& view) {
+  if (!view.widget) return;
+  Rect r = PixelsOf(*view.model);
+  if (view.model->Kind() == ControlKind::Line) {
+    const auto& line = static_cast<const Line&>(*view.model);
+    Units u = window_.GetUnits();
+    view.line_from = wxPoint(scale_.X(line.X1(), u) - r.left, scale_.Y(line.Y1(), u) - r.top);
+    view.line_to = wxPoint(scale_.X(line.X2(), u) - r.left, scale_.Y(line.Y2(), u) - r.top);
+  }
+  view.widget->SetSize(r.left, r.top, std::max(1, r.width), std::max(1, r.height));
+}
+
+void WindowView::SyncAll(ControlView& view) {
+  for (Property p : {Property::Geometry, Property::Font, Property::Colors, Property::Text, Property::Items,
+                     Property::Selection, Property::Checked, Property::Range, Property::Value, Property::Columns,
+                     Property::Tooltip, Property::MousePointer, Property::Playing, Property::Enabled,
+                     Property::Visible})
+    SyncControl(view, p);
+}
+
+void WindowView::SyncListView(ControlView& view) {
+  auto* list = static_cast<wxListCtrl*>(view.widget);
+  const auto& model = static_cast<const ListView&>(*view.model);
+  view.syncing = true;
+  // Image list first: rows refer to it.
+  const ImageList& small = model.SmallImages();
+  if (!small.images.empty()) {
+    view.images = std::make_unique<wxImageList>(small.width, small.height, true);
+    for (const Image& image : small.images) {
+      wxBitmap bitmap = LoadImage(image);
+      if (!bitmap.IsOk() || bitmap.GetWidth() != small.width || bitmap.GetHeight() != small.height) {
+        // Icon resources are not on this machine: a small neutral square.
+        wxBitmap placeholder(small.width, small.height);
+        wxMemoryDC dc(placeholder);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(64, 64, 128)));
+        dc.SetBrush(wxBrush(wxColour(160, 176, 224)));
+        dc.DrawRectangle(2, 2, small.width - 4, small.height - 4);
+        dc.SelectObject(wxNullBitmap);
+        if (bitmap.IsOk()) {
+          wxImage scaled = bitmap.ConvertToImage().Rescale(small.width, small.height);
+          placeholder = wxBitmap(scaled);
+        }
+        bitmap = placeholder;
+      }
+      view.images->Add(bitmap);
+    }
+    list->SetImageList(view.images.get(), wxIMAGE_LIST_SMALL);
+  }
+  if (list->GetColumnCount() != model.ColumnCount() ||
+      [&] {
+        for (int i = 0; i < model.ColumnCount(); ++i) {
+          wxListItem col;
+          col.SetMask(wxLIST_MASK_TEXT);
+          list->GetColumn(i, col);
+          if (Utf8(col.GetText()) != model.Column(i).text) return true;
+        }
+        return false;
+      }()) {
+    list->ClearAll();
+    for (int i = 0; i < model.ColumnCount(); ++i) {
+      const ListColumn& c = model.Column(i);
+      int format = c.format == 1 ? wxLIST_FORMAT_RIGHT : c.format == 2 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
+      list->InsertColumn(i, Wx(c.text), format, c.width);
+    }
+  } else {
+    for (int i = 0; i < model.ColumnCount(); ++i)
+      if (list->GetColumnWidth(i) != model.Column(i).width) list->SetColumnWidth(i, model.Column(i).width);
+  }
+  list->DeleteAllItems();
+  for (int i = 0; i < model.ItemCount(); ++i) {
+    const ListViewItem& item = model.Item(i);
+    list->InsertItem(i, Wx(item.text), item.image);
+    for (int col = 1; col < model.ColumnCount(); ++col) {
+      std::size_t sub = static_cast<std::size_t>(col - 1);
+      if (sub < item.subItems.size()) list->SetItem(i, col, Wx(item.subItems[sub]));
+    }
+    long state = (item.selected ? wxLIST_STATE_SELECTED : 0) | (item.focused ? wxLIST_STATE_FOCUSED : 0);
+    if (state) list->SetItemState(i, state, state);
+  }
+  if (model.LastEnsuredVisible() >= 0 && model.LastEnsuredVisible() < model.ItemCount())
+    list->EnsureVisible(model.LastEnsuredVisible());
+  view.syncing = false;
+}
+
+void WindowView::SyncControl(ControlView& view, Property what) {
+  Control& c = *view.model;
+  wxWindow* w = view.widget;
+  if (c.Kind() == ControlKind::Timer) {
+    if (what == Property::Timer || what == Property::Enabled) RestartTimer(view);
+    return;
+  }
+  if (!w) return;
+  view.syncing = true;
+  switch (what) {
+    case Property::Text:
+      switch (c.Kind()) {
+        case ControlKind::TextBox:
+        case ControlKind::IpAddress: {
+          auto* t = static_cast<wxTextCtrl*>(w);
+          if (Utf8(t->GetValue()) != c.Text()) {
+            t->ChangeValue(Wx(c.Text()));
+            t->SetInsertionPointEnd();
+          }
+          break;
+        }
+        case ControlKind::ComboBox:
+          if (auto* cb = dynamic_cast<wxComboBox*>(w); cb && Utf8(cb->GetValue()) != c.Text()) cb->ChangeValue(Wx(c.Text()));
+          break;
+        case ControlKind::PictureButton:
+        case ControlKind::StaticPicture: w->Refresh(); break;
+        default:
+          if (Utf8(w->GetLabel()) != c.Text()) w->SetLabel(Wx(c.Text()));
+          break;
+      }
+      break;
+    case Property::Enabled:
+      if (w->IsEnabled() != c.Enabled()) w->Enable(c.Enabled());
+      if (c.Kind() == ControlKind::PictureButton) w->Refresh();
+      break;
+    case Property::Visible:
+      if (w->IsShown() != c.Visible()) w->Show(c.Visible());
+      break;
+    case Property::Geometry: SyncGeometry(view); break;
+    case Property::Font:
+      w->SetFont(MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form));
+      break;
+    case Property::Colors:
+      if (c.ForeColor() != kDefaultColor) w->SetForegroundColour(ToWx(c.ForeColor(), wxNullColour));
+      if (c.BackColor() != kDefaultColor) {
+        w->SetBackgroundColour(ToWx(c.BackColor(), wxNullColour));
+      } else if (window_.BackColor() != kDefaultColor &&
+                 (c.Kind() == ControlKind::Label || c.Kind() == ControlKind::CheckBox ||
+                  c.Kind() == ControlKind::RadioButton)) {
+        w->SetBackgroundColour(ToWx(window_.BackColor(), wxNullColour));
+      }
+      w->Refresh();
+      break;
+    case Property::Tooltip:
+      if (c.Tooltip().empty()) {
+        w->UnsetToolTip();
+      } else {
+        w->SetToolTip(Wx(c.Tooltip()));
+      }
+      break;
+    case Property::MousePointer:
+      // A custom pointer of the forms runtime is a hand over a link picture.
+      w->SetCursor(c.MousePointer() == 0 ? wxNullCursor : wxCursor(wxCURSOR_HAND));
+      break;
+    case Property::Items:
+    case Property::Selection:
+      if (c.Kind() == ControlKind::ListView) {
+        SyncListView(view);
+        break;
+      }
+      if (auto* lc = dynamic_cast<ListControl*>(&c)) {
+        auto* items = dynamic_cast<wxItemContainer*>(w);
+        if (!items) break;
+        bool same = items->GetCount() == static_cast<unsigned>(lc->ListCount());
+        for (int i = 0; same && i < lc->ListCount(); ++i) same = Utf8(items->GetString(static_cast<unsigned>(i))) == lc->List(i);
+        if (!same) {
+          items->Clear();
+          for (const auto& e : lc->Items()) items->Append(Wx(e.text));
+        }
+        int index = lc->ListIndex();
+        if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+          if (choice->GetSelection() != index) choice->SetSelection(index);
+        } else if (auto* combo = dynamic_cast<wxComboBox*>(w)) {
+          if (index >= 0 && combo->GetSelection() != index) combo->SetSelection(index);
+          if (Utf8(combo->GetValue()) != c.Text()) combo->ChangeValue(Wx(c.Text()));
+        } else if (auto* box = dynamic_cast<wxListBox*>(w)) {
+          if (box->GetSelection() != index) {
+            if (index >= 0) {
+              box->SetSelection(index);
+            } else {
+              box->SetSelection(wxNOT_FOUND);
+            }
+          }
+        }
+      }
+      break;
+    case Property::Columns:
+    case Property::ImageList:
+      if (c.Kind() == ControlKind::ListView) SyncListView(view);
+      break;
+    case Property::LabelEdit:
+      if (c.Kind() == ControlKind::ListView) {
+        auto& list = static_cast<ListView&>(c);
+        if (list.IsEditingLabel()) static_cast<wxListCtrl*>(w)->EditLabel(list.EditingItem());
+      }
+      break;
+    case Property::Checked:
+      if (auto* cb = dynamic_cast<wxCheckBox*>(w)) {
+        int v = static_cast<CheckBox&>(c).Value();
+        wxCheckBoxState state = v == 1 ? wxCHK_CHECKED : v == 2 && cb->Is3State() ? wxCHK_UNDETERMINED : wxCHK_UNCHECKED;
+        if (cb->Get3StateValue() != state) cb->Set3StateValue(state);
+      } else if (auto* rb = dynamic_cast<wxRadioButton*>(w)) {
+        bool v = static_cast<RadioButton&>(c).Value();
+        if (rb->GetValue() != v) rb->SetValue(v);
+      }
+      break;
+    case Property::Range:
+    case Property::Value:
+      if (auto* g = dynamic_cast<wxGauge*>(w)) {
+        auto& bar = static_cast<ProgressBar&>(c);
+        int span = std::max(1, bar.Max() - bar.Min());
+        if (g->GetRange() != span) g->SetRange(span);
+        int value = std::clamp(bar.Pos() - bar.Min(), 0, span);
+        if (g->GetValue() != value) g->SetValue(value);
+      }
+      break;
+    case Property::Playing:
+      if (c.Kind() == ControlKind::Animation && view.timer) {
+        if (static_cast<Animation&>(c).Playing()) {
+          if (!view.timer->IsRunning()) view.timer->Start(120);
+        } else {
+          view.timer->Stop();
+        }
+        w->Refresh();
+      }
+      break;
+    case Property::Focus:
+      if (c.HasFocus() && wxWindow::FindFocus() != w) w->SetFocus();
+      break;
+    case Property::Picture:
+    case Property::Repaint:
+    case Property::Style: w->Refresh(); break;
+    default: break;
+  }
+  view.syncing = false;
+}
+
+void WindowView::BindControl(ControlView& view) {
+  wxWindow* w = view.widget;
+  Control* c = view.model;
+  ControlView* v = &view;
+  auto alive = alive_;
+  Window* win = &window_;
+  // Every piece of input first checks that the model window still lives.
+  auto guard = [alive, v] { return *alive && !v->syncing; };
+
+  if (c->TakesFocus()) {
+    w->Bind(wxEVT_SET_FOCUS, [guard, win, c](wxFocusEvent& e) {
+      e.Skip();
+      if (guard() && win->Focus() != c) win->UserFocus(RefOf(*c));
+    });
+  }
+  switch (c->Kind()) {
+    case ControlKind::CommandButton:
+      w->Bind(wxEVT_BUTTON, [guard, win, c](wxCommandEvent&) {
+        if (guard()) win->UserClick(RefOf(*c));
+        if (auto* sheet = dynamic_cast<Page*>(win); sheet && sheet->Sheet()) sheet->Sheet()->RunPendingPresses();
+      });
+      break;
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton: {
+      auto handler = [this, guard, win, c, v](wxCommandEvent&) {
+        if (!guard()) return;
+        win->UserClick(RefOf(*c));
+        if (!*alive_) return;
+        // The model decides the value (and clears the group's other buttons).
+        for (auto& [model, other] : controls_)
+          if (other->model->Kind() == c->Kind()) SyncControl(*other, Property::Checked);
+        (void)v;
+        if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
+      };
+      if (c->Kind() == ControlKind::CheckBox) {
+        w->Bind(wxEVT_CHECKBOX, handler);
+      } else {
+        w->Bind(wxEVT_RADIOBUTTON, handler);
+        w->Bind(wxEVT_LEFT_DCLICK, [guard, win, c](wxMouseEvent& e) {
+          e.Skip();
+          if (guard()) win->UserDoubleClick(RefOf(*c));
+          if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
+        });
+      }
+      break;
+    }
+    case ControlKind::TextBox:
+    case ControlKind::IpAddress:
+      w->Bind(wxEVT_TEXT, [this, guard, win, c, v](wxCommandEvent&) {
+        if (!guard()) return;
+        win->UserSetText(RefOf(*c), Utf8(static_cast<wxTextCtrl*>(v->widget)->GetValue()));
+        if (*alive_) SyncControl(*v, Property::Text);
+      });
+      // Characters typed at the end of the text go through the model one by
+      // one, so its key filters and length limit apply as they did.
+      w->Bind(wxEVT_CHAR, [this, guard, win, c, v](wxKeyEvent& e) {
+        auto* t = static_cast<wxTextCtrl*>(v->widget);
+        long from = 0, to = 0;
+        t->GetSelection(&from, &to);
+        wxChar ch = e.GetUnicodeKey();
+        bool at_end = from == to && to == t->GetLastPosition();
+        if (!guard() || !at_end || e.RawControlDown() || e.AltDown() || ch == WXK_NONE ||
+            (ch < 32 && ch != WXK_BACK)) {
+          e.Skip();
+          return;
+        }
+        std::string typed = ch == WXK_BACK ? std::string("\b") : Utf8(wxString(ch));
+        win->UserType(RefOf(*c), typed);
+        if (*alive_) SyncControl(*v, Property::Text);
+      });
+      break;
+    case ControlKind::ComboBox:
+      if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+        choice->Bind(wxEVT_CHOICE, [this, guard, win, c, v](wxCommandEvent& e) {
+          if (!guard()) return;
+          win->UserSelect(RefOf(*c), e.GetSelection());
+          if (*alive_) SyncControl(*v, Property::Selection);
+        });
+      } else {
+        w->Bind(wxEVT_COMBOBOX, [this, guard, win, c, v](wxCommandEvent& e) {
+          if (!guard()) return;
+          win->UserSelect(RefOf(*c), e.GetSelection());
+          if (*alive_) SyncControl(*v, Property::Selection);
+        });
+        w->Bind(wxEVT_TEXT, [guard, win, c, v](wxCommandEvent&) {
+          if (guard()) win->UserSetText(RefOf(*c), Utf8(static_cast<wxComboBox*>(v->widget)->GetValue()));
+        });
+      }
+      break;
+    case ControlKind::ListBox:
+      w->Bind(wxEVT_LISTBOX, [this, guard, win, c, v](wxCommandEvent& e) {
+        if (!guard()) return;
+        win->UserSelect(RefOf(*c), e.GetSelection());
+        if (*alive_) SyncControl(*v, Property::Selection);
+      });
+      w->Bind(wxEVT_LISTBOX_DCLICK, [guard, win, c](wxCommandEvent& e) {
+        if (guard()) win->UserDoubleClick(RefOf(*c), e.GetSelection());
+      });
+      break;
+    case ControlKind::ListView: {
+      auto* list = static_cast<wxListCtrl*>(w);
+      list->Bind(wxEVT_LIST_ITEM_SELECTED, [guard, win, c](wxListEvent& e) {
+        if (guard()) win->UserSelect(RefOf(*c), static_cast<int>(e.GetIndex()));
+      });
+      list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [guard, win, c](wxListEvent& e) {
+        if (guard()) win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex()));
+      });
+      list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [guard, win, c](wxListEvent&) {
+        if (!guard()) return;
+        wxPoint p = wxGetMousePosition();
+        auto* lv = static_cast<ListView*>(c);
+        win->UserRightClick(RefOf(*c), {p.x, p.y}, lv->SelectedItem());
+      });
+      list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v](wxListEvent& e) {
+        auto* lv = static_cast<ListView*>(c);
+        // An edit the program started (EditLabel) has already been allowed.
+        if (v->syncing || lv->IsEditingLabel()) return;
+        if (!guard() || !win->UserBeginLabelEdit(RefOf(*c), static_cast<int>(e.GetIndex()))) e.Veto();
+      });
+      list->Bind(wxEVT_LIST_END_LABEL_EDIT, [this, alive, win, c, v](wxListEvent& e) {
+        if (!*alive) return;
+        std::optional<std::string> text;
+        if (!e.IsEditCancelled()) text = Utf8(e.GetLabel());
+        bool taken = win->UserEndLabelEdit(RefOf(*c), text);
+        // The model's rows are what the list shows, whatever the edit left.
+        e.Veto();
+        (void)taken;
+        wxTheApp->CallAfter([this, alive, v] {
+          if (*alive && v->widget) SyncListView(*v);
+        });
+      });
+      list->Bind(wxEVT_LIST_BEGIN_DRAG, [guard, win, c](wxListEvent& e) {
+        if (!guard()) return;
+        wxPoint p = wxGetMousePosition();
+        win->UserBeginDrag(RefOf(*c), static_cast<int>(e.GetIndex()), {p.x, p.y});
+      });
+      break;
+    }
+    case ControlKind::PictureButton:
+      w->Bind(wxEVT_LEFT_UP, [guard, win, c](wxMouseEvent& e) {
+        e.Skip();
+        if (guard()) win->UserClick(RefOf(*c));
+      });
+      break;
+    case ControlKind::ActiveXSite: {
+      Ref* unused = nullptr;
+      (void)unused;
+      auto mouse = [guard, win, c](Event ev) {
+        return [guard, win, c, ev](wxMouseEvent& e) {
+          e.Skip();
+          if (!guard()) return;
+          Ref ref = RefOf(*c);
+          int button = e.RightIsDown() || e.GetButton() == wxMOUSE_BTN_RIGHT ? kRightButton : kLeftButton;
+          win->UserMouse(ev, &ref, {e.GetX(), e.GetY()}, button, ShiftState(e));
+          if (ev == Event::MouseUp && button == kLeftButton) win->UserClick(ref);
+        };
+      };
+      w->Bind(wxEVT_LEFT_DOWN, mouse(Event::MouseDown));
+      w->Bind(wxEVT_LEFT_UP, mouse(Event::MouseUp));
+      w->Bind(wxEVT_MOTION, mouse(Event::MouseMove));
+      break;
+    }
+    default: break;
+  }
+}
+
+WindowView::ControlView* WindowView::Find(const Control& control) {
+  auto it = controls_.find(&control);
+  return it == controls_.end() ? nullptr : it->second.get();
+}
+
+void WindowView::ControlChanged(Control& control, Property what) {
+  if (!*alive_) return;
+  if (ControlView* view = Find(control)) SyncControl(*view, what);
+}
+
+void WindowView::WindowChanged(Window&, Property what) {
+  if (!*alive_) return;
+  switch (what) {
+    case Property::Caption:
+      if (frame_ && window_.Kind() != WindowKind::Page) frame_->SetTitle(Wx(window_.Caption()));
+      if (auto* page = dynamic_cast<Page*>(&window_); page && page->Sheet() && tabs_ == nullptr) {
+        if (WindowView* sheet = ViewOf(*page->Sheet())) sheet->ShowActivePage();
+      }
+      break;
+    case Property::ClientSize:
+      if (frame_ && window_.Kind() != WindowKind::Page) {
+        Size px = scale_.ToPixels(window_.ClientSize(), window_.GetUnits());
+        if (frame_->GetClientSize() != wxSize(px.width, px.height)) frame_->SetClientSize(px.width, px.height);
+      }
+      break;
+    case Property::WindowState:
+      if (frame_) {
+        switch (window_.State()) {
+          case WindowState::Maximized:
+            if (!frame_->IsMaximized()) frame_->Maximize();
+            break;
+          case WindowState::Minimized:
+            if (!frame_->IsIconized()) frame_->Iconize();
+            break;
+          case WindowState::Normal:
+            if (frame_->IsMaximized()) frame_->Maximize(false);
+            if (frame_->IsIconized()) frame_->Iconize(false);
+            break;
+        }
+      }
+      break;
+    case Property::Menu: RebuildMenu(); break;
+    case Property::Buttons: UpdateSheetButtons(); break;
+    case Property::ActivePage:
+      ShowActivePage();
+      UpdateSheetButtons();
+      break;
+    case Property::Capture:
+      if (client_ && window_.HasCapture() && !capturing_) {
+        client_->CaptureMouse();
+        capturing_ = true;
+      } else if (client_ && !window_.HasCapture() && capturing_) {
+        if (client_->HasCapture()) client_->ReleaseMouse();
+        capturing_ = false;
+      }
+      break;
+    case Property::Position:
+      if (frame_) {
+        Point p = window_.ScreenOrigin();
+        wxPoint now = client_->GetScreenPosition();
+        if (now != wxPoint(p.x, p.y)) frame_->Move(frame_->GetPosition() + wxPoint(p.x, p.y) - now);
+      }
+      break;
+    case Property::Enabled:
+      if (Top() && window_.Kind() != WindowKind::Page) Top()->Enable(window_.Enabled());
+      break;
+    default: break;
+  }
+}
+
+void WindowView::ControlAdded(Control& control) {
+  if (*alive_ && client_) CreateControl(control);
+}
+
+void WindowView::ControlRemoved(Control& control) {
+  auto it = controls_.find(&control);
+  if (it == controls_.end()) return;
+  ControlView& view = *it->second;
+  if (view.timer) view.timer->Stop();
+  if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
+  view.browser.reset();
+  if (view.widget) {
+    view.widget->Hide();
+    wxTheApp->ScheduleForDestruction(view.widget);
+  }
+  controls_.erase(it);
+}
+
+void WindowView::MessagePosted(Window& window) {
+  // Any thread: the handlers run on the window's thread, in the order posted.
+  std::weak_ptr<bool> weak = alive_;
+  Window* target = &window;
+  WxBackend* backend = &backend_;
+  wxTheApp->CallAfter([weak, target, backend] {
+    auto alive = weak.lock();
+    if (alive && *alive) backend->CountPosted(target->DispatchPosted());
+  });
+}
+
+void WindowView::FillMenu(wxMenu& target, const Menu& source) {
+  for (const MenuItem& item : source.items) {
+    if (item.separator) {
+      target.AppendSeparator();
+      continue;
+    }
+    if (item.popup) {
+      auto* sub = new wxMenu;
+      FillMenu(*sub, *item.popup);
+      wxMenuItem* wx_item = target.AppendSubMenu(sub, MenuLabel(item.text));
+      wx_item->Enable(item.enabled);
+      continue;
+    }
+    wxItemKind kind = item.radio ? wxITEM_RADIO : item.checked ? wxITEM_CHECK : wxITEM_NORMAL;
+    wxMenuItem* wx_item = target.Append(item.id, MenuLabel(item.text), wxString(), kind);
+    if (kind != wxITEM_NORMAL) wx_item->Check(item.checked);
+    wx_item->Enable(item.enabled);
+    DecorateMenuItem(wx_item, item);
+  }
+}
+
+void WindowView::RebuildMenu() {
+  if (!frame_ || window_.Kind() == WindowKind::Page) return;
+  const Menu& menu = window_.MenuBar();
+  std::string signature = MenuSignature(menu);
+  if (signature == menu_signature_ && frame_->GetMenuBar()) {
+    // Same items: only states changed.
+    std::function<void(const Menu&)> update = [&](const Menu& m) {
+      for (const MenuItem& item : m.items) {
+        if (item.popup) {
+          update(*item.popup);
+          continue;
+        }
+        if (item.separator) continue;
+        wxMenuItem* wx_item = frame_->GetMenuBar()->FindItem(item.id);
+        if (!wx_item) continue;
+        if (wx_item->IsEnabled() != item.enabled) wx_item->Enable(item.enabled);
+        if (wx_item->IsCheckable() && wx_item->IsChecked() != item.checked) wx_item->Check(item.checked);
+      }
+    };
+    update(menu);
+    return;
+  }
+  menu_signature_ = signature;
+  if (menu.items.empty()) {
+    if (frame_->GetMenuBar()) {
+      wxMenuBar* old = frame_->GetMenuBar();
+      frame_->SetMenuBar(nullptr);
+      delete old;
+    }
+    return;
+  }
+  wxSize client = frame_->GetClientSize();
+  auto* bar = new wxMenuBar;
+  for (const MenuItem& item : menu.items) {
+    auto* popup = new wxMenu;
+    if (item.popup) FillMenu(*popup, *item.popup);
+    bar->Append(popup, MenuLabel(item.text));
+  }
+  wxMenuBar* old = frame_->GetMenuBar();
+  frame_->SetMenuBar(bar);
+  delete old;
+  // The menu bar takes its room above the client area, as it did.
+  frame_->SetClientSize(client);
+  for (std::size_t i = 0; i < menu.items.size(); ++i)
+    if (!menu.items[i].enabled) bar->EnableTop(i, false);
+}
+
+Window& WindowView::KeyTarget() {
+  // Keys go to the window that holds the focused control: a sheet's page.
+  if (auto* sheet = dynamic_cast<PropertySheet*>(&window_))
+    if (Page* page = sheet->ActivePage()) return *page;
+  return window_;
+}
+
+void WindowView::OnCharHook(wxKeyEvent& event) {
+  int vk = VirtualKey(event.GetKeyCode());
+  int shift = ShiftState(event);
+  // A label being edited in place takes its own keys (Enter, Esc, F2 ...).
+  for (auto& [model, view] : controls_)
+    if (model->Kind() == ControlKind::ListView && static_cast<const ListView*>(model)->IsEditingLabel()) {
+      event.Skip();
+      return;
+    }
+  if (vk == 0) {
+    event.Skip();
+    return;
+  }
+  Window& target = KeyTarget();
+  auto* sheet = dynamic_cast<PropertySheet*>(&window_);
+  if (sheet && shift == 0 && (vk == VK_RETURN || vk == VK_ESCAPE)) {
+    // The sheet's own buttons answer Enter and Esc, as their defaults did.
+    OnSheetButton(vk == VK_ESCAPE ? wxID_CANCEL : sheet->IsWizard() ? wxID_FORWARD : wxID_OK);
+    return;
+  }
+  bool accelerator = false;
+  for (const Accelerator& a : target.Accelerators()) accelerator |= a.key == vk && a.shift == shift;
+  bool window_key = vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB;
+  if (!accelerator && !window_key) {
+    // Ordinary keys belong to the native control under the focus.
+    event.Skip();
+    return;
+  }
+  std::weak_ptr<bool> weak = alive_;
+  bool taken = target.UserKey(vk, shift);
+  if (sheet) sheet->RunPendingPresses();
+  auto alive = weak.lock();
+  if (!taken && alive && *alive) event.Skip();
+}
+
+void WindowView::ShowWindow() {
+  if (!frame_ || window_.Kind() == WindowKind::Page) return;
+  bool first = !frame_->IsShown();
+  if (first && window_.Spec().centered) {
+    if (frame_->GetParent()) {
+      frame_->CentreOnParent();
+    } else {
+      frame_->CentreOnScreen();
+    }
+  }
+  if (window_.State() == WindowState::Maximized || window_.Spec().initialState == WindowState::Maximized) frame_->Maximize();
+  frame_->Show();
+  frame_->Raise();
+  wxPoint p = client_->GetScreenPosition();
+  window_.SetScreenOrigin({p.x, p.y});
+  if (Control* focus = window_.Focus()) {
+    if (ControlView* v = Find(*focus); v && v->widget) v->widget->SetFocus();
+  }
+}
+
+void WindowView::HideWindow() {
+  if (frame_ && window_.Kind() != WindowKind::Page) frame_->Hide();
+}
+
+void WindowView::Close() {
+  *alive_ = false;
+  for (auto& [model, view] : controls_) {
+    if (view->timer) view->timer->Stop();
+    if (model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view->model)->SetEngine(nullptr);
+    view->browser.reset();
+  }
+  if (capturing_ && client_ && client_->HasCapture()) client_->ReleaseMouse();
+  if (frame_) {
+    frame_->Hide();
+    frame_->Destroy();
+    frame_ = nullptr;
+  } else if (page_parent_) {
+    // The sheet's panel stays for the sheet; the page's widgets go.
+    page_parent_->DestroyChildren();
+  }
+  controls_.clear();
+  client_ = nullptr;
+}
+
+}  // namespace platform::ui::wx

@@ -1,0 +1,120 @@
+#pragma once
+// One model window shown as a real window: its top-level window (or, for a
+// page of a sheet, a panel inside the sheet's window), one widget per control,
+// its menu bar, its timers, and for sheets the page area and the sheet's own
+// buttons.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "platform/ui/sheet.h"
+#include "platform/ui/window.h"
+#include "wx_units.h"
+
+class wxButton;
+class wxMenu;
+class wxMenuBar;
+class wxNotebook;
+class wxPanel;
+class wxStaticLine;
+
+namespace platform::ui::wx {
+
+class WxBackend;
+class WebBrowserView;
+
+// The frame of every model window. Modality is the model's: a modal run
+// disables the other windows and pumps until the model says the run is over.
+class ModelFrame : public wxFrame {
+ public:
+  using wxFrame::wxFrame;
+};
+
+class WindowView : public WindowObserver {
+ public:
+  WindowView(WxBackend& backend, Window& window);
+  ~WindowView() override;
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  // Creates the widgets (hidden).
+  void Build();
+  void ShowWindow();
+  void HideWindow();
+  // The model window is closing: the widgets go, deferred so that a handler
+  // running in one of them returns first.
+  void Close();
+
+  Window& Model() const { return window_; }
+  wxTopLevelWindow* Top() const;
+  wxWindow* Client() const { return client_; }
+  const UnitScale& Scale() const { return scale_; }
+  bool Alive() const { return *alive_; }
+
+  // For a page: the panel the sheet made for it.
+  void SetPageParent(wxWindow* panel) { page_parent_ = panel; }
+  // For a sheet: the panel for a page (made on first use).
+  wxWindow* PagePanel(int index);
+
+  // WindowObserver.
+  void ControlChanged(Control& control, Property what) override;
+  void WindowChanged(Window& window, Property what) override;
+  void ControlAdded(Control& control) override;
+  void ControlRemoved(Control& control) override;
+  void MessagePosted(Window& window) override;
+
+  // Fills a wx menu from a model menu (shared with context menus).
+  static void FillMenu(wxMenu& target, const Menu& source);
+
+ private:
+  struct ControlView;
+
+  void BuildTop();
+  void BuildSheet();
+  void CreateControl(Control& control);
+  void BindControl(ControlView& view);
+  void SyncControl(ControlView& view, Property what);
+  void SyncAll(ControlView& view);
+  void SyncListView(ControlView& view);
+  void SyncGeometry(ControlView& view);
+  void RestartTimer(ControlView& view);
+  void RebuildMenu();
+  void UpdateSheetButtons();
+  void ShowActivePage();
+  void OnCharHook(wxKeyEvent& event);
+  void OnSheetButton(int which);
+  Rect PixelsOf(const Control& control) const;
+  ControlView* Find(const Control& control);
+  Window& KeyTarget();
+
+  WxBackend& backend_;
+  Window& window_;
+  std::shared_ptr<bool> alive_;
+  UnitScale scale_;
+  ModelFrame* frame_ = nullptr;
+  wxWindow* page_parent_ = nullptr;
+  wxWindow* client_ = nullptr;
+  std::map<const Control*, std::unique_ptr<ControlView>> controls_;
+  std::string menu_signature_;
+  bool building_ = false;
+  bool capturing_ = false;
+
+  // Sheets.
+  wxWindow* page_area_ = nullptr;
+  wxNotebook* tabs_ = nullptr;
+  std::vector<wxWindow*> page_panels_;
+  wxStaticLine* sheet_rule_ = nullptr;
+  wxButton* back_ = nullptr;
+  wxButton* next_ = nullptr;
+  wxButton* cancel_ = nullptr;
+  wxButton* help_ = nullptr;
+  wxButton* ok_ = nullptr;
+  wxButton* apply_ = nullptr;
+};
+
+}  // namespace platform::ui::wx
