@@ -1,12 +1,18 @@
 #include "settings.h"
 
 #include <cstdlib>
+#include <optional>
+
+#include "platform/machine.h"
 
 namespace zefa {
 
 std::string WebHost() {
+  // The process's own environment first, then the machine's.
   const char* host = std::getenv(kHostVariable);
   if (host != nullptr && *host != '\0') return host;
+  std::optional<std::string> machine = platform::GetEnvironmentVariable(kHostVariable);
+  if (machine && !machine->empty()) return *machine;
   return std::string(kBuiltInHost);
 }
 

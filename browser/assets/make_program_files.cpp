@@ -80,6 +80,7 @@ const char* Glyph(char ch) {
     case 'S': return "01111100001000001110000010000111110";
     case 'H': return "10001100011000111111100011000110001";
     case 'P': return "11110100011000111110100001000010000";
+    case 'T': return "11111001000010000100001000010000100";
     case '?': return "01110100010000100110001000000000100";
     default: return "00000000000000000000000000000000000";
   }
@@ -199,8 +200,7 @@ void DrawStop(Canvas& c, Colour k) {
     octagon.push_back({28.5 + 17 * std::cos(a), 24.5 + 17 * std::sin(a)});
   }
   c.Polygon(octagon, k);
-  Text(c, 16, 21, 1, "SO", kWhite);
-  c.Rect(26, 21, 30, 27, kWhite);
+  c.Rect(18, 22, 39, 27, kWhite);
 }
 void DrawRecycle(Canvas& c, Colour k) {
   c.Ring(28.5, 24.5, 10, 15, k);
@@ -431,9 +431,8 @@ int main(int argc, char** argv) {
     Canvas logo(65, 33, kBack);
     logo.Rect(0, 0, 64, 32, kNavy);
     logo.Rect(2, 2, 62, 30, kYellow);
-    Text(logo, 4, 5, 2, "ZEF", kNavy);
-    Text(logo, 8, 21, 1, "SHOP", kRed);
-    logo.Polygon({{44, 18}, {60, 18}, {57, 27}, {47, 27}}, kRed);
+    Text(logo, 9, 4, 2, "ZEFA", kNavy);
+    Text(logo, 21, 21, 1, "SHOP", kRed);
     WriteFile(dir / "Logo.gif", EncodeGif(logo, false));
   }
   {
