@@ -183,6 +183,11 @@ void FrmZEFA::Attach() {
   f.OnClick("PictureZefa", [this] { PictureZefa_Click(); });
   f.OnClick("PictureLogo", [this] { PictureLogo_Click(); });
   f.OnClick("PictureQuit", [this] { PictureQuit_Click(); });
+  f.OnClick("PicturePrn", [this] { PicturePrn_Click(); });
+  f.On(Event::MouseDown, "PictureQuit",
+       [this](EventArgs&) { form_->Get<PictureButton>("PictureQuit").LoadPicture(File("\\quit1.gif")); });
+  f.On(Event::MouseUp, "PictureQuit",
+       [this](EventArgs&) { form_->Get<PictureButton>("PictureQuit").LoadPicture(File("\\quit.gif")); });
   f.On(Event::Timer, "SoundTimer", [this](EventArgs&) { SoundTimer_Timer(); });
   // Over the two picture links the pointer becomes the hand loaded at start-up.
   for (const char* link : {"PictureZefa", "PictureLogo"}) {
@@ -198,6 +203,12 @@ void FrmZEFA::Attach() {
 void FrmZEFA::FailStart(const std::string& message) {
   startError_ = message;
   MessageBox(form_->Created() ? form_.get() : nullptr, message, "Zefa", MB_OK | MB_ICONSTOP);
+}
+
+void FrmZEFA::ReportDatabaseFailure(const std::string& reason) {
+  // The window goes on; the user learns that the site database failed.
+  MessageBox(form_.get(), "The site database \"" + DatabasePath() + "\" cannot be used.\n\n" + reason, "Zefa",
+             MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool FrmZEFA::CheckStart() {
@@ -358,9 +369,13 @@ void FrmZEFA::ZefaBrowser_NavigateComplete2(const std::string& url) {
   CurrentURL = StoredAddress(CurrentURL);
   TitleFound = false;
   if (CurrentTitle.size() <= kListsFieldLimit && CurrentURL.size() <= kListsFieldLimit) {
-    platform::dao::Database db = OpenSiteDatabase(DatabasePath());
-    TitleFound = HistoryStep(db, CurrentURL, CurrentTitle);
-    db.Close();
+    try {
+      platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+      TitleFound = HistoryStep(db, CurrentURL, CurrentTitle);
+      db.Close();
+    } catch (const platform::dao::DaoError& e) {
+      ReportDatabaseFailure(e.what());
+    }
   }
   // Set also when the row was skipped for its length: a long first address
   // must not leave the filter off for the whole session.
@@ -407,7 +422,11 @@ void FrmZEFA::ComboCategories_Click() {
   ComboBox& categories = form_->Get<ComboBox>("ComboCategories");
   if (categories.ListIndex() < 0) return;
   if (categories.Text() != kSearchTheInternet) {
-    LoadComboData("Site");
+    try {
+      LoadComboData("Site");
+    } catch (const platform::dao::DaoError& e) {
+      ReportDatabaseFailure(e.what());
+    }
     return;
   }
   frmPW_.Show(form_.get());
@@ -466,6 +485,11 @@ void FrmZEFA::PictureStop_Click() {
   form_->Get<WebBrowser>("ZefaBrowser").Stop();
   TurnButton("PictureRefresh", true);
   TurnButton("PictureStop", false);
+}
+
+void FrmZEFA::PicturePrn_Click() {
+  ClickSound();
+  form_->Get<WebBrowser>("ZefaBrowser").PrintWithoutPrompt();
 }
 
 void FrmZEFA::PictureRefresh_Click() {

@@ -73,6 +73,7 @@ class FrmZEFA {
   void PictureBack_Click();
   void PictureFwd_Click();
   void PictureStop_Click();
+  void PicturePrn_Click();
   void PictureRefresh_Click();
   void PictureHome_Click();
   void PictureHelp_Click();
@@ -102,6 +103,7 @@ class FrmZEFA {
   void Attach();
   std::string File(std::string_view name) const;
   void FailStart(const std::string& message);
+  void ReportDatabaseFailure(const std::string& reason);
 
   std::string programFolder_;
   std::unique_ptr<platform::ui::Window> form_;

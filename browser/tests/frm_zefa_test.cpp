@@ -235,6 +235,20 @@ TEST_F(FrmZEFATest, HistoryLengthLimitAndPageLogged) {
   EXPECT_EQ(rows[1][1], std::string(255, 'n'));
 }
 
+TEST_F(FrmZEFATest, DatabaseLostDuringTheRunIsReportedAndTheWindowGoesOn) {
+  FrmZEFA frm(ProgramFolder());
+  RunWindow(frm, [&](User& u) {
+    std::filesystem::remove(db_->File());
+    host_->ExpectMessageBox([&](const MessageBoxRequest& r) {
+      EXPECT_EQ(r.text.rfind("The site database \"" + frm.DatabasePath() + "\" cannot be used.\n\n", 0), 0u) << r.text;
+      return IDOK;
+    });
+    EXPECT_TRUE(u.Browser("ZefaBrowser").LoadPending());
+    EXPECT_TRUE(frm.PageLogged);
+    EXPECT_TRUE(u.IsOpen());
+  });
+}
+
 TEST_F(FrmZEFATest, NewWindowsAreRefusedAndCommandStateSetsButtons) {
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {
