@@ -16,6 +16,9 @@ using namespace platform::ui;
 
 namespace {
 
+// Ends the program once the tick that asked for it has returned.
+constexpr unsigned kEndProgram = WM_USER + 1;
+
 constexpr const char* kRefusedLink =
     "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
 
@@ -189,6 +192,10 @@ void FrmZEFA::Attach() {
   f.On(Event::MouseUp, "PictureQuit",
        [this](EventArgs&) { form_->Get<PictureButton>("PictureQuit").LoadPicture(File("\\quit.gif")); });
   f.On(Event::Timer, "SoundTimer", [this](EventArgs&) { SoundTimer_Timer(); });
+  f.OnMessage(kEndProgram, [this](const Message&) -> std::intptr_t {
+    form_->Destroy();
+    return 0;
+  });
   // Over the two picture links the pointer becomes the hand loaded at start-up.
   for (const char* link : {"PictureZefa", "PictureLogo"}) {
     f.On(Event::MouseMove, link, [this, link](EventArgs&) {
@@ -540,8 +547,10 @@ void FrmZEFA::PictureQuit_Click() {
 void FrmZEFA::SoundTimer_Timer() {
   form_->Get<Timer>("SoundTimer").SetEnabled(false);
   if (!Quitting) return;
-  // Ends the program at once: the unload steps do not run a second time.
-  form_->Destroy();
+  // Ends the program at once, without the unload steps, so that the Quit
+  // steps do not run a second time. The window goes only after the timer's
+  // tick has returned: the tick must not pull its own timer away.
+  form_->Post(kEndProgram);
 }
 
 }  // namespace zefa

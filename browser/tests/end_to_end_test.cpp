@@ -1,7 +1,7 @@
 // One session in a real window (the web engine included) against a local web
 // server: the home page loads and is logged, the page's window.open is
-// refused, its link to a blocked host is refused with the message, and a
-// picture of the window is written for people to look at.
+// refused, its link to a blocked host is refused with the message, a picture
+// of the window is written for people to look at, and Quit ends the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -145,6 +145,7 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   bool newWindowRefused = false;
   int documents = 0;
   bool timedOut = false;
+  bool quitTaken = false;
   std::string picture;
   form.On(Event::NewWindow, "ZefaBrowser", [&](EventArgs& e) { newWindowRefused = e.cancel; });
   form.On(Event::DocumentComplete, "ZefaBrowser", [&](EventArgs&) { ++documents; });
@@ -158,7 +159,8 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     DoEvents();
     SaveWindowPicture(form, picture);
-    form.UserClose();
+    // Quit: the lock-down is undone at once, the program ends a second later.
+    quitTaken = form.UserClick("PictureQuit");
     return 0;
   });
   // A session that stalls ends after a while instead of hanging the test.
@@ -171,7 +173,9 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   EXPECT_EQ(frm.Run(), 0);
   SetBackend(nullptr);
 
-  EXPECT_FALSE(timedOut) << "the session did not reach the blocked link";
+  EXPECT_FALSE(timedOut) << "the session did not reach the blocked link, or Quit did not end it";
+  EXPECT_TRUE(quitTaken);
+  EXPECT_TRUE(frm.Quitting);
   EXPECT_GE(documents, 1);
   EXPECT_TRUE(newWindowRefused);
   EXPECT_EQ(backend.boxes, std::vector<std::string>{std::string("Zefa: ") + kRefused});

@@ -321,6 +321,7 @@ TEST_F(FrmZEFATest, QuitUndoesTheLockDownAndEndsAfterTheTimer) {
     u.Advance(std::chrono::milliseconds(999));
     EXPECT_TRUE(u.IsOpen());
     u.Advance(std::chrono::milliseconds(1));
+    u.Pump();
     EXPECT_FALSE(u.IsOpen());
   });
   EXPECT_EQ(PolicyValue(), 0);
