@@ -297,6 +297,15 @@ TEST_F(FrmZEFATest, MissingOrIncompleteDatabaseEndsBeforeTheLockDown) {
   EXPECT_EQ(PolicyValue(), 0);
 }
 
+TEST_F(FrmZEFATest, MissingProgramFileEndsTheStart) {
+  std::filesystem::remove(db_->Folder() / "H_point.cur");
+  host_->ExpectMessageBox(MessageBoxAnswer{
+      .text = "Zefa cannot start: the file \"" + ProgramFolder() + "\\H_point.cur\" is missing.", .caption = "Zefa"});
+  FrmZEFA frm(ProgramFolder());
+  EXPECT_EQ(frm.Run(), 1);
+  EXPECT_TRUE(taskbar_->Calls().empty());
+}
+
 TEST_F(FrmZEFATest, FailedRunAfterTheLockDownUndoesIt) {
   FrmZEFA frm(ProgramFolder());
   host_->ExpectWindow("FrmZEFA", [&](User&) {
