@@ -253,7 +253,7 @@ void WindowView::BuildTop() {
   });
   frame_->Bind(wxEVT_MOVE, [this, alive](wxMoveEvent& e) {
     e.Skip();
-    if (*alive && client_) {
+    if (*alive && client_ && frame_->IsShown()) {
       wxPoint p = client_->GetScreenPosition();
       window_.SetScreenOrigin({p.x, p.y});
     }
@@ -454,11 +454,14 @@ void WindowView::CreateControl(Control& control) {
       w = new wxCheckBox(client_, wxID_ANY, Wx(text), pos, size,
                          control.HasStyle(style::kThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : 0);
       break;
-    case ControlKind::RadioButton:
-      // Groups are the model's: every button stands alone here and shows
-      // the value the model gives it.
-      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size, wxRB_SINGLE);
+    case ControlKind::RadioButton: {
+      // The model decides the groups; the native group starts at the
+      // model group's first member, so that the buttons agree on screen.
+      auto members = static_cast<RadioButton&>(control).GroupMembers();
+      bool leader = members.empty() || members.front() == &control;
+      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size, leader ? wxRB_GROUP : 0);
       break;
+    }
     case ControlKind::CommandButton:
       w = new wxButton(client_, wxID_ANY, Wx(text), pos, size);
       if (static_cast<const CommandButton&>(control).IsDefault()) static_cast<wxButton*>(w)->SetDefault();
@@ -737,6 +740,8 @@ void WindowView::SyncControl(ControlView& view, Property what) {
         if (!same) {
           items->Clear();
           for (const auto& e : lc->Items()) items->Append(Wx(e.text));
+          // Emptying an editable combo's list empties its edit field too.
+          if (auto* combo = dynamic_cast<wxComboBox*>(w)) combo->ChangeValue(Wx(c.Text()));
         }
         int index = lc->ListIndex();
         if (auto* choice = dynamic_cast<wxChoice*>(w)) {

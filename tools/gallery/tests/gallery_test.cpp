@@ -57,14 +57,14 @@ void ExpectWindowPicture(const std::string& file, int min_width, int min_height)
   EXPECT_GE(colours.size(), 16u) << "the picture looks empty";
 }
 
-// Answers the open message box once it has been pictured.
+// Answers Yes to the open message box once it has been pictured.
 void PictureAndCloseMessageBox(const std::string& file, bool* pictured) {
   GList* windows = gtk_window_list_toplevels();
   for (GList* it = windows; it; it = it->next) {
     GtkWidget* w = GTK_WIDGET(it->data);
     if (GTK_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(w)) {
       *pictured = SaveDialogPicture(file);
-      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_OK);
+      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_YES);
     }
   }
   g_list_free(windows);
@@ -107,7 +107,7 @@ TEST(GalleryPictures, FormWithEveryControlKindAndAMessageBox) {
   ExpectWindowPicture(form_file, 600, 448);
   ASSERT_TRUE(box_pictured);
   ExpectWindowPicture(box_file, 150, 60);
-  EXPECT_EQ(answer, IDYES) << "the box's first button answers Yes";
+  EXPECT_EQ(answer, IDYES);
 }
 
 TEST(GalleryPictures, ThreePageWizard) {

@@ -1,5 +1,5 @@
 #pragma once
-// Window tests need a display. Without one they are skipped, except under CI
+// Window tests need a display (and install the real-window backend). Without one they are skipped, except under CI
 // (CI=true), where a missing display is a failure.
 
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wx_app.h"
+#include "platform/ui/real_windows.h"
 
 namespace platform::ui::wx::testing {
 
@@ -21,7 +21,7 @@ inline bool RunningUnderCi() {
 // Use at the start of a test or fixture set-up.
 #define REQUIRE_WX_DISPLAY()                                                       \
   do {                                                                             \
-    if (!::platform::ui::wx::StartWx()) {                                          \
+    if (!::platform::ui::UseRealWindows()) {                                          \
       if (::platform::ui::wx::testing::RunningUnderCi()) {                         \
         FAIL() << "no X display for window tests (run them under xvfb-run)";       \
       } else {                                                                     \

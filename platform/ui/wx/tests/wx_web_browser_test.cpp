@@ -1,6 +1,7 @@
-// The web-browser control against pages served from 127.0.0.1 by the test's
-// own server: the order of its events, cancelled navigations, refused new
-// windows, title, progress and back/forward state.
+// The web-browser control of a real window against pages served from
+// 127.0.0.1 by the test's own server: the order of its events as the
+// window's handlers see them, cancelled navigations, refused new windows,
+// title, progress and back/forward state.
 
 #include "wx_web_browser.h"
 
@@ -14,14 +15,16 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <wx/wx.h>
 
 #include "local_web_server.h"
+#include "platform/ui/ui.h"
 #include "wx_app.h"
 #include "wx_test_display.h"
 
 namespace platform::ui::wx {
 namespace {
+
+namespace ui = ::platform::ui;
 
 using namespace std::chrono_literals;
 using testing::LocalWebServer;
@@ -48,35 +51,46 @@ class WebBrowserTest : public ::testing::Test {
     server_.Add("/slow",
                 {"<html><head><title>Slow page</title></head><body><img src='/slow.png'><p>slow</p></body></html>"});
     server_.Add("/slow.png", {"not really a picture", "image/png", 600});
-    frame_ = new wxFrame(nullptr, wxID_ANY, "Web browser test", wxDefaultPosition, wxSize(640, 480));
-    browser_ = std::make_unique<WebBrowserView>(frame_, 0, 0, 640, 480, Handlers());
-    frame_->Show();
+
+    ui::WindowSpec spec;
+    spec.kind = ui::WindowKind::Form;
+    spec.name = "FrmBrowserTest";
+    spec.caption = "Web browser test";
+    spec.units = ui::Units::Twips;
+    spec.clientSize = {9600, 7200};
+    spec.controls = {{.kind = ui::ControlKind::WebBrowser, .name = "ZefaBrowser", .rect = {0, 0, 9600, 7200}}};
+    window_ = std::make_unique<ui::Window>(spec);
+    AttachHandlers(*window_);
+    window_->Show();
+    browser_ = &window_->Get<ui::WebBrowser>("ZefaBrowser");
   }
 
   void TearDown() override {
-    browser_.reset();
-    if (frame_) frame_->Destroy();
+    if (window_) window_->Destroy();
+    window_.reset();
     PumpFor(50ms);
   }
 
-  WebBrowserEvents Handlers() {
-    WebBrowserEvents e;
-    e.before_navigate = [this](const std::string& url, bool& cancel) {
-      log_.push_back({"before", url});
-      if (cancelled_.count(url)) cancel = true;
-    };
-    e.navigate_complete = [this](const std::string& url) { log_.push_back({"complete", url}); };
-    e.document_complete = [this](const std::string& url) { log_.push_back({"document", url}); };
-    e.title_change = [this](const std::string& title) { log_.push_back({"title", title}); };
-    e.progress_change = [this](int progress, int maximum) { log_.push_back({"progress", "", progress, maximum}); };
-    e.new_window = [this](const std::string& url, bool& cancel) {
-      log_.push_back({"newwindow", url});
-      cancel = cancel_new_windows_;
-    };
-    e.command_state_change = [this](int command, bool enable) {
-      log_.push_back({"command", "", command, enable ? 1 : 0});
-    };
-    return e;
+  void AttachHandlers(ui::Window& w) {
+    using ui::Event;
+    using ui::EventArgs;
+    w.On(Event::BeforeNavigate, "ZefaBrowser", [this](EventArgs& a) {
+      log_.push_back({"before", *a.text});
+      if (cancelled_.count(*a.text)) a.cancel = true;
+    });
+    w.On(Event::NavigateComplete, "ZefaBrowser", [this](EventArgs& a) { log_.push_back({"complete", *a.text}); });
+    w.On(Event::DocumentComplete, "ZefaBrowser", [this](EventArgs& a) { log_.push_back({"document", *a.text}); });
+    w.On(Event::TitleChange, "ZefaBrowser", [this](EventArgs& a) { log_.push_back({"title", *a.text}); });
+    w.On(Event::ProgressChange, "ZefaBrowser", [this](EventArgs& a) {
+      log_.push_back({"progress", "", static_cast<int>(a.value), static_cast<int>(a.value2)});
+    });
+    w.On(Event::NewWindow, "ZefaBrowser", [this](EventArgs& a) {
+      log_.push_back({"newwindow", a.text.value_or("")});
+      a.cancel = cancel_new_windows_;
+    });
+    w.On(Event::CommandStateChange, "ZefaBrowser", [this](EventArgs& a) {
+      log_.push_back({"command", "", static_cast<int>(a.value), a.flag ? 1 : 0});
+    });
   }
 
   // Index of the first event of that kind (and address or title) at or after
@@ -97,8 +111,8 @@ class WebBrowserTest : public ::testing::Test {
   }
 
   LocalWebServer server_;
-  wxFrame* frame_ = nullptr;
-  std::unique_ptr<WebBrowserView> browser_;
+  std::unique_ptr<ui::Window> window_;
+  ui::WebBrowser* browser_ = nullptr;
   std::vector<Event> log_;
   std::set<std::string> cancelled_;
   bool cancel_new_windows_ = true;
@@ -222,7 +236,7 @@ TEST_F(WebBrowserTest, BackAndForwardReportTheirCommandState) {
   LoadAndWait("/second");
   int back_on = Find("command");
   ASSERT_GE(back_on, 0);
-  EXPECT_EQ(log_[back_on].a, kCommandBack);
+  EXPECT_EQ(log_[back_on].a, ui::CSC_NAVIGATEBACK);
   EXPECT_EQ(log_[back_on].b, 1);
   EXPECT_TRUE(browser_->CanGoBack());
 
@@ -233,8 +247,8 @@ TEST_F(WebBrowserTest, BackAndForwardReportTheirCommandState) {
   bool forward_on = false, back_off = false;
   for (const auto& e : log_) {
     if (e.kind != "command") continue;
-    forward_on |= e.a == kCommandForward && e.b == 1;
-    back_off |= e.a == kCommandBack && e.b == 0;
+    forward_on |= e.a == ui::CSC_NAVIGATEFORWARD && e.b == 1;
+    back_off |= e.a == ui::CSC_NAVIGATEBACK && e.b == 0;
   }
   EXPECT_TRUE(forward_on);
   EXPECT_TRUE(back_off);
@@ -258,6 +272,7 @@ TEST_F(WebBrowserTest, RefreshLoadsThePageAgainAndStopEndsALoad) {
   browser_->Stop();
   PumpFor(300ms);
   EXPECT_FALSE(browser_->Busy());
+  EXPECT_EQ(browser_->LocationURL(), server_.Url("/first")) << "a stopped navigation leaves the page on show";
   EXPECT_EQ(Find("complete", server_.Url("/stalled")), -1);
 }
 
