@@ -1,0 +1,556 @@
+#include "frm_zefa.h"
+
+#include <exception>
+
+#include "lockdown.h"
+#include "platform/dao.h"
+#include "platform/files.h"
+#include "platform/ui/backend.h"
+#include "settings.h"
+#include "site_database.h"
+#include "zefa_module.h"
+
+namespace zefa {
+
+using namespace platform::ui;
+
+namespace {
+
+// Ends the program once the tick that asked for it has returned.
+constexpr unsigned kEndProgram = WM_USER + 1;
+
+constexpr const char* kRefusedLink =
+    "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
+
+// The buttons whose state changes while the window runs, with their pictures.
+struct ButtonPictures {
+  std::string_view button;
+  std::string_view on;
+  std::string_view off;
+};
+constexpr ButtonPictures kButtonPictures[] = {
+    {"PictureBack", "\\back.gif", "\\back1.gif"},       {"PictureFwd", "\\forward.gif", "\\forward1.gif"},
+    {"PictureStop", "\\stop.gif", "\\stop1.gif"},       {"PictureRefresh", "\\recycle.gif", "\\recycle1.gif"},
+    {"PictureHome", "\\home.gif", "\\home1.gif"},       {"PictureFav", "\\favs.gif", "\\favs1.gif"},
+    {"PictureSave", "\\save.gif", "\\save1.gif"},
+};
+
+const ButtonPictures& PicturesOf(std::string_view button) {
+  for (const ButtonPictures& b : kButtonPictures) {
+    if (b.button == button) return b;
+  }
+  throw std::logic_error("no pictures for " + std::string(button));
+}
+
+// Files the load step reads from the program folder.
+constexpr std::string_view kStartFiles[] = {
+    "\\H_point.cur", "\\Logo.gif", "\\back1.gif", "\\forward1.gif", "\\stop.gif", "\\recycle1.gif",
+    "\\home1.gif",   "\\favs1.gif", "\\save1.gif", "\\help.gif",    "\\quit.gif",
+};
+
+ControlSpec Button(std::string name, int left, std::string tooltip, std::string picture, bool enabled = true) {
+  return ControlSpec{.kind = ControlKind::PictureButton,
+                     .name = std::move(name),
+                     .rect = {left, 0, 855, 735},
+                     .enabled = enabled,
+                     .tooltip = std::move(tooltip),
+                     .picture = Image{.file = std::move(picture)}};
+}
+
+}  // namespace
+
+WindowSpec FrmZEFASpec(std::string_view programFolder) {
+  const std::string folder(programFolder);
+  const Font arial12Bold{.name = "Arial", .points = 12, .bold = true};
+  const Font arial975{.name = "Arial", .points = 9.75};
+  const Color darkBlue = RGB(0, 0, 192);
+  return WindowSpec{
+      .kind = WindowKind::Form,
+      .name = "FrmZEFA",
+      .caption = "ZEFA",
+      .clientSize = {13110, 8625},
+      .units = Units::Twips,
+      .controls =
+          {
+              Button("PictureBack", 120, "Go to the previous page", folder + "\\back.gif"),
+              Button("PictureFwd", 1320, "Go to the next page", folder + "\\forward.gif"),
+              Button("PictureStop", 2520, "Cancel the current download", folder + "\\stop.gif", false),
+              Button("PictureRefresh", 3720, "Reload the current page", folder + "\\recycle.gif"),
+              Button("PictureHome", 4920, "Go to ZEFA's home page", folder + "\\home.gif"),
+              Button("PicturePrn", 6120, "Print the current page", folder + "\\print.gif"),
+              Button("PictureData", 7320, "Data manager", folder + "\\data.gif"),
+              Button("PictureFav", 8520, "Add to My Favorites", folder + "\\favs.gif"),
+              Button("PictureSave", 9720, "", folder + "\\save.gif"),
+              Button("PictureHelp", 10920, "Help", folder + "\\help.gif"),
+              Button("PictureQuit", 12120, "Exit ZEFA", folder + "\\quit.gif"),
+              {.kind = ControlKind::Line, .name = "Separator", .rect = {0, 840, 12960, 840}, .borderWidth = 3},
+              {.kind = ControlKind::PictureButton,
+               .name = "PictureZefa",
+               .rect = {120, 960, 3240, 765},
+               .tooltip = "ZEFA's Information Site\"",
+               .picture = Image{.file = folder + "\\zefa.gif"}},
+              {.kind = ControlKind::PictureButton,
+               .name = "PictureLogo",
+               .rect = {3600, 1080, 975, 495},
+               .tooltip = "The ZEFA Shopping Center",
+               .picture = Image{.file = folder + "\\Logo.gif"}},
+              {.kind = ControlKind::Label,
+               .name = "LabelSelectSubject",
+               .caption = "Menu",
+               .rect = {9000, 960, 615, 255},
+               .font = arial12Bold,
+               .foreColor = darkBlue},
+              {.kind = ControlKind::ComboBox,
+               .name = "ComboCategories",
+               .rect = {9840, 960, 3135, 360},
+               .style = style::kDropDownList,
+               .tooltip = "Menu",
+               .font = arial975},
+              {.kind = ControlKind::Label,
+               .name = "LabelSelectURL",
+               .caption = "Web Sites",
+               .rect = {7440, 1440, 1140, 285},
+               .font = arial12Bold,
+               .foreColor = darkBlue},
+              {.kind = ControlKind::ComboBox,
+               .name = "ComboNotes",
+               .rect = {8760, 1440, 4215, 360},
+               .style = style::kDropDownList,
+               .tooltip = "Web Sites",
+               .font = arial975},
+              {.kind = ControlKind::ComboBox,
+               .name = "ComboURL",
+               .rect = {6120, 2280, 2655, 315},
+               .style = style::kDropDownList,
+               .visible = false},
+              {.kind = ControlKind::WebBrowser, .name = "ZefaBrowser", .rect = {120, 1920, 12855, 6495}},
+              {.kind = ControlKind::ActiveXSite,
+               .name = "ProgBar",
+               .rect = {120, 8400, 1695, 225},
+               .progId = "PrjFillmeter.Fillmeter"},
+              {.kind = ControlKind::Timer, .name = "SoundTimer", .enabled = false, .interval = 500},
+          },
+      .backColor = RGB(224, 224, 224),
+      .sizable = true,
+      .minimizeBox = false,
+      .maximizeBox = true,
+      .closeBox = true,
+      .centered = true,
+      .initialState = WindowState::Maximized,
+  };
+}
+
+FrmZEFA::FrmZEFA(std::string programFolder)
+    : programFolder_(std::move(programFolder)),
+      form_(std::make_unique<Window>(FrmZEFASpec(programFolder_))),
+      frmPW_(SiteDatabasePath(programFolder_)),
+      frmURL_(URLEntered) {
+  Attach();
+}
+
+FrmZEFA::~FrmZEFA() = default;
+
+std::string FrmZEFA::DatabasePath() const { return SiteDatabasePath(programFolder_); }
+std::string FrmZEFA::File(std::string_view name) const { return programFolder_ + std::string(name); }
+
+void FrmZEFA::Attach() {
+  Window& f = *form_;
+  f.On(Event::Load, [this](EventArgs&) { Form_Load(); });
+  f.On(Event::Unload, [this](EventArgs&) { Form_Unload(); });
+  f.On(Event::BeforeNavigate, "ZefaBrowser", [this](EventArgs& e) {
+    bool cancel = e.cancel;
+    ZefaBrowser_BeforeNavigate2(e.text.value_or(""), cancel);
+    e.cancel = cancel;
+  });
+  f.On(Event::NavigateComplete, "ZefaBrowser",
+       [this](EventArgs& e) { ZefaBrowser_NavigateComplete2(e.text.value_or("")); });
+  f.On(Event::NewWindow, "ZefaBrowser", [this](EventArgs& e) {
+    bool cancel = e.cancel;
+    ZefaBrowser_NewWindow2(cancel);
+    e.cancel = cancel;
+  });
+  f.On(Event::CommandStateChange, "ZefaBrowser",
+       [this](EventArgs& e) { ZefaBrowser_CommandStateChange(e.value, e.flag); });
+  f.On(Event::TitleChange, "ZefaBrowser", [this](EventArgs& e) { ZefaBrowser_TitleChange(e.text.value_or("")); });
+  f.On(Event::ProgressChange, "ZefaBrowser",
+       [this](EventArgs& e) { ZefaBrowser_ProgressChange(e.value, e.value2); });
+  f.On(Event::DocumentComplete, "ZefaBrowser", [this](EventArgs&) { ZefaBrowser_DocumentComplete(); });
+  f.OnClick("ComboCategories", [this] { ComboCategories_Click(); });
+  f.OnClick("ComboNotes", [this] { ComboNotes_Click(); });
+  f.OnClick("PictureBack", [this] { PictureBack_Click(); });
+  f.OnClick("PictureFwd", [this] { PictureFwd_Click(); });
+  f.OnClick("PictureStop", [this] { PictureStop_Click(); });
+  f.OnClick("PictureRefresh", [this] { PictureRefresh_Click(); });
+  f.OnClick("PictureHome", [this] { PictureHome_Click(); });
+  f.OnClick("PictureHelp", [this] { PictureHelp_Click(); });
+  f.OnClick("PictureZefa", [this] { PictureZefa_Click(); });
+  f.OnClick("PictureLogo", [this] { PictureLogo_Click(); });
+  f.OnClick("PictureQuit", [this] { PictureQuit_Click(); });
+  f.OnClick("PicturePrn", [this] { PicturePrn_Click(); });
+  f.On(Event::MouseDown, "PictureQuit",
+       [this](EventArgs&) { form_->Get<PictureButton>("PictureQuit").LoadPicture(File("\\quit1.gif")); });
+  f.On(Event::MouseUp, "PictureQuit",
+       [this](EventArgs&) { form_->Get<PictureButton>("PictureQuit").LoadPicture(File("\\quit.gif")); });
+  f.On(Event::Timer, "SoundTimer", [this](EventArgs&) { SoundTimer_Timer(); });
+  f.OnMessage(kEndProgram, [this](const Message&) -> std::intptr_t {
+    form_->Destroy();
+    return 0;
+  });
+  // Over the two picture links the pointer becomes the hand loaded at start-up.
+  for (const char* link : {"PictureZefa", "PictureLogo"}) {
+    f.On(Event::MouseMove, link, [this, link](EventArgs&) {
+      Control& c = form_->At(link);
+      c.SetMouseIcon(c.MouseIcon(), 99);
+    });
+  }
+}
+
+// ------------------------------------------------------------------ start
+
+void FrmZEFA::FailStart(const std::string& message) {
+  startError_ = message;
+  MessageBox(form_->Created() ? form_.get() : nullptr, message, "Zefa", MB_OK | MB_ICONSTOP);
+}
+
+void FrmZEFA::ReportDatabaseFailure(const std::string& reason) {
+  // The window goes on; the user learns that the site database failed.
+  MessageBox(form_.get(), "The site database \"" + DatabasePath() + "\" cannot be used.\n\n" + reason, "Zefa",
+             MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool FrmZEFA::CheckStart() {
+  for (std::string_view name : kStartFiles) {
+    if (!platform::FileExists(File(name))) {
+      FailStart("Zefa cannot start: the file \"" + File(name) + "\" is missing.");
+      return false;
+    }
+  }
+  const std::string path = DatabasePath();
+  try {
+    platform::dao::Database db = OpenSiteDatabase(path);
+    std::string problem = DescribeIncompleteSiteDatabase(db);
+    if (!problem.empty()) {
+      FailStart("Zefa cannot start: the site database \"" + path + "\" is incomplete.\n\n" + problem);
+      return false;
+    }
+    EnsureSiteDatabaseIndexes(db);
+    db.Close();
+  } catch (const platform::dao::DaoError& e) {
+    FailStart("Zefa cannot start: the site database \"" + path + "\" cannot be opened.\n\n" + e.what());
+    return false;
+  }
+  return true;
+}
+
+int FrmZEFA::Run() {
+  LockDownGuard guard;
+  if (!CheckStart()) return 1;
+  form_->RunModal();
+  // Closing the window undoes the lock-down in Form_Unload; the guard covers
+  // every other way the run can end.
+  return startError_.empty() ? 0 : 1;
+}
+
+void FrmZEFA::Form_Load() {
+  Window& f = *form_;
+  try {
+    // 1. The hand cursor over the two picture links.
+    f.At("PictureZefa").SetMouseIcon(Image{.file = File("\\H_point.cur")}, 0);
+    f.At("PictureLogo").SetMouseIcon(Image{.file = File("\\H_point.cur")}, 0);
+    // 2. State.
+    BlocksChanged = false;
+    CurrentTitle = "Zefa Home Page";
+    PageLogged = Quitting = GoingBack = GoingForward = FromList = FromLink = GoingHome = URLEntered = false;
+    NotFromDatabase = ViaBackForward = false;
+    // 3. First enabled state of the toolbar.
+    const std::pair<std::string_view, bool> enabled[] = {
+        {"PictureBack", false}, {"PictureFwd", false},  {"PictureStop", true},  {"PictureRefresh", false},
+        {"PictureHome", false}, {"PicturePrn", true},   {"PictureData", true},  {"PictureFav", false},
+        {"PictureSave", false}, {"PictureHelp", true},  {"PictureQuit", true},
+    };
+    for (const auto& [button, on] : enabled) f.At(std::string(button)).SetEnabled(on);
+    // 4. Pictures.
+    const std::pair<std::string_view, std::string_view> pictures[] = {
+        {"PictureLogo", "\\Logo.gif"},     {"PictureBack", "\\back1.gif"},     {"PictureFwd", "\\forward1.gif"},
+        {"PictureStop", "\\stop.gif"},     {"PictureRefresh", "\\recycle1.gif"}, {"PictureHome", "\\home1.gif"},
+        {"PictureFav", "\\favs1.gif"},     {"PictureSave", "\\save1.gif"},     {"PictureHelp", "\\help.gif"},
+        {"PictureQuit", "\\quit.gif"},
+    };
+    for (const auto& [button, file] : pictures) f.Get<PictureButton>(std::string(button)).LoadPicture(File(file));
+    // 5. Layout capture: the proportional layout's place.
+    // 6. Category selector; nothing is chosen.
+    LoadComboData("Category");
+    // 7. Blocked list, complete before the first page is asked for.
+    LoadBlockedList();
+  } catch (const platform::dao::DaoError& e) {
+    // The site database went away after the start check: end before the lock-down.
+    FailStart("Zefa cannot start: the site database \"" + DatabasePath() + "\" cannot be read.\n\n" + e.what());
+    f.Unload();
+    return;
+  }
+  // 8. Home page; its events follow.
+  f.Get<WebBrowser>("ZefaBrowser").Navigate(HomePageURL());
+  // 9. Kiosk lock-down, last.
+  LockDown();
+}
+
+void FrmZEFA::Form_Unload() {
+  // Closing the window runs the Quit steps; the window then closes.
+  if (startError_.empty()) PictureQuit_Click();
+}
+
+// ------------------------------------------------------------------ buttons
+
+void FrmZEFA::TurnButton(std::string_view button, bool on) {
+  PictureButton& b = form_->Get<PictureButton>(std::string(button));
+  if (b.Enabled() == on) return;
+  SetButton(button, on);
+}
+
+void FrmZEFA::SetButton(std::string_view button, bool on) {
+  const ButtonPictures& pictures = PicturesOf(button);
+  PictureButton& b = form_->Get<PictureButton>(std::string(button));
+  b.SetEnabled(on);
+  b.LoadPicture(File(on ? pictures.on : pictures.off));
+}
+
+// ------------------------------------------------------------------ database
+
+void FrmZEFA::LoadComboData(std::string_view kind) {
+  ComboBox& categories = form_->Get<ComboBox>("ComboCategories");
+  const bool sites = kind == "Site";
+  ComboBox& names = sites ? form_->Get<ComboBox>("ComboNotes") : categories;
+  ComboBox* urls = sites ? &form_->Get<ComboBox>("ComboURL") : nullptr;
+  const std::string category = categories.Text();
+  names.Clear();
+  if (urls != nullptr) urls->Clear();
+  platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+  std::vector<ComboRow> rows = ReadComboRows(db, kind, category);
+  db.Close();
+  for (const ComboRow& row : rows) {
+    names.AddItem(row.name);
+    if (urls != nullptr) urls->AddItem(row.url);
+  }
+  if (!sites) categories.AddItem(std::string(kSearchTheInternet));
+}
+
+void FrmZEFA::LoadBlockedList() {
+  platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+  BlockedSites = LoadBlockedSites(db);
+  db.Close();
+  BlockedCount = static_cast<std::int32_t>(BlockedSites.size()) - 1;
+  matcher_.Assign(BlockedSites);
+}
+
+// ------------------------------------------------------------------ browser events
+
+void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) {
+  // 1. A navigation that no other origin explains is a link, once a page was logged.
+  if (!URLEntered && !FromList && !GoingBack && !GoingForward && !GoingHome && PageLogged) FromLink = true;
+  // 2.
+  if (FromLink) TurnButton("PictureSave", true);
+  // 3. and 4. The filter, for followed links and typed addresses only.
+  if (FromLink || URLEntered) {
+    if (matcher_.Refuses(FilterTestString(url))) {
+      MessageBox(form_.get(), kRefusedLink, "Zefa", MB_OK);
+      cancel = true;
+      return;
+    }
+  }
+  // 5.
+  const bool favourite = FromList && form_->Get<ComboBox>("ComboCategories").Text() != kMyFavorites;
+  TurnButton("PictureFav", favourite);
+  // 6. and 7.
+  TurnButton("PictureHome", true);
+  TurnButton("PictureStop", true);
+  TurnButton("PictureRefresh", false);
+  // 8.
+  CurrentURL = url;
+  form_->SetCaption("ZEFA");
+}
+
+void FrmZEFA::ZefaBrowser_NavigateComplete2(const std::string& url) {
+  CurrentURL = url;
+  form_->At("PictureSave").SetTooltip(FromList ? "Mark this page for deletion from the database.."
+                                               : "Mark this page for addition to the database.");
+  CurrentURL = StoredAddress(CurrentURL);
+  TitleFound = false;
+  if (CurrentTitle.size() <= kListsFieldLimit && CurrentURL.size() <= kListsFieldLimit) {
+    try {
+      platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+      TitleFound = HistoryStep(db, CurrentURL, CurrentTitle);
+      db.Close();
+    } catch (const platform::dao::DaoError& e) {
+      ReportDatabaseFailure(e.what());
+    }
+  }
+  // Set also when the row was skipped for its length: a long first address
+  // must not leave the filter off for the whole session.
+  PageLogged = true;
+  ViaBackForward = GoingBack || GoingForward;
+  NotFromDatabase = URLEntered || FromLink;
+  GoingBack = GoingForward = URLEntered = FromList = FromLink = false;
+  if (GoingHome) {
+    TurnButton("PictureHome", false);
+    GoingHome = false;
+  } else {
+    TurnButton("PictureHome", true);
+  }
+}
+
+void FrmZEFA::ZefaBrowser_NewWindow2(bool& cancel) { cancel = true; }
+
+void FrmZEFA::ZefaBrowser_CommandStateChange(long command, bool enable) {
+  if (command == CSC_NAVIGATEFORWARD) {
+    SetButton("PictureFwd", enable);
+  } else if (command == CSC_NAVIGATEBACK) {
+    SetButton("PictureBack", enable);
+  }
+}
+
+void FrmZEFA::ZefaBrowser_TitleChange(const std::string& text) {
+  CurrentTitle = text;
+  form_->SetCaption("ZEFA - " + text);
+}
+
+void FrmZEFA::ZefaBrowser_ProgressChange(long, long) {
+  // The page-loading progress display drives ProgBar here.
+}
+
+void FrmZEFA::ZefaBrowser_DocumentComplete() {
+  TurnButton("PictureStop", false);
+  TurnButton("PictureRefresh", true);
+  // The page-loading progress display hides ProgBar here.
+}
+
+// ------------------------------------------------------------------ selectors
+
+void FrmZEFA::ComboCategories_Click() {
+  ComboBox& categories = form_->Get<ComboBox>("ComboCategories");
+  if (categories.ListIndex() < 0) return;
+  if (categories.Text() != kSearchTheInternet) {
+    try {
+      LoadComboData("Site");
+    } catch (const platform::dao::DaoError& e) {
+      ReportDatabaseFailure(e.what());
+    }
+    return;
+  }
+  frmPW_.Show(form_.get());
+  if (!frmPW_.PasswordOK) return;
+  frmURL_.Show(form_.get());
+  if (!URLEntered) return;
+  GoingBack = GoingForward = FromLink = false;
+  CurrentURL = frmURL_.EnteredURL;
+  TurnButton("PictureSave", true);
+  form_->Get<WebBrowser>("ZefaBrowser").Navigate(CurrentURL);
+}
+
+void FrmZEFA::ComboNotes_Click() {
+  ComboBox& notes = form_->Get<ComboBox>("ComboNotes");
+  if (notes.ListIndex() < 0) return;
+  ComboBox& urls = form_->Get<ComboBox>("ComboURL");
+  urls.SetListIndex(notes.ListIndex());
+  FromLink = GoingBack = GoingForward = GoingHome = URLEntered = false;
+  FromList = true;
+  TurnButton("PictureFav", form_->Get<ComboBox>("ComboCategories").Text() != kMyFavorites);
+  TurnButton("PictureSave", true);
+  CurrentTitle = notes.Text();
+  CurrentURL = "http://" + urls.Text();
+  form_->Get<WebBrowser>("ZefaBrowser").Navigate(CurrentURL);
+}
+
+// ------------------------------------------------------------------ toolbar
+
+void FrmZEFA::ClickSound() {
+  // The click sound itself is played by the toolbar's sound service.
+  Timer& timer = form_->Get<Timer>("SoundTimer");
+  timer.SetInterval(500);
+  timer.SetEnabled(true);
+}
+
+void FrmZEFA::PictureBack_Click() {
+  ClickSound();
+  FromList = FromLink = GoingForward = GoingHome = URLEntered = false;
+  GoingBack = true;
+  TurnButton("PictureSave", false);
+  TurnButton("PictureFav", false);
+  form_->Get<WebBrowser>("ZefaBrowser").GoBack();
+}
+
+void FrmZEFA::PictureFwd_Click() {
+  ClickSound();
+  FromList = FromLink = GoingBack = GoingHome = URLEntered = false;
+  GoingForward = true;
+  TurnButton("PictureFav", false);
+  TurnButton("PictureSave", false);
+  form_->Get<WebBrowser>("ZefaBrowser").GoForward();
+}
+
+void FrmZEFA::PictureStop_Click() {
+  ClickSound();
+  form_->Get<WebBrowser>("ZefaBrowser").Stop();
+  TurnButton("PictureRefresh", true);
+  TurnButton("PictureStop", false);
+}
+
+void FrmZEFA::PicturePrn_Click() {
+  ClickSound();
+  form_->Get<WebBrowser>("ZefaBrowser").PrintWithoutPrompt();
+}
+
+void FrmZEFA::PictureRefresh_Click() {
+  ClickSound();
+  FromList = FromLink = GoingBack = GoingForward = GoingHome = URLEntered = false;
+  form_->SetCaption("ZEFA");
+  form_->Get<WebBrowser>("ZefaBrowser").Refresh();
+}
+
+void FrmZEFA::PictureHome_Click() {
+  GoingHome = true;
+  GoingBack = GoingForward = URLEntered = FromLink = false;
+  TurnButton("PictureHome", false);
+  TurnButton("PictureFav", false);
+  TurnButton("PictureSave", false);
+  form_->Get<WebBrowser>("ZefaBrowser").Navigate(HomePageURL());
+}
+
+void FrmZEFA::PictureHelp_Click() {
+  PictureButton& help = form_->Get<PictureButton>("PictureHelp");
+  help.LoadPicture(File("\\helpg.gif"));
+  ClickSound();
+  help.LoadPicture(File("\\help.gif"));
+  CurrentURL = HelpPageURL();
+  form_->Get<WebBrowser>("ZefaBrowser").Navigate(CurrentURL);
+}
+
+void FrmZEFA::PictureZefa_Click() {
+  CurrentURL = InfoSiteURL();
+  form_->Get<WebBrowser>("ZefaBrowser").Navigate(CurrentURL);
+}
+
+void FrmZEFA::PictureLogo_Click() {
+  SetButton("PictureFav", false);
+  CurrentURL = ShopPageURL();
+  form_->Get<WebBrowser>("ZefaBrowser").Navigate(CurrentURL);
+}
+
+void FrmZEFA::PictureQuit_Click() {
+  Quitting = true;
+  UndoLockDown();
+  // The door-slam sound is played by the toolbar's sound service.
+  Timer& timer = form_->Get<Timer>("SoundTimer");
+  timer.SetInterval(1000);
+  timer.SetEnabled(true);
+}
+
+void FrmZEFA::SoundTimer_Timer() {
+  form_->Get<Timer>("SoundTimer").SetEnabled(false);
+  if (!Quitting) return;
+  // Ends the program at once, without the unload steps, so that the Quit
+  // steps do not run a second time. The window goes only after the timer's
+  // tick has returned: the tick must not pull its own timer away.
+  form_->Post(kEndProgram);
+}
+
+}  // namespace zefa

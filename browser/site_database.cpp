@@ -1,0 +1,76 @@
+#include "site_database.h"
+
+#include "platform/core/path.h"
+
+namespace zefa {
+
+using platform::dao::Database;
+using platform::dao::dbAppendOnly;
+using platform::dao::dbOpenTable;
+using platform::dao::dbReadOnly;
+using platform::dao::Recordset;
+
+const std::vector<TableSchema>& SiteDatabaseSchema() {
+  static const std::vector<TableSchema> schema = {
+      {table::Sites, {field::Category, field::LocationName, field::URL}},
+      {table::Categories, {field::Category}},
+      {table::BlockedSites, {field::URLs}},
+      {table::Lists, {field::List, field::Name, field::URL}},
+      {table::PW, {field::Password}},
+  };
+  return schema;
+}
+
+std::string DescribeIncompleteSiteDatabase(Database& database) {
+  std::vector<std::string> tables = database.TableNames();
+  for (const TableSchema& schema : SiteDatabaseSchema()) {
+    bool found = false;
+    for (const std::string& name : tables) found = found || platform::EqualsNoCase(name, schema.table);
+    if (!found) return "The table \"" + std::string(schema.table) + "\" is missing.";
+    Recordset rs = database.OpenRecordset(schema.table, dbOpenTable, dbReadOnly);
+    for (std::string_view f : schema.fields) {
+      if (!rs.HasField(f)) {
+        return "The table \"" + std::string(schema.table) + "\" has no field \"" + std::string(f) + "\".";
+      }
+    }
+  }
+  return std::string();
+}
+
+std::vector<std::string> LoadBlockedSites(Database& database) {
+  std::vector<std::string> blocked;
+  Recordset rs = database.OpenRecordset(table::BlockedSites, dbOpenTable, dbReadOnly);
+  if (rs.RecordCount() > 0) {
+    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) blocked.push_back(rs.Text(field::URLs));
+  }
+  rs.Close();
+  return blocked;
+}
+
+bool HistoryStep(Database& database, std::string_view currentURL, std::string_view currentTitle) {
+  Recordset rs = database.OpenRecordset(table::Lists, dbOpenTable, dbAppendOnly);
+  // The walk stops at the first "H" row with the same address or the same
+  // name; whether such a row exists is all the step needs, so each side is
+  // found through its own index (an empty table finds nothing, as the walk
+  // that its row count skips).
+  const std::string list(kHistoryList);
+  const bool titleFound =
+      rs.FindFirst({{std::string(field::List), list}, {std::string(field::URL), std::string(currentURL)}}) ||
+      rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(currentTitle)}});
+  if (!titleFound) {
+    rs.AddNew();
+    rs.SetField(field::URL, currentURL);
+    rs.SetField(field::Name, currentTitle);
+    rs.SetField(field::List, kHistoryList);
+    rs.Update();
+  }
+  rs.Close();
+  return titleFound;
+}
+
+void EnsureSiteDatabaseIndexes(Database& database) {
+  database.CreateIndex(table::Lists, {std::string(field::List), std::string(field::URL)});
+  database.CreateIndex(table::Lists, {std::string(field::List), std::string(field::Name)});
+}
+
+}  // namespace zefa

@@ -1,0 +1,73 @@
+#pragma once
+// The site database "aZefa.mdb" in the program folder: its tables and fields,
+// and the operations of the browser window over it. Every operation takes the
+// default workspace, opens the file, works on whole tables and closes
+// everything before it returns, so a change made by one window is seen by the
+// next operation of any other.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao.h"
+
+namespace zefa {
+
+inline constexpr std::string_view kDatabaseFile = "\\aZefa.mdb";
+
+namespace table {
+inline constexpr std::string_view Sites = "Sites";
+inline constexpr std::string_view Categories = "Categories";
+inline constexpr std::string_view BlockedSites = "Blocked Sites";
+inline constexpr std::string_view Lists = "Lists";
+inline constexpr std::string_view PW = "PW";
+}  // namespace table
+
+namespace field {
+inline constexpr std::string_view Category = "Category";
+inline constexpr std::string_view LocationName = "Location Name";
+inline constexpr std::string_view URL = "URL";
+inline constexpr std::string_view URLs = "URLs";
+inline constexpr std::string_view List = "List";
+inline constexpr std::string_view Name = "Name";
+inline constexpr std::string_view Password = "Password";
+}  // namespace field
+
+// The kinds of "Lists" rows.
+inline constexpr std::string_view kHistoryList = "H";
+
+struct TableSchema {
+  std::string_view table;
+  std::vector<std::string_view> fields;
+};
+// The five tables with their fields, in the order the delivered file has them.
+const std::vector<TableSchema>& SiteDatabaseSchema();
+
+// The program folder's path followed by "\aZefa.mdb".
+inline std::string SiteDatabasePath(std::string_view programFolder) {
+  return std::string(programFolder) + std::string(kDatabaseFile);
+}
+
+// The pattern's first two steps: the default workspace, then the file by its
+// Windows path.
+inline platform::dao::Database OpenSiteDatabase(std::string_view path) {
+  return platform::dao::Workspace::Default().OpenDatabase(path);
+}
+
+// What is wrong with an opened site database: a missing table or field; empty
+// when the five tables are complete.
+std::string DescribeIncompleteSiteDatabase(platform::dao::Database& database);
+
+// "Blocked Sites"."URLs" of every row, in stored order, exactly as stored.
+std::vector<std::string> LoadBlockedSites(platform::dao::Database& database);
+
+// The history step on "Lists": true (TitleFound) when an "H" row with this
+// address or this name exists; otherwise a new "H" row is added.
+bool HistoryStep(platform::dao::Database& database, std::string_view currentURL, std::string_view currentTitle);
+
+// The indexes that keep the history step quick on a long "Lists" table.
+void EnsureSiteDatabaseIndexes(platform::dao::Database& database);
+
+}  // namespace zefa

@@ -1,0 +1,194 @@
+// One session in a real window (the web engine included) against a local web
+// server: the home page loads and is logged, the page's window.open is
+// refused, its link to a blocked host is refused with the message, a picture
+// of the window is written for people to look at, and Quit ends the program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "frm_zefa.h"
+#include "navigation_filter.h"
+#include "platform/machine.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/real_windows.h"
+#include "settings.h"
+#include "site_database.h"
+#include "zefa_fixture.h"
+
+namespace zefa {
+namespace {
+
+using namespace platform::ui;
+
+constexpr const char* kRefused =
+    "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
+constexpr unsigned kFinish = WM_USER + 77;
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
+// The real backend, except that message boxes are answered here (and kept),
+// so that the session runs without a person.
+class AnsweringBackend : public Backend {
+ public:
+  explicit AnsweringBackend(Backend& real) : real_(real) {}
+  const char* Name() const override { return real_.Name(); }
+  void Attach(Window& w) override { real_.Attach(w); }
+  void Detach(Window& w) override { real_.Detach(w); }
+  void Show(Window& w) override { real_.Show(w); }
+  void Hide(Window& w) override { real_.Hide(w); }
+  void RunModal(Window& w) override { real_.RunModal(w); }
+  int MessageBox(const MessageBoxRequest& request) override {
+    boxes.push_back(request.caption + ": " + request.text);
+    if (onBox) onBox();
+    return IDOK;
+  }
+  std::optional<std::string> OpenFile(const OpenFileRequest& r) override { return real_.OpenFile(r); }
+  int TrackPopupMenu(Window& owner, const Menu& menu, Point screen) override {
+    return real_.TrackPopupMenu(owner, menu, screen);
+  }
+  void SetWaitCursor(bool on) override { real_.SetWaitCursor(on); }
+  void Beep(unsigned type) override { real_.Beep(type); }
+  Size ScreenSize() const override { return real_.ScreenSize(); }
+  Point CursorPos() const override { return real_.CursorPos(); }
+  std::uint64_t TickCount() const override { return real_.TickCount(); }
+  int Pump() override { return real_.Pump(); }
+
+  std::vector<std::string> boxes;
+  std::function<void()> onBox;
+
+ private:
+  Backend& real_;
+};
+
+// python3's web server on a free port of 127.0.0.1, serving one folder.
+class LocalSite {
+ public:
+  explicit LocalSite(const std::filesystem::path& folder) : folder_(folder) {
+    log_ = folder / "server.log";
+    pidFile_ = folder / "server.pid";
+    std::string command = "python3 -u -m http.server 0 --bind 127.0.0.1 --directory '" + folder.string() + "' > '" +
+                          log_.string() + "' 2>&1 & echo $! > '" + pidFile_.string() + "'";
+    if (std::system(command.c_str()) != 0) return;
+    for (int i = 0; i < 100 && port_ == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::ifstream in(log_);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::size_t at = text.find(" port ");
+      if (at != std::string::npos) port_ = std::atoi(text.c_str() + at + 6);
+    }
+  }
+  ~LocalSite() {
+    std::ifstream in(pidFile_);
+    long pid = 0;
+    if (in >> pid && pid > 0) std::system(("kill " + std::to_string(pid)).c_str());
+  }
+  int Port() const { return port_; }
+
+ private:
+  std::filesystem::path folder_, log_, pidFile_;
+  int port_ = 0;
+};
+
+class EndToEndTest : public testing::ZefaFixture {};
+
+TEST_F(EndToEndTest, SessionInARealWindow) {
+  // The fixture's headless host steps aside for the real windows.
+  host_.reset();
+  if (!UseRealWindows()) {
+    if (UnderCi()) FAIL() << "no X display for the end-to-end run (run it under xvfb-run)";
+    GTEST_SKIP() << "no X display; run under xvfb-run for the end-to-end run";
+  }
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+    if (UnderCi()) FAIL() << "python3 is needed for the local web server";
+    GTEST_SKIP() << "python3 is needed for the local web server";
+  }
+  Backend& real = RequireBackend();
+  AnsweringBackend backend(real);
+  SetBackend(&backend);
+
+  // The web site: a home page that asks for a new window and then follows a
+  // link to a blocked host.
+  const std::filesystem::path site = db_->Folder() / "site";
+  std::filesystem::create_directories(site / "_browser");
+  std::ofstream(site / "_browser" / "index.html")
+      << "<!DOCTYPE html><html><head><title>End to end home</title></head><body>"
+         "<h1>ZEFA end-to-end home page</h1><p><a id=\"away\" href=\"#\">a blocked host</a></p>"
+         "<script>document.getElementById('away').href = 'http://localhost:' + location.port + '/away.html';"
+         "window.addEventListener('load', function () {"
+         "  setTimeout(function () { window.open('/popup.html', 'extra'); }, 300);"
+         "  setTimeout(function () { document.getElementById('away').click(); }, 900);"
+         "});</script></body></html>";
+  std::ofstream(site / "away.html") << "<html><head><title>Away</title></head><body>away</body></html>";
+  std::ofstream(site / "popup.html") << "<html><head><title>Popup</title></head><body>popup</body></html>";
+  LocalSite server(site);
+  ASSERT_GT(server.Port(), 0) << "the local web server did not start";
+  platform::SetEnvironmentVariable(kHostVariable, "127.0.0.1:" + std::to_string(server.Port()));
+  const char* processHost = std::getenv(kHostVariable);
+  if (processHost != nullptr) GTEST_SKIP() << "ZEFA_HOST is set for this process; the run would leave the local site";
+
+  db_->AddRows(table::BlockedSites, {{"localhost"}});
+  db_->AddRows(table::Categories, {{"My Favorites"}});
+  db_->AddRows(table::PW, {{"zefa"}});
+
+  FrmZEFA frm(ProgramFolder());
+  Window& form = frm.Form();
+  bool newWindowRefused = false;
+  int documents = 0;
+  bool timedOut = false;
+  bool quitTaken = false;
+  std::string picture;
+  form.On(Event::NewWindow, "ZefaBrowser", [&](EventArgs& e) { newWindowRefused = e.cancel; });
+  form.On(Event::DocumentComplete, "ZefaBrowser", [&](EventArgs&) { ++documents; });
+  // After the refusal: let the page settle, take the picture, close the window.
+  backend.onBox = [&] { form.Post(kFinish); };
+  form.OnMessage(kFinish, [&](const Message&) -> std::intptr_t {
+    const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
+    std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(out);
+    picture = (out / "zefa_browser_window.png").string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    DoEvents();
+    SaveWindowPicture(form, picture);
+    // Quit: the lock-down is undone at once, the program ends a second later.
+    quitTaken = form.UserClick("PictureQuit");
+    return 0;
+  });
+  // A session that stalls ends after a while instead of hanging the test.
+  form.AddControl({.kind = ControlKind::Timer, .name = "EndToEndGuard", .interval = 30000});
+  form.On(Event::Timer, "EndToEndGuard", [&](EventArgs&) {
+    timedOut = true;
+    form.UserClose();
+  });
+
+  EXPECT_EQ(frm.Run(), 0);
+  SetBackend(nullptr);
+
+  EXPECT_FALSE(timedOut) << "the session did not reach the blocked link, or Quit did not end it";
+  EXPECT_TRUE(quitTaken);
+  EXPECT_TRUE(frm.Quitting);
+  EXPECT_GE(documents, 1);
+  EXPECT_TRUE(newWindowRefused);
+  EXPECT_EQ(backend.boxes, std::vector<std::string>{std::string("Zefa: ") + kRefused});
+  const std::string home = StoredAddress(HomePageURL());
+  bool logged = false;
+  for (const std::vector<std::string>& row : db_->Rows(table::Lists)) logged = logged || (row[0] == "H" && row[2] == home);
+  EXPECT_TRUE(logged) << "no history row for " << home;
+  for (const std::vector<std::string>& row : db_->Rows(table::Lists)) EXPECT_EQ(row[2].find("away"), std::string::npos);
+  ASSERT_FALSE(picture.empty());
+  EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
+  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_FALSE(taskbar_->TaskbarHidden());
+}
+
+}  // namespace
+}  // namespace zefa

@@ -1,0 +1,34 @@
+#pragma once
+// A program folder of Zefa in a temporary folder: the built program files, a
+// site database made by the test, a machine of its own (registry included)
+// and the headless host with a taskbar recorder.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/shell.h"
+#include "platform/ui/headless.h"
+#include "test_database.h"
+
+namespace zefa::testing {
+
+class ZefaFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The program folder as the program sees it (a Windows path).
+  std::string ProgramFolder() const { return programFolder_; }
+  // "NoFileNew" of the policy key, or -1 when it is not there.
+  long PolicyValue() const;
+  void SetPolicyValue(long value) const;
+
+  std::unique_ptr<TempSiteDatabase> db_;
+  std::unique_ptr<platform::ui::headless::HeadlessHost> host_;
+  std::unique_ptr<platform::shell::TaskbarRecorder> taskbar_;
+  std::string programFolder_;
+};
+
+}  // namespace zefa::testing

@@ -1,0 +1,31 @@
+#pragma once
+// The code module ZefaModule: the rows that fill the category and site
+// selectors, read from the site database and put in order of character codes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao.h"
+
+namespace zefa {
+
+inline constexpr std::string_view kSearchTheInternet = "Search the Internet";
+inline constexpr std::string_view kMyFavorites = "My Favorites";
+
+struct ComboRow {
+  std::string name;
+  std::string url;  // kind "Site" only
+};
+
+// Kind "Category": every row of "Categories"; kind "Site": the rows of "Sites"
+// whose "Category" equals `category` exactly. Sorted by name; a site keeps its
+// own address.
+std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::string_view kind,
+                                    std::string_view category);
+
+// The selectors' sort: exchange passes with a halving gap. An empty entry at
+// the far side of a comparison is never moved forward.
+void SortComboRows(std::vector<ComboRow>& rows);
+
+}  // namespace zefa

@@ -1,0 +1,174 @@
+#include "platform/dao.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace platform::dao {
+namespace {
+
+class DaoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("dao_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    file_ = dir_ / "sites.mdb";
+    Database db = Workspace::Default().CreateDatabaseFile(file_);
+    db.CreateTable("Lists", {"List", "Name", "URL"});
+    db.Close();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Add(Recordset& rs, const std::string& list, const std::string& name, const std::string& url) {
+    rs.AddNew();
+    rs.SetField("List", list);
+    rs.SetField("Name", name);
+    rs.SetField("URL", url);
+    rs.Update();
+  }
+  std::vector<std::string> Names(Recordset& rs) {
+    std::vector<std::string> names;
+    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) names.push_back(rs.Text("Name"));
+    return names;
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path file_;
+};
+
+TEST_F(DaoTest, RowsKeepStoredOrderAndEveryOptionShowsEveryRow) {
+  {
+    Database db = Workspace::Default().OpenDatabaseFile(file_);
+    Recordset rs = db.OpenRecordset("Lists", dbOpenTable, dbAppendOnly);
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_TRUE(rs.EndOfTable());
+    for (const char* name : {"zeta", "alpha", "Mid", "beta"}) Add(rs, "H", name, "x");
+    db.Close();
+  }
+  for (int option : {0, dbReadOnly, dbAppendOnly, dbDenyWrite}) {
+    Database db = Workspace::Default().OpenDatabaseFile(file_);
+    Recordset rs = db.OpenRecordset("lists", dbOpenTable, option);  // table names compare without case
+    EXPECT_EQ(rs.RecordCount(), 4) << option;
+    EXPECT_EQ(Names(rs), (std::vector<std::string>{"zeta", "alpha", "Mid", "beta"})) << option;
+  }
+}
+
+TEST_F(DaoTest, EditDeleteAndWalkOn) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset rs = db.OpenRecordset("Lists");
+  for (const char* name : {"a", "b", "c", "d"}) Add(rs, "H", name, name);
+  // Delete "b" and "c" during one walk; the walk goes on with the next row.
+  for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
+    std::string name = rs.Text("Name");
+    if (name == "b" || name == "c") {
+      rs.Delete();
+    } else if (name == "d") {
+      rs.Edit();
+      rs.SetField("URL", "changed");
+      rs.Update();
+    }
+  }
+  EXPECT_EQ(Names(rs), (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(rs.RecordCount(), 2);
+  Add(rs, "A", "e", "e");  // appended after the survivors
+  EXPECT_EQ(Names(rs), (std::vector<std::string>{"a", "d", "e"}));
+  ASSERT_TRUE(rs.FindFirst({{"Name", "d"}}));
+  EXPECT_EQ(rs.Text("URL"), "changed");
+}
+
+TEST_F(DaoTest, FieldsWithoutValueReadAsEmptyText) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset rs = db.OpenRecordset("Lists");
+  rs.AddNew();
+  rs.SetField("Name", "only a name");
+  rs.Update();
+  rs.MoveFirst();
+  EXPECT_FALSE(rs.Value("URL").has_value());
+  EXPECT_EQ(rs.Text("URL"), "");
+  EXPECT_EQ(rs.Text("name"), "only a name");  // field names compare without case
+  EXPECT_THROW(rs.Text("Missing"), DaoError);
+}
+
+TEST_F(DaoTest, FindFirstTakesTheFirstExactMatchInStoredOrder) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  db.CreateIndex("Lists", {"List", "URL"});
+  Recordset rs = db.OpenRecordset("Lists");
+  Add(rs, "A", "one", "site/x");
+  Add(rs, "H", "two", "Site/X");
+  Add(rs, "H", "three", "site/x");
+  Add(rs, "H", "four", "site/x");
+  ASSERT_TRUE(rs.FindFirst({{"List", "H"}, {"URL", "site/x"}}));
+  EXPECT_EQ(rs.Text("Name"), "three");
+  EXPECT_FALSE(rs.FindFirst({{"List", "H"}, {"URL", "SITE/x"}}));
+  EXPECT_TRUE(rs.EndOfTable());
+  // Values are bound, never spliced into a statement.
+  EXPECT_FALSE(rs.FindFirst({{"URL", "x' OR '1'='1"}}));
+}
+
+TEST_F(DaoTest, ReadOnlyRefusesChanges) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  {
+    Recordset rs = db.OpenRecordset("Lists");
+    Add(rs, "H", "n", "u");
+  }
+  Recordset rs = db.OpenRecordset("Lists", dbOpenTable, dbReadOnly);
+  EXPECT_THROW(rs.AddNew(), DaoError);
+  EXPECT_THROW(rs.Edit(), DaoError);
+  EXPECT_THROW(rs.Delete(), DaoError);
+}
+
+TEST_F(DaoTest, ClosingTheDatabaseClosesItsRecordsets) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset rs = db.OpenRecordset("Lists");
+  db.Close();
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_THROW(rs.RecordCount(), DaoError);
+}
+
+TEST_F(DaoTest, MissingTablesAndBadFilesFailClearly) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  EXPECT_THROW(db.OpenRecordset("PW"), DaoError);
+  // A quote in a table name stays part of the name.
+  EXPECT_THROW(db.OpenRecordset("Lists\" ; DROP TABLE \"Lists"), DaoError);
+  EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Lists"});
+
+  struct Case {
+    const char* name;
+    std::string contents;
+    DatabaseFormat format;
+  } cases[] = {
+      {"empty.mdb", "", DatabaseFormat::Unknown},
+      {"text.mdb", "not a database at all, just some words", DatabaseFormat::Unknown},
+      {"missing.mdb", "", DatabaseFormat::Missing},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path path = dir_ / c.name;
+    if (c.format != DatabaseFormat::Missing) std::ofstream(path, std::ios::binary) << c.contents;
+    EXPECT_EQ(DetectDatabaseFormat(path), c.format) << c.name;
+    EXPECT_THROW(Workspace::Default().OpenDatabaseFile(path), DaoError) << c.name;
+  }
+  EXPECT_EQ(DetectDatabaseFormat(file_), DatabaseFormat::SQLite);
+}
+
+TEST_F(DaoTest, DamagedOldFormatFileIsLeftAlone) {
+  // The old engine's signature over garbage: the conversion fails and the file stays as it was.
+  std::string bytes(4096, '\x5a');
+  bytes.replace(0, 4, std::string("\x00\x01\x00\x00", 4));
+  bytes.replace(4, 15, "Standard Jet DB");
+  std::filesystem::path path = dir_ / "old.mdb";
+  std::ofstream(path, std::ios::binary) << bytes;
+  EXPECT_EQ(DetectDatabaseFormat(path), DatabaseFormat::Jet);
+  EXPECT_THROW(Workspace::Default().OpenDatabaseFile(path), DaoError);
+  EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "old.mdb.jet"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "old.mdb.converting"));
+}
+
+}  // namespace
+}  // namespace platform::dao
