@@ -85,18 +85,22 @@ int InstallVantor(DRIVE_BLOCK& block) {
   if (!block.IsPresent()) return INSTALL_FAILED;
   for (std::string_view text : kOldVersionTexts)
     if (ContainsAt(block.mbr, text, kOldVersionLastOffset)) return INSTALL_OLD_VERSION;
-  if (block.foreignTrack) return INSTALL_FOREIGN_DATA;
   if (!IsDriveUsable(block.BiosDrive())) return INSTALL_FAILED;
 
   // The new sectors are made on copies; the block takes them once LBA 0 is written.
   Sector image = block.mbr;
   SETTINGS_BLOCK settings = block.settings;
   MbrVantorFields fields = MbrVantorFields::Load(image);
-
-  if (!IsVantorInstalled(block)) {
-    std::vector<std::uint8_t> head(std::size_t{kEzDriveSectors} * SECTOR_SIZE);
+  bool fresh = !IsVantorInstalled(block);
+  std::vector<std::uint8_t> head(std::size_t{kEzDriveSectors} * SECTOR_SIZE);
+  if (fresh) {
     if (ReadAreaSectors(block, MBR_SECTOR, kEzDriveSectors, head) != RWD_SUCCESS) return INSTALL_FAILED;
     if (ContainsAt(head, kEzDriveText, kEzDriveLastOffset)) return INSTALL_EZDRIVE;
+  }
+  // Known programs first, so that their own message is shown.
+  if (block.foreignTrack) return INSTALL_FOREIGN_DATA;
+
+  if (fresh) {
     if (!std::equal(image.begin(), image.end(), head.begin())) return INSTALL_FAILED;
 
     std::vector<std::uint8_t> loader, bootProgram;
