@@ -33,12 +33,6 @@ bool AllZero(ConstBytes bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-bool Contains(ConstBytes bytes, std::string_view text, std::size_t lastOffset) {
-  for (std::size_t off = 0; off <= lastOffset && off + text.size() <= bytes.size(); ++off)
-    if (std::memcmp(bytes.data() + off, text.data(), text.size()) == 0) return true;
-  return false;
-}
-
 // A partition table entry that starts inside the area (a partition in the
 // first track, or the protective entry of a GPT disk, whose header and
 // entries follow the master boot record).
@@ -83,6 +77,12 @@ bool HasForeignData(DRIVE_BLOCK& block, bool installed, bool menuMagic, bool set
 
 // ---------------------------------------------------------------------------
 // Reading and writing
+
+bool ContainsText(ConstBytes bytes, std::string_view text, std::size_t lastOffset) {
+  for (std::size_t off = 0; off <= lastOffset && off + text.size() <= bytes.size(); ++off)
+    if (std::memcmp(bytes.data() + off, text.data(), text.size()) == 0) return true;
+  return false;
+}
 
 bool MayWriteArea(const DRIVE_BLOCK& block) {
   return block.IsPresent() && !block.foreignTrack && IsDriveUsable(block.BiosDrive());
@@ -132,7 +132,7 @@ int ReadDriveBlock(DRIVE_BLOCK& block, int drive) {
     block.setupPassword = fields.setupPassword;
     Sector oldMbr{};
     if (ReadAreaSectors(block, OLD_MBR_SECTOR, 1, oldMbr) != RWD_SUCCESS) return fail();
-    block.liloInOldMbr = Contains(oldMbr, kLiloText, SECTOR_SIZE - kLiloText.size() - 1);
+    block.liloInOldMbr = ContainsText(oldMbr, kLiloText, SECTOR_SIZE - kLiloText.size() - 1);
   } else {
     block.options = OPTIONS_WITHOUT_VANTOR;
     block.setupPassword = {};
@@ -186,18 +186,18 @@ int ReadDriveBlock(DRIVE_BLOCK& block, int drive) {
 bool WriteConfiguration() {
   DropAllNoEffectHideRecords();
   bool all = true;
-  for (DRIVE_BLOCK& block : g_DriveBlocks) {
-    if (!block.IsPresent()) continue;
-    std::vector<std::uint8_t> slots;
-    for (const Sector& s : block.bootSectors) slots.insert(slots.end(), s.begin(), s.end());
-    // Each write only after the one before it verified.
-    bool written = WriteAreaSectors(block, MENU_SECTOR, AREA_BLOCK_SECTORS, block.menu.DiskBytes()) == RWD_SUCCESS &&
-                   WriteAreaSectors(block, BOOT_SECTOR_SLOT_FIRST, BOOT_SECTOR_SLOTS, slots) == RWD_SUCCESS &&
-                   WriteAreaSectors(block, SETTINGS_SECTOR, AREA_BLOCK_SECTORS, block.settings.DiskBytes()) ==
-                       RWD_SUCCESS;
-    all = all && written;
-  }
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) all = WriteAreaBlocks(block) == RWD_SUCCESS && all;
   return all;
+}
+
+int WriteAreaBlocks(DRIVE_BLOCK& block) {
+  std::vector<std::uint8_t> slots;
+  for (const Sector& s : block.bootSectors) slots.insert(slots.end(), s.begin(), s.end());
+  if (int r = WriteAreaSectors(block, MENU_SECTOR, AREA_BLOCK_SECTORS, block.menu.DiskBytes()); r != RWD_SUCCESS)
+    return r;
+  if (int r = WriteAreaSectors(block, BOOT_SECTOR_SLOT_FIRST, BOOT_SECTOR_SLOTS, slots); r != RWD_SUCCESS) return r;
+  return WriteAreaSectors(block, SETTINGS_SECTOR, AREA_BLOCK_SECTORS, block.settings.DiskBytes());
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "configuration.h"
 #include "disk_access.h"
@@ -89,6 +91,12 @@ bool MayWriteArea(const DRIVE_BLOCK& block);
 // answers AREA_VERIFY_FAILED when it differs, and refuses drives MayWriteArea rejects.
 int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, platform::Bytes buffer);
 int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, platform::ConstBytes data);
+// Menu (LBA 60-61), stored boot sectors (53-57) and settings (58-59) from
+// memory, each only after the one before it verified.
+int WriteAreaBlocks(DRIVE_BLOCK& block);
+
+// Whether `text` occurs at some offset 0..lastOffset of `bytes`.
+bool ContainsText(platform::ConstBytes bytes, std::string_view text, std::size_t lastOffset);
 
 // ---------------------------------------------------------------------------
 // Snapshots, each over all present blocks

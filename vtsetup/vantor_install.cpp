@@ -1,7 +1,6 @@
 #include "vantor_install.h"
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -21,12 +20,6 @@ constexpr std::uint32_t kEzDriveSectors = 16;
 constexpr std::size_t kEzDriveLastOffset = 8184;
 // The replaced record keeps its table and boot signature; everything before is given back.
 constexpr std::size_t kRestoredBytes = mbr::PARTITION_TABLE;
-
-bool ContainsAt(ConstBytes bytes, std::string_view text, std::size_t lastOffset) {
-  for (std::size_t off = 0; off <= lastOffset && off + text.size() <= bytes.size(); ++off)
-    if (std::memcmp(bytes.data() + off, text.data(), text.size()) == 0) return true;
-  return false;
-}
 
 // Reads `size` bytes at `offset` of a file in the current folder; false when
 // the file is missing or shorter, so that no unread byte reaches a drive.
@@ -84,7 +77,7 @@ std::uint32_t NewDriveId() {
 int InstallVantor(DRIVE_BLOCK& block) {
   if (!block.IsPresent()) return INSTALL_FAILED;
   for (std::string_view text : kOldVersionTexts)
-    if (ContainsAt(block.mbr, text, kOldVersionLastOffset)) return INSTALL_OLD_VERSION;
+    if (ContainsText(block.mbr, text, kOldVersionLastOffset)) return INSTALL_OLD_VERSION;
   if (!IsDriveUsable(block.BiosDrive())) return INSTALL_FAILED;
 
   // The new sectors are made on copies; the block takes them once LBA 0 is written.
@@ -95,7 +88,7 @@ int InstallVantor(DRIVE_BLOCK& block) {
   std::vector<std::uint8_t> head(std::size_t{kEzDriveSectors} * SECTOR_SIZE);
   if (fresh) {
     if (ReadAreaSectors(block, MBR_SECTOR, kEzDriveSectors, head) != RWD_SUCCESS) return INSTALL_FAILED;
-    if (ContainsAt(head, kEzDriveText, kEzDriveLastOffset)) return INSTALL_EZDRIVE;
+    if (ContainsText(head, kEzDriveText, kEzDriveLastOffset)) return INSTALL_EZDRIVE;
   }
   // Known programs first, so that their own message is shown.
   if (block.foreignTrack) return INSTALL_FOREIGN_DATA;
@@ -173,12 +166,7 @@ bool ClearConfiguration(DRIVE_BLOCK& block) {
   if (!MayWriteArea(block)) return false;
   block.menu = MENU_BLOCK{};
   block.settings = SETTINGS_BLOCK{};
-  std::vector<std::uint8_t> slots;
-  for (const Sector& s : block.bootSectors) slots.insert(slots.end(), s.begin(), s.end());
-  bool written =
-      WriteAreaSectors(block, MENU_SECTOR, AREA_BLOCK_SECTORS, block.menu.DiskBytes()) == RWD_SUCCESS &&
-      WriteAreaSectors(block, BOOT_SECTOR_SLOT_FIRST, BOOT_SECTOR_SLOTS, slots) == RWD_SUCCESS &&
-      WriteAreaSectors(block, SETTINGS_SECTOR, AREA_BLOCK_SECTORS, block.settings.DiskBytes()) == RWD_SUCCESS;
+  bool written = WriteAreaBlocks(block) == RWD_SUCCESS;
   // Read again whatever was written, so that the block holds what the disk holds.
   int drive = block.index;
   ReadDriveBlock(block, drive);

@@ -119,7 +119,7 @@ TEST_F(DriveBlockTest, InstalledDriveGivesItsFieldsMenuSlotsAndSettings) {
   fields.codeChecksum = CodeChecksumOf(mbr0);
   fields.Store(mbr0);
   platform::Bytes old = disk.Sector(1);
-  std::copy_n("LILO", 4, old.begin() + 504);  // the last place the search looks
+  std::copy_n("LILO", 4, old.begin() + 507);  // the last place the search looks
   MENU_BLOCK menu = MENU_BLOCK::Empty();
   menu.SetItem(0, Item(0, 63, 0, ITEM_CUSTOM, OS_WIN_98, "Games"));
   menu.SetCount(1);
