@@ -192,6 +192,22 @@ TEST_F(InstallTest, RefusalsWriteNothing) {
   }
 }
 
+TEST_F(InstallTest, DriveWhoseReadFailedLaterIsNeverWritten) {
+  OldDisk(0);
+  DRIVE_BLOCK& b = Read(0);
+  ASSERT_TRUE(b.IsPresent());
+  // A read of the drive fails after the block was read (the scan, say).
+  disks.FailRead(0, 5000);
+  std::vector<std::uint8_t> buffer(512);
+  ASSERT_NE(ReadAreaSectors(b, 5000, 1, buffer), RWD_SUCCESS);
+  disks.ClearTransfers();
+  EXPECT_EQ(InstallVantor(b), INSTALL_FAILED);
+  EXPECT_EQ(IncrementUseCount(b), RWD_DRIVE_UNUSABLE);
+  EXPECT_FALSE(WriteConfiguration());
+  EXPECT_FALSE(ClearConfiguration(b));
+  EXPECT_TRUE(disks.WrittenSectors(0).empty());
+}
+
 TEST_F(InstallTest, SecondInstallOnlyRefreshesTheFieldsAndSettings) {
   OldDisk(0);
   DRIVE_BLOCK& b = Read(0);
