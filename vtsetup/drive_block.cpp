@@ -310,12 +310,12 @@ int StoreMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
   for (std::size_t i = 0; i < count; ++i) {
     OSDB_ENTRY stored = block.menu.Item(i);
     if (IsSameSector(stored, item) && (stored.Slot() == item.Slot() || stored.Slot() == 0)) {
-      block.menu.SetItem(i, item.Stored());
+      block.menu.SetItem(i, item);
       return 1;
     }
   }
   if (count >= MAX_STORED_ITEMS) return 0;
-  block.menu.SetItem(count, item.Stored());
+  block.menu.SetItem(count, item);
   block.menu.SetCount(static_cast<std::uint8_t>(count + 1));
   return 1;
 }
@@ -401,9 +401,9 @@ int EnsureItemStored(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, OSDB_ENTRY_E
     OSDB_ENTRY stored = block.menu.Item(i);
     if (!IsSameSector(stored, item)) continue;
     if (stored.Slot() != 0) {
-      out.Stored() = OSDB_ENTRY{};
+      static_cast<OSDB_ENTRY&>(out) = OSDB_ENTRY{};
     } else {
-      out.Stored() = stored;
+      static_cast<OSDB_ENTRY&>(out) = stored;
       stored.flags |= 1;
       block.menu.SetItem(i, stored);
     }

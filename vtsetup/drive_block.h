@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "configuration.h"
+#include "os_detection.h"
 #include "disk_access.h"
 #include "vantor_area.h"
 

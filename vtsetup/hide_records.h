@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "configuration.h"
+#include "os_detection.h"
 #include "drive_block.h"
 
 namespace vtsetup {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "configuration.h"
+#include "os_detection.h"
 #include "drive_block.h"
 
 namespace vtsetup {

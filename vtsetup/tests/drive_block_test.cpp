@@ -476,7 +476,7 @@ TEST_F(DriveBlockTest, FreeSlotsAndCopies) {
   EXPECT_EQ(b.menu.Item(1).Slot(), 1);
   // Stored with a slot: out's stored part is cleared.
   ASSERT_EQ(EnsureItemStored(b, Item(0, 900, 0, 0), out), 1);
-  EXPECT_TRUE(out.Stored() == OSDB_ENTRY{});
+  EXPECT_TRUE(static_cast<const OSDB_ENTRY&>(out) == OSDB_ENTRY{});
   for (std::uint8_t s = 2; s <= 31; ++s) ASSERT_EQ(StoreMenuItem(b, Item(0, 2, 0, s)), s <= 22 ? 1 : 0);  // two are stored already
 }
 
