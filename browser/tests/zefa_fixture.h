@@ -1,7 +1,8 @@
 #pragma once
 // A program folder of Zefa in a temporary folder: the built program files, a
 // site database made by the test, a machine of its own (registry included)
-// and the headless host with a taskbar recorder.
+// with the progress bar's module registered in it, and the headless host with
+// taskbar and sound recorders.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,13 @@ class ZefaFixture : public ::testing::Test {
   // "NoFileNew" of the policy key, or -1 when it is not there.
   long PolicyValue() const;
   void SetPolicyValue(long value) const;
+  // The progress bar's module in the program folder (a Windows path).
+  std::string ProgBarModule() const { return programFolder_ + "\\Fillmeter.ocx"; }
 
   std::unique_ptr<TempSiteDatabase> db_;
   std::unique_ptr<platform::ui::headless::HeadlessHost> host_;
   std::unique_ptr<platform::shell::TaskbarRecorder> taskbar_;
+  std::unique_ptr<platform::shell::SoundRecorder> sounds_;
   std::string programFolder_;
 };
 
