@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "frm_zefa.h"
 #include "lockdown.h"
 #include "platform/com/registration.h"
 #include "platform/files.h"
@@ -41,6 +42,14 @@ void ZefaFixture::TearDown() {
   host_.reset();
   platform::Machine::Reset();
   db_.reset();
+}
+
+int ZefaFixture::RunWindow(FrmZEFA& frm, std::function<void(platform::ui::headless::User&)> script) {
+  host_->ExpectWindow("FrmZEFA", [&](platform::ui::headless::User& u) {
+    script(u);
+    if (u.IsOpen()) u.Close();
+  });
+  return frm.Run();
 }
 
 long ZefaFixture::PolicyValue() const {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,12 +14,20 @@
 #include "platform/ui/headless.h"
 #include "test_database.h"
 
+namespace zefa {
+class FrmZEFA;
+}
+
 namespace zefa::testing {
 
 class ZefaFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Runs the browser window with `script` as its user; closes it afterwards
+  // when the script left it open. Returns the run's exit code.
+  int RunWindow(FrmZEFA& frm, std::function<void(platform::ui::headless::User&)> script);
 
   // The program folder as the program sees it (a Windows path).
   std::string ProgramFolder() const { return programFolder_; }
