@@ -1,6 +1,7 @@
 #include "builder.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "copy_dialog.h"
 #include "diskette.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* kProductFolders[] = {"..\\VT", "..\\SC", "..\\SCRD", "..\\IM", "..\\MASTER", "..\\SLAVE"};
 constexpr int kProductTypes = static_cast<int>(std::size(kProductFolders));
 
-std::string FormatSection(const char* prefix, int disk) { return Format("%s.%d", prefix, disk); }
+std::string DiskSection(const char* prefix, int disk) { return Format("%s.%d", prefix, disk); }
 
 bool Ask(std::string_view text, unsigned style, int yes) { return OvwMessageBox(text, style) == yes; }
 
@@ -119,7 +120,7 @@ bool CFloppyBuilder::PrepareFiles() {
 
 bool CFloppyBuilder::BuildDisk(int disk) {
   CDirKeeper inProduct(ProductPath());
-  std::string section = FormatSection("format", disk);
+  std::string section = DiskSection("format", disk);
   bool system = m_MakeIni.GetBool("system", section.c_str());
   bool boot = m_MakeIni.GetBool("boot", section.c_str());
   bool full = m_MakeIni.GetBool("full", section.c_str());
@@ -200,7 +201,7 @@ bool CFloppyBuilder::CheckSystemDiskette(int) {
 
 bool CFloppyBuilder::VerifyDisk(int disk) {
   CDirKeeper inProduct(ProductPath());
-  std::string section = FormatSection("verify", disk);
+  std::string section = DiskSection("verify", disk);
   std::vector<std::string> pairs;
   // A product need not list files to verify: a missing section is no error.
   bool shown = m_MakeIni.SetShowErrors(false);

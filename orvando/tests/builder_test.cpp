@@ -345,6 +345,28 @@ TEST_F(Builders, PromptsAndRetries) {
   EXPECT_EQ(host_.Verify(), "");
 }
 
+// Files of an earlier build that cannot be deleted would go onto the new
+// diskette: the build stops before it asks for one.
+TEST_F(Builders, AWorkFolderThatCannotBeEmptiedStopsTheBuild) {
+  BlankDiskette("b.img");
+  ASSERT_TRUE(FormatDiskette('B', {}));
+  g_WorkDir = "B:\\OVW";
+  {
+    CVantorsBuilder builder;
+    WriteHost("c/old.txt", "from the last build");
+    ASSERT_TRUE(CopyFile("C:\\old.txt", "B:\\OVW\\1\\OLD.TXT", false));
+    LoadMachine("NT", "floppy:b.img,write-protected");
+    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Can't delete the file\n\nB:\\OVW\\1\\OLD.TXT\nThe media is write protected. ",
+                                            .answer = ui::IDCANCEL,
+                                            .buttons = ui::MB_RETRYCANCEL});
+    EXPECT_FALSE(builder.Build(kTitle));
+    EXPECT_EQ(host_.Verify(), "");
+    LoadMachine("NT");
+  }
+  EXPECT_FALSE(FolderExists("B:\\OVW"));
+  EXPECT_EQ(host_.Verify(), "");
+}
+
 // A product of two diskettes (as the imaging builders make them).
 class TwoDiskBuilder : public CFloppyBuilder {
  public:
