@@ -7,6 +7,7 @@
 // desktop keeps at a screen edge); hiding unmaps them and showing maps them
 // again. Without a display both calls do nothing and report false.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,29 @@ class SoundRecorder {
  private:
   friend bool PlaySound(std::string_view file);
   std::vector<std::string> played_;
+};
+
+// A named lock that marks that a program runs, as a named semaphore does that
+// nobody waits on: opening it tells whether another holder already had the
+// name open. Names are shared by every process on the same machine (the
+// machine description in use) and compared exactly; the lock goes when its
+// last holder closes it or ends. Two opens in one process count as two
+// holders.
+class NamedLock {
+ public:
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  // Creates or opens the lock; null when the machine cannot keep it.
+  static std::unique_ptr<NamedLock> Open(std::string_view name);
+  // Another holder had the name open when this one opened it.
+  bool AlreadyExisted() const { return existed_; }
+
+ private:
+  NamedLock(int fd, bool existed) : fd_(fd), existed_(existed) {}
+  int fd_;
+  bool existed_;
 };
 
 }  // namespace platform::shell
