@@ -15,6 +15,7 @@ using namespace platform;
 using platform::ui::IDRETRY;
 
 std::string g_WorkDir;
+std::string g_ProgramFolder;
 
 namespace {
 

@@ -14,6 +14,10 @@ namespace orvando {
 extern std::string g_WorkDir;
 // Makes g_WorkDir from the environment; the program calls it once at start.
 void InitWorkDir();
+// The folder of the program file, without a trailing separator: every relative
+// path of the wizard (the product folders, "..\install.ini", the databases) is
+// taken against it. The application sets it at start.
+extern std::string g_ProgramFolder;
 
 // Makes a folder current for the keeper's lifetime and puts the previous one
 // back when it ends, also when an exception passes. Failures are ignored.

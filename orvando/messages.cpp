@@ -24,7 +24,28 @@ constexpr StringRow kStrings[] = {
     {IDS_CANT_WRITE_ITEM, "Can't write item \"%s\" of section \"%s\" in file \"%s\"\n"},
     {IDS_COPY_FROM_TO, "From:\t%1\nTo:\t%2"},
     {IDS_COPY_ERROR, "An error occured while copying \n\nfrom file:\t\"%s\"\nto file:\t\"%s\" :\n\n%s"},
+    {IDS_VERIFY_ERROR, "Verification diskette error:\n\nSystem file \"%s\" not found."},
+    {IDS_NOT_ENOUGH_ROOM,
+     "There is not enough free space on this diskette or it is not formatted at all.\n\nWhen you press OK Orvando will "
+     "open system format dialog. You should not check 'Transfer system files' check box there. You can  specify 'Quick "
+     "format' if you want to.\n\nWhen the system formats this diskette close the system format dialog to let Orvando to "
+     "copy all necessary files to this diskette."},
+    {IDS_SYSTEM_FORMAT_FIRST,
+     "Now Orvando is going to create bootable diskette.\n\nWhen you press OK Orvando will open system format dialog. You "
+     "should check 'Transfer system files' check box there (if it is not set). You can specify 'Quick format' if you want "
+     "to.\n\nWhen the system formats this diskette close the system format dialog to let Orvando to copy all necessary "
+     "files to this diskette."},
     {IDS_CANT_COPY, "Can't copy\nfrom:\t%1\nTo:\t%2"},
+    {IDS_NOT_SYSTEM_DISKETTE, "This is not system diskette.\nCheck you selected 'Copy system files' in format dialog."},
+    {IDS_BAD_BLOCKS,
+     "There are not enough free space on this diskette.\nProbably it contains to many bad blocks."},
+    {IDS_REBUILD_DISKETTE, "Dou you want to rebuild the current diskette?"},
+    {IDS_BUILT_DISKETTE,
+     "Orvando has successfully built the diskette for %s.\n\nRemove the disk from the drive and label it '%s'."},
+    {IDS_BOOTABLE_LABEL, "%s bootable disk"},
+    {IDS_DISK_LABEL, "%s Disk %d"},
+    {IDS_INSERT_DISKETTE, "Insert diskette for '%s'.\nPress OK to continue..."},
+    {IDS_REGISTRY_KEY, "Orvando v1.0"},
     {IDS_APP_TITLE, "Orvando"},
 };
 
