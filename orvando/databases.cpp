@@ -110,10 +110,11 @@ bool CConfigDatabase::LoadConfiguration(std::string_view name, CTCPIPProtocol*& 
   InProgramFolder here;
   protocol = nullptr;
   driver = nullptr;
+  // A name the index does not list has no records: its driver would only ask about an image that is not there.
+  if (FindKeyByValue(name).empty()) return false;
   auto* loadedDriver = new CDriver(name);
   auto* loadedProtocol = new CTCPIPProtocol(name);
-  // A configuration that did not load (its driver declined, its protocol not TCP/IP, the name
-  // not listed) would otherwise reach the diskette with made-up values.
+  // A configuration that did not load (its driver declined, its protocol not TCP/IP) would otherwise reach the diskette with made-up values.
   if (loadedDriver->m_bLoadFailed || loadedProtocol->m_bLoadFailed) {
     delete loadedDriver;
     delete loadedProtocol;
