@@ -78,6 +78,12 @@ class ImagingBuilders : public NetworkTest {
   void ExpectDone(const std::string& label, const std::string& title = kTitle) {
     host_.ExpectMessageBox(MessageBoxAnswer{.text = Done(label, title), .buttons = ui::MB_OK});
   }
+  // The whole dialogue of a one-diskette build: prompt, copy, done.
+  void ExpectOneDiskette() {
+    ExpectPrompt();
+    ExpectCopy();
+    ExpectDone("Imagora bootable disk");
+  }
   std::string Listing(const std::string& image) { return Mtools("mdir", image, "-a ::/").output; }
   std::string OnDiskette(const std::string& image, const std::string& name) {
     return Mtools("mtype", image, "::/" + name).output;
@@ -136,9 +142,7 @@ TEST_F(ImagingBuilders, StandaloneWithNeitherOption) {
   CIMSloneBuilder builder;
   EXPECT_EQ(builder.m_GuestWorkDir, "C:\\tmp\\OVW\\Guest");
   EXPECT_TRUE(FolderExists(builder.m_GuestWorkDir));
-  ExpectPrompt();
-  ExpectCopy();
-  ExpectDone("Imagora bootable disk");
+  ExpectOneDiskette();
   EXPECT_TRUE(builder.Build(kTitle));
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_EQ(builder.m_nDisks, 1);
@@ -187,9 +191,7 @@ TEST_F(ImagingBuilders, StandaloneWithBothOptions) {
   // Built again without ZIP/JAZ: one diskette, the CD-ROM section.
   builder.b_zip = false;
   Mkfs("a.img");
-  ExpectPrompt();
-  ExpectCopy();
-  ExpectDone("Imagora bootable disk");
+  ExpectOneDiskette();
   EXPECT_TRUE(builder.Build(kTitle));
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_EQ(builder.m_nDisks, 1);
@@ -227,9 +229,7 @@ TEST_F(ImagingBuilders, MasterDisketteWithAnNdisDriver) {
   EXPECT_EQ(builder.SetDriver(driver), driver);
   builder.m_AutoAssign = true;
   builder.m_AutoDecrement = true;
-  ExpectPrompt();
-  ExpectCopy();
-  ExpectDone("Imagora bootable disk");
+  ExpectOneDiskette();
   EXPECT_TRUE(builder.Build(kTitle));
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_TRUE(FsckClean("a.img"));
