@@ -1,11 +1,15 @@
 #include "frm_zefa.h"
 
+#include <cmath>
 #include <exception>
 
 #include "lockdown.h"
+#include "platform/com/activex_host.h"
 #include "platform/dao.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/ui/backend.h"
+#include "prog_bar.h"
 #include "settings.h"
 #include "site_database.h"
 #include "zefa_module.h"
@@ -155,8 +159,11 @@ std::string FrmZEFA::File(std::string_view name) const { return programFolder_ +
 
 void FrmZEFA::Attach() {
   Window& f = *form_;
+  // ProgBar is made with the window, before its load step.
+  f.On(Event::Create, [this](EventArgs&) { HostProgBar(); });
   f.On(Event::Load, [this](EventArgs&) { Form_Load(); });
   f.On(Event::Unload, [this](EventArgs&) { Form_Unload(); });
+  f.On(Event::Resize, [this](EventArgs&) { Form_Resize(); });
   f.On(Event::BeforeNavigate, "ZefaBrowser", [this](EventArgs& e) {
     bool cancel = e.cancel;
     ZefaBrowser_BeforeNavigate2(e.text.value_or(""), cancel);
@@ -187,6 +194,9 @@ void FrmZEFA::Attach() {
   f.OnClick("PictureLogo", [this] { PictureLogo_Click(); });
   f.OnClick("PictureQuit", [this] { PictureQuit_Click(); });
   f.OnClick("PicturePrn", [this] { PicturePrn_Click(); });
+  f.OnClick("PictureFav", [this] { PictureFav_Click(); });
+  f.OnClick("PictureSave", [this] { PictureSave_Click(); });
+  f.OnClick("PictureData", [this] { PictureData_Click(); });
   f.On(Event::MouseDown, "PictureQuit",
        [this](EventArgs&) { form_->Get<PictureButton>("PictureQuit").LoadPicture(File("\\quit1.gif")); });
   f.On(Event::MouseUp, "PictureQuit",
@@ -206,6 +216,16 @@ void FrmZEFA::Attach() {
 }
 
 // ------------------------------------------------------------------ start
+
+void FrmZEFA::HostProgBar() {
+  ActiveXSite& site = form_->Get<ActiveXSite>("ProgBar");
+  const platform::com::HRESULT hr = CreateProgBar(site);
+  if (platform::com::Succeeded(hr)) return;
+  // The browser works without it; an empty site is not shown.
+  site.SetVisible(false);
+  MessageBox(form_->Created() ? form_.get() : nullptr, ProgBarFailureMessage(hr, programFolder_), "Zefa",
+             MB_OK | MB_ICONEXCLAMATION);
+}
 
 void FrmZEFA::FailStart(const std::string& message) {
   startError_ = message;
@@ -277,7 +297,14 @@ void FrmZEFA::Form_Load() {
         {"PictureQuit", "\\quit.gif"},
     };
     for (const auto& [button, file] : pictures) f.Get<PictureButton>(std::string(button)).LoadPicture(File(file));
-    // 5. Layout capture: the proportional layout's place.
+    // 5. Layout capture (ProgBar's share of it).
+    {
+      const Size client = f.ClientSize();
+      const Rect bar = f.At("ProgBar").Geometry();
+      progBarFractions_.top = static_cast<float>(bar.top) / static_cast<float>(client.height);
+      progBarFractions_.width = static_cast<float>(bar.width) / static_cast<float>(client.width);
+      progBarFractions_.height = static_cast<float>(bar.height) / static_cast<float>(client.height);
+    }
     // 6. Category selector; nothing is chosen.
     LoadComboData("Category");
     // 7. Blocked list, complete before the first page is asked for.
@@ -299,6 +326,21 @@ void FrmZEFA::Form_Unload() {
   if (startError_.empty()) PictureQuit_Click();
 }
 
+void FrmZEFA::Form_Resize() {
+  Window& f = *form_;
+  if (f.State() == WindowState::Minimized) return;
+  // Top, width and height follow the window; the left edge stays.
+  const Size client = f.ClientSize();
+  const auto scaled = [](int size, float fraction) {
+    return static_cast<int>(std::lround(static_cast<float>(size) * fraction));
+  };
+  ActiveXSite& site = f.Get<ActiveXSite>("ProgBar");
+  const Rect old = site.Geometry();
+  site.Move(old.left, scaled(client.height, progBarFractions_.top), scaled(client.width, progBarFractions_.width),
+            scaled(client.height, progBarFractions_.height));
+  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(site)) bar->SiteResized();
+}
+
 // ------------------------------------------------------------------ buttons
 
 void FrmZEFA::TurnButton(std::string_view button, bool on) {
@@ -316,23 +358,7 @@ void FrmZEFA::SetButton(std::string_view button, bool on) {
 
 // ------------------------------------------------------------------ database
 
-void FrmZEFA::LoadComboData(std::string_view kind) {
-  ComboBox& categories = form_->Get<ComboBox>("ComboCategories");
-  const bool sites = kind == "Site";
-  ComboBox& names = sites ? form_->Get<ComboBox>("ComboNotes") : categories;
-  ComboBox* urls = sites ? &form_->Get<ComboBox>("ComboURL") : nullptr;
-  const std::string category = categories.Text();
-  names.Clear();
-  if (urls != nullptr) urls->Clear();
-  platform::dao::Database db = OpenSiteDatabase(DatabasePath());
-  std::vector<ComboRow> rows = ReadComboRows(db, kind, category);
-  db.Close();
-  for (const ComboRow& row : rows) {
-    names.AddItem(row.name);
-    if (urls != nullptr) urls->AddItem(row.url);
-  }
-  if (!sites) categories.AddItem(std::string(kSearchTheInternet));
-}
+void FrmZEFA::LoadComboData(std::string_view kind) { zefa::LoadComboData(kind, "main", *form_, DatabasePath()); }
 
 void FrmZEFA::LoadBlockedList() {
   platform::dao::Database db = OpenSiteDatabase(DatabasePath());
@@ -413,14 +439,18 @@ void FrmZEFA::ZefaBrowser_TitleChange(const std::string& text) {
   form_->SetCaption("ZEFA - " + text);
 }
 
-void FrmZEFA::ZefaBrowser_ProgressChange(long, long) {
-  // The page-loading progress display drives ProgBar here.
+void FrmZEFA::ZefaBrowser_ProgressChange(long progress, long maximum) {
+  ActiveXSite& bar = form_->Get<ActiveXSite>("ProgBar");
+  if (platform::com::ActiveXHost::Of(bar) == nullptr) return;  // not created: nothing to show
+  if (progress != 0) bar.SetVisible(true);
+  // The control clamps the value into its range, so the end mark -1 shows as its minimum.
+  SetProgBarProgress(bar, static_cast<std::int32_t>(progress), static_cast<std::int32_t>(maximum));
 }
 
 void FrmZEFA::ZefaBrowser_DocumentComplete() {
   TurnButton("PictureStop", false);
   TurnButton("PictureRefresh", true);
-  // The page-loading progress display hides ProgBar here.
+  form_->At("ProgBar").SetVisible(false);
 }
 
 // ------------------------------------------------------------------ selectors
@@ -438,6 +468,9 @@ void FrmZEFA::ComboCategories_Click() {
   }
   frmPW_.Show(form_.get());
   if (!frmPW_.PasswordOK) return;
+  // Only this showing's OK may start a typed navigation: a flag left over
+  // from a refused address would make Cancel open that address again.
+  URLEntered = false;
   frmURL_.Show(form_.get());
   if (!URLEntered) return;
   GoingBack = GoingForward = FromLink = false;
@@ -460,10 +493,58 @@ void FrmZEFA::ComboNotes_Click() {
   form_->Get<WebBrowser>("ZefaBrowser").Navigate(CurrentURL);
 }
 
+void FrmZEFA::PictureFav_Click() {
+  ClickSound();
+  SetButton("PictureFav", false);
+  if (form_->Get<ComboBox>("ComboCategories").Text() == kMyFavorites) return;
+  try {
+    platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+    MoveSiteToFavorites(db, CurrentURL, CurrentTitle);
+    db.Close();
+  } catch (const platform::dao::DaoError& e) {
+    ReportDatabaseFailure(e.what());
+  }
+}
+
+void FrmZEFA::PictureSave_Click() {
+  ClickSound();
+  SetButton("PictureSave", false);
+  TurnButton("PictureFav", false);
+  if (CurrentURL.size() > kListsFieldLimit || CurrentTitle.size() > kListsFieldLimit) return;
+  try {
+    platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+    TitleFound = MarkPage(db, CurrentURL, CurrentTitle, NotFromDatabase, ViaBackForward);
+    db.Close();
+  } catch (const platform::dao::DaoError& e) {
+    ReportDatabaseFailure(e.what());
+  }
+}
+
+void FrmZEFA::PictureData_Click() {
+  ClickSound();
+  frmPW_.Show(form_.get());
+  if (!frmPW_.PasswordOK) return;
+  if (ShowDataManager) ShowDataManager();
+  if (BlocksChanged) {
+    try {
+      LoadBlockedList();
+      BlocksChanged = false;
+    } catch (const platform::dao::DaoError& e) {
+      // The flag stays, so the next close of the data manager loads the list again.
+      ReportDatabaseFailure(e.what());
+    }
+  }
+}
+
 // ------------------------------------------------------------------ toolbar
 
+void FrmZEFA::PlaySoundFile(std::string_view name) const {
+  // A sound that cannot be played is no reason to stop; the result is ignored.
+  platform::shell::PlaySound(File(name));
+}
+
 void FrmZEFA::ClickSound() {
-  // The click sound itself is played by the toolbar's sound service.
+  PlaySoundFile("\\click.wav");
   Timer& timer = form_->Get<Timer>("SoundTimer");
   timer.SetInterval(500);
   timer.SetEnabled(true);
@@ -538,7 +619,7 @@ void FrmZEFA::PictureLogo_Click() {
 void FrmZEFA::PictureQuit_Click() {
   Quitting = true;
   UndoLockDown();
-  // The door-slam sound is played by the toolbar's sound service.
+  PlaySoundFile("\\doorslam.wav");
   Timer& timer = form_->Get<Timer>("SoundTimer");
   timer.SetInterval(1000);
   timer.SetEnabled(true);

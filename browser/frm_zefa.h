@@ -3,6 +3,7 @@
 // navigation state and the handlers of the web-browser control's events.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,9 +58,16 @@ class FrmZEFA {
   FrmPW& PasswordDialog() { return frmPW_; }
   FrmURL& AddressDialog() { return frmURL_; }
 
+  // HOOK for the data manager FrmUpdate, which this program does not have
+  // yet: PictureData_Click runs it modally once the password was accepted, and
+  // reloads the blocked list afterwards when it set BlocksChanged. While it is
+  // empty the accepted password opens nothing.
+  std::function<void()> ShowDataManager;
+
   // --- Handlers
   void Form_Load();
   void Form_Unload();
+  void Form_Resize();
   void ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel);
   void ZefaBrowser_NavigateComplete2(const std::string& url);
   void ZefaBrowser_NewWindow2(bool& cancel);
@@ -80,11 +88,14 @@ class FrmZEFA {
   void PictureZefa_Click();
   void PictureLogo_Click();
   void PictureQuit_Click();
+  void PictureFav_Click();
+  void PictureSave_Click();
+  void PictureData_Click();
   void SoundTimer_Timer();
   void ClickSound();
 
-  // Fills the category selector ("Category") or the site selector ("Site")
-  // of this window from the site database.
+  // LoadComboData with target "main": the category selector ("Category") or
+  // the site selector ("Site") of this window, from the site database.
   void LoadComboData(std::string_view kind);
   // The blocked-list load: "Blocked Sites" into BlockedSites and BlockedCount.
   void LoadBlockedList();
@@ -101,6 +112,8 @@ class FrmZEFA {
 
  private:
   void Attach();
+  void HostProgBar();
+  void PlaySoundFile(std::string_view name) const;
   std::string File(std::string_view name) const;
   void FailStart(const std::string& message);
   void ReportDatabaseFailure(const std::string& reason);
@@ -111,6 +124,11 @@ class FrmZEFA {
   FrmPW frmPW_;
   FrmURL frmURL_;
   std::string startError_;
+  // ProgBar's top, width and height as fractions of the client area at load;
+  // its left edge stays where the description puts it.
+  struct {
+    float top = 0, width = 0, height = 0;
+  } progBarFractions_;
 };
 
 }  // namespace zefa

@@ -1,6 +1,7 @@
 #include "site_database.h"
 
 #include "platform/core/path.h"
+#include "zefa_module.h"
 
 namespace zefa {
 
@@ -62,6 +63,50 @@ bool HistoryStep(Database& database, std::string_view currentURL, std::string_vi
     rs.SetField(field::URL, currentURL);
     rs.SetField(field::Name, currentTitle);
     rs.SetField(field::List, kHistoryList);
+    rs.Update();
+  }
+  rs.Close();
+  return titleFound;
+}
+
+bool MoveSiteToFavorites(Database& database, std::string_view currentURL, std::string_view currentTitle) {
+  Recordset rs = database.OpenRecordset(table::Sites, dbOpenTable);
+  bool moved = false;
+  if (rs.RecordCount() > 0) {
+    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
+      if (rs.Text(field::URL) == currentURL || rs.Text(field::LocationName) == currentTitle) {
+        rs.Edit();
+        rs.SetField(field::Category, kMyFavorites);
+        rs.Update();
+        moved = true;
+        break;
+      }
+    }
+  }
+  rs.Close();
+  return moved;
+}
+
+bool MarkPage(Database& database, std::string_view currentURL, std::string_view currentTitle, bool notFromDatabase,
+              bool viaBackForward) {
+  Recordset rs = database.OpenRecordset(table::Lists, dbOpenTable);
+  bool titleFound = false;
+  if (rs.RecordCount() > 0) {
+    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
+      if (rs.Text(field::List) != kHistoryList && rs.Text(field::URL) == currentURL &&
+          rs.Text(field::Name) == currentTitle) {
+        titleFound = true;
+        break;
+      }
+    }
+  }
+  // Also into an empty table: a mark is kept even after the data manager
+  // removed every row.
+  if (!titleFound && !viaBackForward) {
+    rs.AddNew();
+    rs.SetField(field::URL, currentURL);
+    rs.SetField(field::Name, currentTitle);
+    rs.SetField(field::List, notFromDatabase ? kAddList : kDeleteList);
     rs.Update();
   }
   rs.Close();

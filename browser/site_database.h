@@ -37,6 +37,8 @@ inline constexpr std::string_view Password = "Password";
 
 // The kinds of "Lists" rows.
 inline constexpr std::string_view kHistoryList = "H";
+inline constexpr std::string_view kAddList = "A";     // marked for addition to "Sites"
+inline constexpr std::string_view kDeleteList = "D";  // marked for deletion from "Sites"
 
 struct TableSchema {
   std::string_view table;
@@ -66,6 +68,19 @@ std::vector<std::string> LoadBlockedSites(platform::dao::Database& database);
 // The history step on "Lists": true (TitleFound) when an "H" row with this
 // address or this name exists; otherwise a new "H" row is added.
 bool HistoryStep(platform::dao::Database& database, std::string_view currentURL, std::string_view currentTitle);
+
+// The favourites move on "Sites": the first row whose "URL" equals
+// `currentURL` or whose "Location Name" equals `currentTitle` gets the category
+// "My Favorites". False when no row matches (nothing changes then).
+bool MoveSiteToFavorites(platform::dao::Database& database, std::string_view currentURL,
+                         std::string_view currentTitle);
+
+// The mark on "Lists": true (TitleFound) when a row of another kind than "H"
+// with this address and this name exists. Otherwise, unless the page was
+// reached with Back or Forward, a row is added: "A" for a page that came from
+// a typed address or a link, "D" for one opened from the site selector.
+bool MarkPage(platform::dao::Database& database, std::string_view currentURL, std::string_view currentTitle,
+              bool notFromDatabase, bool viaBackForward);
 
 // The indexes that keep the history step quick on a long "Lists" table.
 void EnsureSiteDatabaseIndexes(platform::dao::Database& database);

@@ -1,5 +1,6 @@
 #include "zefa_module.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "site_database.h"
@@ -44,6 +45,38 @@ std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::stri
   rs.Close();
   SortComboRows(rows);
   return rows;
+}
+
+void LoadComboData(std::string_view kind, std::string_view target, platform::ui::Window& form,
+                   std::string_view databasePath) {
+  using platform::ui::ComboBox;
+  const bool sites = kind == "Site";
+  if (!sites && kind != "Category") throw std::invalid_argument("LoadComboData: no kind " + std::string(kind));
+  const bool main = target == "main";
+  if (!main && target != "update") throw std::invalid_argument("LoadComboData: no target " + std::string(target));
+  // The lists filled for each entry, in this order; the first holds the names.
+  std::vector<ComboBox*> names;
+  ComboBox* urls = nullptr;
+  ComboBox& categorySource = form.Get<ComboBox>(main ? "ComboCategories" : "ComboUpdateCategory");
+  if (!sites) {
+    names.push_back(&categorySource);
+    if (!main) names.push_back(&form.Get<ComboBox>("ComboChangeCategory"));
+  } else {
+    names.push_back(&form.Get<ComboBox>(main ? "ComboNotes" : "ComboUpdateName"));
+    urls = &form.Get<ComboBox>(main ? "ComboURL" : "ComboUpdateURL");
+  }
+  const std::string category = sites ? categorySource.Text() : std::string();
+  for (ComboBox* list : names) list->Clear();
+  if (urls != nullptr) urls->Clear();
+
+  platform::dao::Database db = platform::dao::Workspace::Default().OpenDatabase(databasePath);
+  std::vector<ComboRow> rows = ReadComboRows(db, kind, category);
+  db.Close();
+  for (const ComboRow& row : rows) {
+    for (ComboBox* list : names) list->AddItem(row.name);
+    if (urls != nullptr) urls->AddItem(row.url);
+  }
+  if (!sites && main) categorySource.AddItem(std::string(kSearchTheInternet));
 }
 
 }  // namespace zefa

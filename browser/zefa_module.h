@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dao.h"
+#include "platform/ui/window.h"
 
 namespace zefa {
 
@@ -27,5 +28,16 @@ std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::stri
 // The selectors' sort: exchange passes with a halving gap. An empty entry at
 // the far side of a comparison is never moved forward.
 void SortComboRows(std::vector<ComboRow>& rows);
+
+// LoadComboData: fills the category lists (kind "Category") or the site lists
+// (kind "Site") of a target window from the site database at `databasePath`.
+// Target "main" is the browser window (ComboCategories, with "Search the
+// Internet" last; ComboNotes with ComboURL at the same positions, for the
+// category ComboCategories shows); target "update" is the data manager
+// (ComboUpdateCategory and ComboChangeCategory; ComboUpdateName with
+// ComboUpdateURL, for the category ComboUpdateCategory shows). The lists are
+// emptied first. Any other kind or target is refused with std::invalid_argument.
+void LoadComboData(std::string_view kind, std::string_view target, platform::ui::Window& form,
+                   std::string_view databasePath);
 
 }  // namespace zefa

@@ -1,7 +1,8 @@
 // One session in a real window (the web engine included) against a local web
 // server: the home page loads and is logged, the page's window.open is
-// refused, its link to a blocked host is refused with the message, a picture
-// of the window is written for people to look at, and Quit ends the program.
+// refused, its link to a blocked host is refused with the message, the
+// progress bar shows while a page loads and hides when it is complete, pictures
+// of the window are written for people to look at, and Quit ends the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "frm_zefa.h"
 #include "navigation_filter.h"
+#include "platform/com/activex_host.h"
 #include "platform/machine.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/real_windows.h"
@@ -148,7 +150,25 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   bool quitTaken = false;
   std::string picture;
   form.On(Event::NewWindow, "ZefaBrowser", [&](EventArgs& e) { newWindowRefused = e.cancel; });
-  form.On(Event::DocumentComplete, "ZefaBrowser", [&](EventArgs&) { ++documents; });
+  // Runs after the window's own handlers, so it sees what they did to ProgBar.
+  ActiveXSite& progBar = form.Get<ActiveXSite>("ProgBar");
+  bool progBarShown = false, progBarHiddenAtEnd = true;
+  std::string progressPicture;
+  form.On(Event::ProgressChange, "ZefaBrowser", [&](EventArgs& e) {
+    if (!progBar.Visible()) return;
+    progBarShown = true;
+    if (progressPicture.empty() && e.value > 0 && e.value < e.value2) {
+      const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
+      std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+      std::filesystem::create_directories(out);
+      progressPicture = (out / "zefa_page_loading.png").string();
+      SaveWindowPicture(form, progressPicture);
+    }
+  });
+  form.On(Event::DocumentComplete, "ZefaBrowser", [&](EventArgs&) {
+    ++documents;
+    progBarHiddenAtEnd = progBarHiddenAtEnd && !progBar.Visible();
+  });
   // After the refusal: let the page settle, take the picture, close the window.
   backend.onBox = [&] { form.Post(kFinish); };
   form.OnMessage(kFinish, [&](const Message&) -> std::intptr_t {
@@ -172,6 +192,12 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
 
   EXPECT_EQ(frm.Run(), 0);
   SetBackend(nullptr);
+
+  EXPECT_TRUE(progBarShown) << "ProgBar was not shown while a page loaded";
+  EXPECT_TRUE(progBarHiddenAtEnd);
+  if (!progressPicture.empty()) {
+    EXPECT_TRUE(std::filesystem::exists(progressPicture)) << progressPicture;
+  }
 
   EXPECT_FALSE(timedOut) << "the session did not reach the blocked link, or Quit did not end it";
   EXPECT_TRUE(quitTaken);

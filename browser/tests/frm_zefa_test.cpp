@@ -27,14 +27,6 @@ class FrmZEFATest : public testing::ZefaFixture {
                                 {"My Favorites", "Home", "home.example"}});
     db_->AddRows(table::PW, {{"zefa"}});
   }
-  // Runs the window with `script` as its user; closes it afterwards when the script left it open.
-  int RunWindow(FrmZEFA& frm, std::function<void(User&)> script) {
-    host_->ExpectWindow("FrmZEFA", [&](User& u) {
-      script(u);
-      if (u.IsOpen()) u.Close();
-    });
-    return frm.Run();
-  }
 };
 
 TEST_F(FrmZEFATest, LoadStepLeavesTheFirstState) {

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "frm_zefa.h"
 #include "lockdown.h"
+#include "platform/com/registration.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -24,18 +26,30 @@ void ZefaFixture::SetUp() {
   ASSERT_TRUE(folder.has_value());
   programFolder_ = *folder;
   if (!programFolder_.empty() && programFolder_.back() == '\\') programFolder_.pop_back();
+  // As the program's set-up does before the first start.
+  ASSERT_EQ(platform::com::RegisterServerModule(ProgBarModule()), platform::com::S_OK);
   host_ = std::make_unique<platform::ui::headless::HeadlessHost>();
   taskbar_ = std::make_unique<platform::shell::TaskbarRecorder>();
+  sounds_ = std::make_unique<platform::shell::SoundRecorder>();
 }
 
 void ZefaFixture::TearDown() {
   if (host_) {
     EXPECT_EQ(host_->Verify(), "");
   }
+  sounds_.reset();
   taskbar_.reset();
   host_.reset();
   platform::Machine::Reset();
   db_.reset();
+}
+
+int ZefaFixture::RunWindow(FrmZEFA& frm, std::function<void(platform::ui::headless::User&)> script) {
+  host_->ExpectWindow("FrmZEFA", [&](platform::ui::headless::User& u) {
+    script(u);
+    if (u.IsOpen()) u.Close();
+  });
+  return frm.Run();
 }
 
 long ZefaFixture::PolicyValue() const {
