@@ -1,0 +1,53 @@
+#pragma once
+// The dialogs and wizards that the main window opens and that are not built
+// yet: options, activation and deactivation choices, properties, password
+// dialogs, the configuration and new-OS wizards, the inaccessible-items
+// dialog, the about box and the editing commands of the lists. Each hook
+// answers as a user's Cancel would and changes nothing; tests may put their
+// own in place to see that the window opens them when it should.
+#include <functional>
+
+#include "os_detection.h"
+#include "platform/ui/ui.h"
+
+namespace vtsetup {
+
+// Wizard pages the main window starts at.
+inline constexpr int WIZARD_PAGE_COPY = 146;
+inline constexpr int WIZARD_PAGE_INVALID = 145;
+inline constexpr int WIZARD_PAGE_IMPORT = 205;
+inline constexpr int WIZARD_PAGE_SPLIT = 208;
+inline constexpr int WIZARD_PAGE_210 = 210;
+
+struct LaterDialogs {
+  using Owner = platform::ui::Window&;
+  // CInaccessibleDlg.
+  std::function<void(Owner)> inaccessible;
+  // CWizard from its first page (page 0) or StartAtPage; IDOK for Finish.
+  // `created` receives the wizard's new configuration when it made one.
+  std::function<int(Owner, OSDB_ENTRY_EX* configuration, int page, OSDB_ENTRY_EX** created)> wizard;
+  // CActivateDlg: IDOK with the chosen drive.
+  std::function<int(Owner, int& drive)> activate;
+  // CDeactivateDlg, or CDeactivateDrivesDlg when more than one drive carries Vantor.
+  std::function<void(Owner)> deactivate;
+  std::function<void(Owner)> newOsWizard;
+  // COptionsSheet (several drives) or COptionsDlg.
+  std::function<void(Owner, bool sheet)> options;
+  std::function<void(Owner, OSDB_ENTRY_EX& configuration)> properties;
+  // CPasswordSettingDlg.
+  std::function<void(Owner)> passwords;
+  // ChangeItemPassword with the remove flag clear.
+  std::function<void(Owner, OSDB_ENTRY_EX& configuration)> itemPassword;
+  std::function<void(Owner)> about;
+  // The help file opened at its contents.
+  std::function<void(Owner)> help;
+  // Moving and deleting items and the info panel of the selection.
+  std::function<void(Owner, int command)> listCommand;
+  std::function<void(Owner, std::intptr_t data)> showItemInfo;
+};
+
+// The hooks in use; each starts as one that does nothing.
+LaterDialogs& Later();
+void ResetLaterDialogs();
+
+}  // namespace vtsetup

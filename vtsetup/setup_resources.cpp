@@ -1,0 +1,50 @@
+#include "setup_resources.h"
+
+#include <array>
+#include <utility>
+
+namespace vtsetup {
+
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 28> kStrings{{
+    {IDS_NAME, "Name"},
+    {IDS_LABEL, "Label"},
+    {IDS_LOGICAL, "Logical"},
+    {IDS_PRIMARY, "Primary"},
+    {IDS_SHOW_DISABLED_ITEMS, "Show &disabled items"},
+    {IDS_BOOT_MENU_ONLY, "Boo&t menu only"},
+    {IDS_BOOT_FROM_FLOPPY, "Boot from floppy"},
+    {IDS_OLD_MBR_SECTOR, "Old MBR sector"},
+    {IDS_VANTOR_INACTIVE, "Vantor is inactive. Do you want to activate it NOW?"},
+    {IDS_CAPTION, "Vantor Setup"},
+    {IDS_DISK, "Disk"},
+    {IDS_TYPE, "Type"},
+    {IDS_FILE_SYSTEM, "File system"},
+    {IDS_SIZE, "Size"},
+    {IDS_TOO_MANY_CONFIGURATIONS, "Too many configurations."},
+    {IDS_INCORRECT_PASSWORD, "Incorrect password"},
+    {IDS_CONFIRM_ACTIVATION, "Confirm Vantor activation on hard drive %c"},
+    {IDS_APPLY_BEFORE_QUIT, "Do you want to apply changes to Vantor configuration before quit?"},
+    {IDS_INVALID_STILL_PRESENT, "Invalid configurations are still present. Do you want to correct it NOW?"},
+    {IDS_OTHER_PROGRAM_RUNNING, "You can not run Vantor Setup while other Velmora program is running."},
+    {IDS_PASSWORD_OF_DRIVE, "of Vantor from drive "},
+    {IDS_LILO_MBR_SECTOR, "LILO MBR Sector"},
+    {IDS_APPLY_NOW, "Do you want to apply changes to Vantor configuration NOW?"},
+    {IDS_OPERATION_ERROR, "Error has occured during operation."},
+    {IDS_OLD_VERSION, "Old version of Vantor is detected. Uninstall it or run 'fdisk /mbr' first."},
+    {IDS_EZDRIVE, "EZDrive Software is detected. Vantor is incompatible with EZDrive."},
+    {IDS_SWAP, "Swap"},
+    {0, ""},
+}};
+
+}  // namespace
+
+std::string LoadStringResource(int id) {
+  for (const auto& [number, text] : kStrings) {
+    if (number == id && number != 0) return std::string(text);
+  }
+  return {};
+}
+
+}  // namespace vtsetup

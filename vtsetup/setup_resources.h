@@ -1,0 +1,95 @@
+#pragma once
+// The configurator's resources: the string table, command and control ids,
+// and the numbers of its icons.
+#include <string>
+#include <string_view>
+
+namespace vtsetup {
+
+// String table. Texts are the program's own, typos included.
+inline constexpr int IDS_NAME = 1;
+inline constexpr int IDS_LABEL = 2;
+inline constexpr int IDS_LOGICAL = 5;
+inline constexpr int IDS_PRIMARY = 6;
+inline constexpr int IDS_SHOW_DISABLED_ITEMS = 7;
+inline constexpr int IDS_BOOT_MENU_ONLY = 8;
+inline constexpr int IDS_BOOT_FROM_FLOPPY = 9;
+inline constexpr int IDS_OLD_MBR_SECTOR = 10;
+inline constexpr int IDS_VANTOR_INACTIVE = 11;
+inline constexpr int IDS_CAPTION = 12;
+inline constexpr int IDS_DISK = 13;
+inline constexpr int IDS_TYPE = 14;
+inline constexpr int IDS_FILE_SYSTEM = 15;
+inline constexpr int IDS_SIZE = 16;
+inline constexpr int IDS_TOO_MANY_CONFIGURATIONS = 19;
+inline constexpr int IDS_INCORRECT_PASSWORD = 24;
+inline constexpr int IDS_CONFIRM_ACTIVATION = 30;
+inline constexpr int IDS_APPLY_BEFORE_QUIT = 35;
+inline constexpr int IDS_INVALID_STILL_PRESENT = 36;
+inline constexpr int IDS_OTHER_PROGRAM_RUNNING = 49;
+inline constexpr int IDS_PASSWORD_OF_DRIVE = 55;
+inline constexpr int IDS_LILO_MBR_SECTOR = 58;
+inline constexpr int IDS_APPLY_NOW = 59;
+inline constexpr int IDS_OPERATION_ERROR = 67;
+inline constexpr int IDS_OLD_VERSION = 69;
+inline constexpr int IDS_EZDRIVE = 70;
+inline constexpr int IDS_SWAP = 71;
+
+// The text of a string; "" for a number the table does not hold.
+std::string LoadStringResource(int id);
+
+// Menu 129 and accelerator table 160.
+inline constexpr int ID_ACTIVATE = 32771;
+inline constexpr int ID_DEACTIVATE = 32772;
+inline constexpr int ID_OPTIONS = 32773;
+inline constexpr int ID_EXIT = 32775;
+inline constexpr int ID_INSTALL_NEW_OS = 32778;
+inline constexpr int ID_ABOUT = 32779;
+inline constexpr int ID_VIEW_BOOT_MENU_ONLY = 32780;
+inline constexpr int ID_VIEW_SHOW_DISABLED = 32781;
+inline constexpr int ID_ITEM_PASSWORD = 32782;
+inline constexpr int ID_CREATE_WIZARD = 32783;
+inline constexpr int ID_RENAME = 32784;
+inline constexpr int ID_DELETE = 32785;
+inline constexpr int ID_ENABLE = 32786;
+inline constexpr int ID_DISABLE = 32787;
+inline constexpr int ID_PROPERTIES = 32788;
+inline constexpr int ID_HELP_FINDER = 32789;
+inline constexpr int ID_ESCAPE = 32790;
+inline constexpr int ID_SAVE_CHANGES = 32791;
+inline constexpr int ID_PASSWORDS = 32792;
+inline constexpr int ID_SPLIT_BOOT_INI = 32793;
+inline constexpr int ID_IMPORT_BOOT_SECTOR = 32795;
+// Context-menu commands of the wizard pages.
+inline constexpr int ID_WIZARD_COPY = 106;
+inline constexpr int ID_WIZARD_PAGE_210 = 107;
+
+// Controls of the main dialog (template 102).
+inline constexpr int IDC_MENU_LIST = 1000;
+inline constexpr int IDC_DISABLED_LIST = 1001;
+inline constexpr int IDC_ADD = 1003;
+inline constexpr int IDC_REMOVE = 1004;
+inline constexpr int IDC_SWITCH_VIEW = 1005;
+inline constexpr int IDC_INFO_DISK = 1006;
+inline constexpr int IDC_INFO_TYPE = 1007;
+inline constexpr int IDC_INFO_FILE_SYSTEM = 1008;
+inline constexpr int IDC_INFO_SIZE = 1009;
+inline constexpr int IDC_CONFIG_LIST = 1054;
+inline constexpr int IDC_DISABLED_LABEL = 1055;
+inline constexpr int IDC_TYPE_LABEL = 1056;
+inline constexpr int IDC_DISK_LABEL = 1057;
+inline constexpr int IDC_FILE_SYSTEM_LABEL = 1058;
+inline constexpr int IDC_SIZE_LABEL = 1059;
+// The setup password prompt (template 194).
+inline constexpr int IDC_SETUP_PASSWORD = 1077;
+inline constexpr int IDC_SETUP_PASSWORD_DRIVE = 1078;
+
+inline constexpr int IDD_SETUP_DIALOG = 102;
+inline constexpr int IDD_SETUP_PASSWORD = 194;
+inline constexpr int IDR_MAINFRAME = 128;  // the program's icon
+inline constexpr int IDR_MAIN_MENU = 129;
+inline constexpr int IDR_ACCELERATORS = 160;
+
+inline constexpr std::string_view HELP_FILE = "winvt.hlp";
+
+}  // namespace vtsetup
