@@ -149,11 +149,6 @@ class SetupFixture : public ::testing::Test {
       if (line.rfind("box ", 0) == 0) boxes.push_back(line);
     return boxes;
   }
-  bool Ran(const std::string& window) const {
-    for (const std::string& line : host.Log())
-      if (line == "run " + window) return true;
-    return false;
-  }
   static ui::headless::MessageBoxAnswer Question(const std::string& text, int answer, unsigned buttons) {
     return {.text = text, .answer = answer, .caption = "Vantor Setup", .buttons = buttons, .icon = ui::MB_ICONQUESTION};
   }
