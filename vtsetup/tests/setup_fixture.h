@@ -66,12 +66,12 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 }
 
 // The row that shows `text`, or -1.
-inline int RowOf(User& u, int list, const std::string& text) {
-  const ui::ListView& view = u.Get<ui::ListView>(list);
+inline int RowOf(const ui::ListView& view, const std::string& text) {
   for (int i = 0; i < view.ItemCount(); ++i)
     if (view.ItemText(i) == text) return i;
   return -1;
 }
+inline int RowOf(User& u, int list, const std::string& text) { return RowOf(u.Get<ui::ListView>(list), text); }
 // Names of the items stored in drive d's menu block.
 inline std::vector<std::string> StoredNames(int d) {
   std::vector<std::string> names;
