@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "hide_records.h"
 #include "later_dialogs.h"
@@ -45,6 +46,15 @@ bool SomePresentDrive(int first, int last, bool carriesVantor) {
 
 bool SomePresentDrive(bool carriesVantor) { return SomePresentDrive(0, 3, carriesVantor); }
 
+// The states of every item, to tell whether an update changed anything.
+void MenuStates(const ui::Menu& menu, std::vector<int>& out) {
+  for (const ui::MenuItem& item : menu.items) {
+    out.push_back(item.id);
+    out.push_back((item.enabled ? 1 : 0) | (item.checked ? 2 : 0) | (item.isDefault ? 4 : 0));
+    if (item.popup) MenuStates(*item.popup, out);
+  }
+}
+
 bool DrivePresent(int d) { return g_DriveBlocks[static_cast<std::size_t>(d)].IsPresent(); }
 
 }  // namespace
@@ -55,28 +65,28 @@ ui::WindowSpec SetupDialogSpec() {
   spec.name = "CSetupDlg";
   spec.templateId = IDD_SETUP_DIALOG;
   spec.caption = "Velmora Vantor Setup";
-  spec.clientSize = {340, 162};
+  spec.clientSize = {380, 162};
   spec.minimizeBox = true;
   spec.icon = ui::Image{.resource = IDR_MAINFRAME};
   spec.controls = {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Boot menu list:", .rect = {7, 6, 120, 8}},
-      {.kind = ControlKind::ListView, .id = IDC_MENU_LIST, .rect = {7, 16, 134, 112}, .style = kListStyle},
-      {.kind = ControlKind::CommandButton, .id = IDC_ADD, .caption = "<< &Add", .rect = {145, 50, 50, 14}},
-      {.kind = ControlKind::CommandButton, .id = IDC_REMOVE, .caption = "&Remove >>", .rect = {145, 70, 50, 14}},
-      {.kind = ControlKind::Label, .id = IDC_DISABLED_LABEL, .caption = "Disabled items:", .rect = {199, 6, 120, 8}},
-      {.kind = ControlKind::ListView, .id = IDC_DISABLED_LIST, .rect = {199, 16, 134, 112}, .style = kListStyle},
-      {.kind = ControlKind::ListView, .id = IDC_CONFIG_LIST, .rect = {7, 16, 326, 112}, .style = kListStyle,
+      {.kind = ControlKind::ListView, .id = IDC_MENU_LIST, .rect = {7, 16, 154, 112}, .style = kListStyle},
+      {.kind = ControlKind::CommandButton, .id = IDC_ADD, .caption = "<< &Add", .rect = {165, 50, 50, 14}},
+      {.kind = ControlKind::CommandButton, .id = IDC_REMOVE, .caption = "&Remove >>", .rect = {165, 70, 50, 14}},
+      {.kind = ControlKind::Label, .id = IDC_DISABLED_LABEL, .caption = "Disabled items:", .rect = {219, 6, 120, 8}},
+      {.kind = ControlKind::ListView, .id = IDC_DISABLED_LIST, .rect = {219, 16, 154, 112}, .style = kListStyle},
+      {.kind = ControlKind::ListView, .id = IDC_CONFIG_LIST, .rect = {7, 16, 366, 112}, .style = kListStyle,
        .visible = false},
       {.kind = ControlKind::CommandButton, .id = IDC_SWITCH_VIEW, .caption = "Boo&t menu only",
        .rect = {7, 138, 80, 14}, .style = ui::style::kDefault},
       {.kind = ControlKind::Label, .id = IDC_TYPE_LABEL, .caption = "Type:", .rect = {96, 136, 22, 8}},
-      {.kind = ControlKind::Label, .id = IDC_INFO_TYPE, .rect = {120, 136, 80, 8}},
+      {.kind = ControlKind::Label, .id = IDC_INFO_TYPE, .rect = {120, 136, 95, 8}},
       {.kind = ControlKind::Label, .id = IDC_DISK_LABEL, .caption = "Disk:", .rect = {96, 148, 22, 8}},
-      {.kind = ControlKind::Label, .id = IDC_INFO_DISK, .rect = {120, 148, 80, 8}},
-      {.kind = ControlKind::Label, .id = IDC_FILE_SYSTEM_LABEL, .caption = "File system:", .rect = {204, 136, 42, 8}},
-      {.kind = ControlKind::Label, .id = IDC_INFO_FILE_SYSTEM, .rect = {248, 136, 85, 8}},
-      {.kind = ControlKind::Label, .id = IDC_SIZE_LABEL, .caption = "Size:", .rect = {204, 148, 42, 8}},
-      {.kind = ControlKind::Label, .id = IDC_INFO_SIZE, .rect = {248, 148, 85, 8}},
+      {.kind = ControlKind::Label, .id = IDC_INFO_DISK, .rect = {120, 148, 95, 8}},
+      {.kind = ControlKind::Label, .id = IDC_FILE_SYSTEM_LABEL, .caption = "File system:", .rect = {219, 136, 42, 8}},
+      {.kind = ControlKind::Label, .id = IDC_INFO_FILE_SYSTEM, .rect = {263, 136, 110, 8}},
+      {.kind = ControlKind::Label, .id = IDC_SIZE_LABEL, .caption = "Size:", .rect = {219, 148, 42, 8}},
+      {.kind = ControlKind::Label, .id = IDC_INFO_SIZE, .rect = {263, 148, 110, 8}},
   };
   return spec;
 }
@@ -358,27 +368,34 @@ void CSetupDlg::UpdateMenuState() {
     if (block.IsPresent() && FindFreeBootSectorSlot(block) != NO_FREE_BOOT_SECTOR_SLOT) freeSlot = true;
   bool drive0Vantor = DrivePresent(0) && IsVantorInstalled(g_DriveBlocks[0]);
 
-  wnd_.EnableMenuItem(ID_ACTIVATE, SomePresentDrive(false));
-  wnd_.EnableMenuItem(ID_DEACTIVATE, SomePresentDrive(true));
-  wnd_.EnableMenuItem(ID_OPTIONS, SomePresentDrive(true));
-  wnd_.EnableMenuItem(ID_INSTALL_NEW_OS, drive0Vantor);
-  wnd_.EnableMenuItem(ID_IMPORT_BOOT_SECTOR, freeSlot);
-  wnd_.EnableMenuItem(ID_RENAME, focusInActive && configuration);
-  wnd_.EnableMenuItem(ID_DELETE, focusInActive && configuration);
-  wnd_.EnableMenuItem(ID_ENABLE, sel != ROW_NONE && m_pActiveList == m_pDisabledList);
-  wnd_.EnableMenuItem(ID_DISABLE, sel != ROW_NONE && m_pActiveList != m_pDisabledList);
-  wnd_.EnableMenuItem(ID_PROPERTIES, configuration);
-  wnd_.EnableMenuItem(ID_SPLIT_BOOT_INI, HasSplittableConfigurations());
+  // One change of the menu for the backend, and none when nothing differs.
+  std::vector<int> before;
+  MenuStates(wnd_.MenuBar(), before);
+  ui::Menu& menu = wnd_.MenuBar();
+  menu.SetEnabled(ID_ACTIVATE, SomePresentDrive(false));
+  menu.SetEnabled(ID_DEACTIVATE, SomePresentDrive(true));
+  menu.SetEnabled(ID_OPTIONS, SomePresentDrive(true));
+  menu.SetEnabled(ID_INSTALL_NEW_OS, drive0Vantor);
+  menu.SetEnabled(ID_IMPORT_BOOT_SECTOR, freeSlot);
+  menu.SetEnabled(ID_RENAME, focusInActive && configuration);
+  menu.SetEnabled(ID_DELETE, focusInActive && configuration);
+  menu.SetEnabled(ID_ENABLE, sel != ROW_NONE && m_pActiveList == m_pDisabledList);
+  menu.SetEnabled(ID_DISABLE, sel != ROW_NONE && m_pActiveList != m_pDisabledList);
+  menu.SetEnabled(ID_PROPERTIES, configuration);
+  menu.SetEnabled(ID_SPLIT_BOOT_INI, HasSplittableConfigurations());
   DropAllNoEffectHideRecords();
-  wnd_.EnableMenuItem(ID_SAVE_CHANGES, IsChangedSinceSave());
+  menu.SetEnabled(ID_SAVE_CHANGES, IsChangedSinceSave());
 
-  wnd_.CheckMenuRadioItem(ID_VIEW_BOOT_MENU_ONLY, ID_VIEW_SHOW_DISABLED,
-                          app_.m_nViewMode == 0 ? ID_VIEW_BOOT_MENU_ONLY : ID_VIEW_SHOW_DISABLED);
+  menu.SetRadioCheck(ID_VIEW_BOOT_MENU_ONLY, ID_VIEW_SHOW_DISABLED,
+                     app_.m_nViewMode == 0 ? ID_VIEW_BOOT_MENU_ONLY : ID_VIEW_SHOW_DISABLED);
   int defaultItem = sel == ROW_NONE                    ? ID_CREATE_WIZARD
                     : m_pActiveList == m_pConfigList   ? ID_PROPERTIES
                     : m_pActiveList == m_pDisabledList ? ID_ENABLE
                                                        : ID_DISABLE;
-  wnd_.SetMenuDefaultItem(defaultItem);
+  menu.SetDefaultItem(defaultItem);
+  std::vector<int> after;
+  MenuStates(menu, after);
+  if (after != before) wnd_.MenuChanged();
 }
 
 void CSetupDlg::ActivateDrive(int d) {

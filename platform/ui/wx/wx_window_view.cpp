@@ -226,8 +226,12 @@ void WindowView::BuildTop() {
   if (parent) style |= wxFRAME_FLOAT_ON_PARENT;
   frame_ = new ModelFrame(parent, wxID_ANY, Wx(window_.Caption()), wxDefaultPosition, wxDefaultSize, style);
   client_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
-  frame_->SetClientSize(wxSize(std::max(1, scale_.X(spec.clientSize.width, spec.units)),
-                               std::max(1, scale_.Y(spec.clientSize.height, spec.units))));
+  wxSize clientSize(std::max(1, scale_.X(spec.clientSize.width, spec.units)),
+                    std::max(1, scale_.Y(spec.clientSize.height, spec.units)));
+  frame_->SetClientSize(clientSize);
+  // GTK gives a window the user cannot resize the size its widgets ask for,
+  // which with a menu bar is the bar's width; ask for the designed size.
+  if (!spec.sizable) frame_->SetMinClientSize(clientSize);
 
   auto alive = alive_;
   frame_->Bind(wxEVT_CLOSE_WINDOW, [this, alive](wxCloseEvent& e) {
