@@ -6,6 +6,7 @@
 
 #include "config_merge.h"
 #include "hide_records.h"
+#include "list_icons.h"
 #include "os_kind.h"
 #include "platform/gfx/text.h"
 #include "setup_resources.h"
@@ -45,7 +46,7 @@ platform::ui::ImageList MakeImageList() {
   images.width = 16;
   images.height = 16;
   images.masked = true;
-  for (int icon : kListIcons) images.Add(platform::ui::Image{.resource = icon});
+  for (int i = 0; i < LIST_ICON_COUNT; ++i) images.Add(ListIcon(i, kListIcons[i]));
   return images;
 }
 
