@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "frm_update.h"
 #include "lockdown.h"
 #include "platform/com/activex_host.h"
 #include "platform/dao.h"
@@ -150,6 +151,10 @@ FrmZEFA::FrmZEFA(std::string programFolder)
       frmPW_(SiteDatabasePath(programFolder_)),
       frmURL_(URLEntered) {
   Attach();
+  ShowDataManager = [this] {
+    FrmUpdate manager(*this);
+    manager.Show(form_.get());
+  };
 }
 
 FrmZEFA::~FrmZEFA() = default;
@@ -234,8 +239,7 @@ void FrmZEFA::FailStart(const std::string& message) {
 
 void FrmZEFA::ReportDatabaseFailure(const std::string& reason) {
   // The window goes on; the user learns that the site database failed.
-  MessageBox(form_.get(), "The site database \"" + DatabasePath() + "\" cannot be used.\n\n" + reason, "Zefa",
-             MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(form_.get(), DatabaseFailureMessage(DatabasePath(), reason), "Zefa", MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool FrmZEFA::CheckStart() {

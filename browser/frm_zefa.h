@@ -58,10 +58,9 @@ class FrmZEFA {
   FrmPW& PasswordDialog() { return frmPW_; }
   FrmURL& AddressDialog() { return frmURL_; }
 
-  // HOOK for the data manager FrmUpdate, which this program does not have
-  // yet: PictureData_Click runs it modally once the password was accepted, and
-  // reloads the blocked list afterwards when it set BlocksChanged. While it is
-  // empty the accepted password opens nothing.
+  // The data manager: PictureData_Click runs it once the password was
+  // accepted, and reloads the blocked list afterwards when it set
+  // BlocksChanged. Shows FrmUpdate modally; tests may put their own in place.
   std::function<void()> ShowDataManager;
 
   // --- Handlers

@@ -58,6 +58,12 @@ inline platform::dao::Database OpenSiteDatabase(std::string_view path) {
   return platform::dao::Workspace::Default().OpenDatabase(path);
 }
 
+// What the user is told when an operation on the site database failed; the
+// window that tried goes on.
+inline std::string DatabaseFailureMessage(std::string_view path, std::string_view reason) {
+  return "The site database \"" + std::string(path) + "\" cannot be used.\n\n" + std::string(reason);
+}
+
 // What is wrong with an opened site database: a missing table or field; empty
 // when the five tables are complete.
 std::string DescribeIncompleteSiteDatabase(platform::dao::Database& database);
