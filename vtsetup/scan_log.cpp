@@ -286,7 +286,8 @@ void LogFileFound(bool found) { WriteAndReopen(found ? "<<< File is found.\n" : 
 
 void LogKernelSearchSuperblock(ConstBytes superblock) {
   if (!g_SetupLog) return;
-  ConstBytes sb = platform::Slice(superblock, 0, SUPERBLOCK_SIZE);
+  // The search keeps only the superblock's first sector: every field logged lies in it.
+  ConstBytes sb = platform::Slice(superblock, 0, SECTOR_SIZE);
   std::string text = "=============== Search Linux kernel ================\n\nRead Superblock\n\n";
   for (const SuperblockField& f : kSuperblockFields) {
     unsigned v = f.width == 4 ? LoadLe32(sb, f.offset) : LoadLe16(sb, f.offset);

@@ -50,7 +50,7 @@ void LogFatChainStep(std::uint32_t current, std::uint32_t next);
 void LogFileFound(bool found);
 
 // The Linux kernel search.
-void LogKernelSearchSuperblock(platform::ConstBytes superblock);
+void LogKernelSearchSuperblock(platform::ConstBytes superblock);  // its first 512 bytes
 void LogLiloConfFound(std::uint32_t inode);
 void LogLiloConfText(platform::ConstBytes block);
 void LogKernelFilename(std::string_view folder, std::string_view file);

@@ -1,0 +1,535 @@
+#include "drive_block.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "hide_records.h"
+#include "os_kind.h"
+#include "vantor_install.h"
+
+namespace vtsetup {
+
+using platform::Bytes;
+using platform::ConstBytes;
+
+std::array<DRIVE_BLOCK, BIOS_DRIVE_COUNT> g_DriveBlocks{};
+
+void ResetDriveBlocks() {
+  for (DRIVE_BLOCK& block : g_DriveBlocks) block = DRIVE_BLOCK{};
+}
+
+CDriveBlockUser::CDriveBlockUser() {
+  for (std::size_t d = 0; d < g_DriveBlocks.size(); ++d)
+    if (g_DriveBlocks[d].index == DRIVE_NOT_READ) ReadDriveBlock(g_DriveBlocks[d], static_cast<int>(d));
+}
+
+namespace {
+
+constexpr std::size_t kAreaSectors = MENU_SECTOR + AREA_BLOCK_SECTORS;  // LBA 0-61
+constexpr std::string_view kLiloText = "LILO";
+
+bool AllZero(ConstBytes bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// A partition table entry that starts inside the area (a partition in the
+// first track, or the protective entry of a GPT disk, whose header and
+// entries follow the master boot record).
+bool PartitionInArea(ConstBytes mbrSector) {
+  for (unsigned i = 0; i < 4; ++i) {
+    ConstBytes entry = platform::Slice(mbrSector, mbr::PARTITION_TABLE + i * mbr::PARTITION_ENTRY_SIZE,
+                                       mbr::PARTITION_ENTRY_SIZE);
+    std::uint8_t type = entry[4];
+    std::uint32_t start = platform::LoadLe32(entry, 8);
+    std::uint32_t size = platform::LoadLe32(entry, 12);
+    if (type != 0 && size != 0 && start < kAreaSectors) return true;
+  }
+  return false;
+}
+
+// Whether the sectors 1-61 that the area takes hold data of another program.
+// They are Vantor's when the loader is on the drive, when one of its records
+// is there, or when LBA 1 holds the code of LBA 0 (as after a removal);
+// otherwise every sector that would be written must be empty.
+bool HasForeignData(DRIVE_BLOCK& block, bool installed, bool menuMagic, bool settingsMagic,
+                    const std::array<std::uint8_t, BOOT_SECTOR_SLOTS * SECTOR_SIZE>& slotsAsRead, ConstBytes menuRaw,
+                    ConstBytes settingsRaw, bool& readFailed) {
+  if (PartitionInArea(block.mbr)) return true;
+  if (installed || menuMagic || settingsMagic) return false;
+  std::vector<std::uint8_t> head(std::size_t{USE_COUNTER_SECTOR} * SECTOR_SIZE);  // LBA 1-52
+  if (ReadAreaSectors(block, OLD_MBR_SECTOR, USE_COUNTER_SECTOR, head) != RWD_SUCCESS) {
+    readFailed = true;
+    return true;
+  }
+  ConstBytes all(head);
+  ConstBytes oldMbr = all.first(SECTOR_SIZE);
+  ConstBytes useCounter = all.subspan((USE_COUNTER_SECTOR - 1) * SECTOR_SIZE, SECTOR_SIZE);
+  if (HasUseCounterMagic(useCounter)) return false;
+  if (HasBootSignature(oldMbr) &&
+      std::equal(oldMbr.begin(), oldMbr.begin() + mbr::PARTITION_TABLE, block.mbr.begin()))
+    return false;
+  ConstBytes written = all.first((BOOT_PROGRAM_SECTOR + BOOT_PROGRAM_SECTORS - 1) * SECTOR_SIZE);  // LBA 1-41
+  return !(AllZero(written) && AllZero(useCounter) && AllZero(slotsAsRead) && AllZero(menuRaw) && AllZero(settingsRaw));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading and writing
+
+bool ContainsText(ConstBytes bytes, std::string_view text, std::size_t lastOffset) {
+  for (std::size_t off = 0; off <= lastOffset && off + text.size() <= bytes.size(); ++off)
+    if (std::memcmp(bytes.data() + off, text.data(), text.size()) == 0) return true;
+  return false;
+}
+
+bool MayWriteArea(const DRIVE_BLOCK& block) {
+  return block.IsPresent() && !block.foreignTrack && IsDriveUsable(block.BiosDrive());
+}
+
+int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, Bytes buffer) {
+  if (!block.IsPresent()) return RWD_BAD_DRIVE;
+  return ReadWriteSectors(MODE_READ, block.geometry, lba, count, buffer);
+}
+
+int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, ConstBytes data) {
+  if (!block.IsPresent()) return RWD_BAD_DRIVE;
+  if (!IsDriveUsable(block.BiosDrive())) return RWD_DRIVE_UNUSABLE;
+  if (block.foreignTrack) return AREA_FOREIGN_DATA;
+  std::size_t bytes = std::size_t{count} * SECTOR_SIZE;
+  ConstBytes source = platform::Slice(data, 0, bytes);
+  std::vector<std::uint8_t> buffer(source.begin(), source.end());
+  if (int result = ReadWriteSectors(MODE_WRITE, block.geometry, lba, count, buffer); result != RWD_SUCCESS)
+    return result;
+  std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+  if (int result = ReadWriteSectors(MODE_READ, block.geometry, lba, count, buffer); result != RWD_SUCCESS)
+    return result;
+  return std::equal(buffer.begin(), buffer.end(), source.begin()) ? RWD_SUCCESS : AREA_VERIFY_FAILED;
+}
+
+int ReadDriveBlock(DRIVE_BLOCK& block, int drive) {
+  block.index = static_cast<std::uint8_t>(drive);
+  block.liloInOldMbr = false;
+  block.foreignTrack = false;
+  if (GetDriveGeometry(block.BiosDrive(), block.geometry) != RWD_SUCCESS ||
+      block.geometry.SectorsPerTrack() < MIN_SECTORS_PER_TRACK) {
+    block.index = DRIVE_ABSENT;
+    return 0;
+  }
+  // A failed read leaves the drive unusable for the run; what would be held
+  // of it might not be what is on it, so it counts as absent.
+  auto fail = [&block] {
+    block.index = DRIVE_ABSENT;
+    return 0;
+  };
+
+  if (ReadAreaSectors(block, MBR_SECTOR, 1, block.mbr) != RWD_SUCCESS) return fail();
+  bool installed = IsVantorInstalled(block);
+  if (installed) {
+    MbrVantorFields fields = MbrVantorFields::Load(block.mbr);
+    block.options = fields.options;
+    block.setupPassword = fields.setupPassword;
+    Sector oldMbr{};
+    if (ReadAreaSectors(block, OLD_MBR_SECTOR, 1, oldMbr) != RWD_SUCCESS) return fail();
+    block.liloInOldMbr = ContainsText(oldMbr, kLiloText, SECTOR_SIZE - kLiloText.size() - 1);
+  } else {
+    block.options = OPTIONS_WITHOUT_VANTOR;
+    block.setupPassword = {};
+  }
+
+  std::array<std::uint8_t, AREA_BLOCK_SIZE> menuRaw{};
+  std::array<std::uint8_t, BOOT_SECTOR_SLOTS * SECTOR_SIZE> slotsRaw{};
+  std::array<std::uint8_t, AREA_BLOCK_SIZE> settingsRaw{};
+  if (ReadAreaSectors(block, MENU_SECTOR, AREA_BLOCK_SECTORS, menuRaw) != RWD_SUCCESS ||
+      ReadAreaSectors(block, BOOT_SECTOR_SLOT_FIRST, BOOT_SECTOR_SLOTS, slotsRaw) != RWD_SUCCESS ||
+      ReadAreaSectors(block, SETTINGS_SECTOR, AREA_BLOCK_SECTORS, settingsRaw) != RWD_SUCCESS)
+    return fail();
+
+  block.menu = MENU_BLOCK::FromDisk(menuRaw);
+  bool menuMagic = block.menu.HasMagic();
+  if (menuMagic) {
+    // A damaged count is cut to what the 1024 bytes can hold.
+    if (block.menu.Count() > MAX_STORED_ITEMS) block.menu.SetCount(static_cast<std::uint8_t>(MAX_STORED_ITEMS));
+    for (std::size_t k = 0; k < BOOT_SECTOR_SLOTS; ++k)
+      std::copy_n(slotsRaw.begin() + k * SECTOR_SIZE, SECTOR_SIZE, block.bootSectors[k].begin());
+  } else {
+    block.menu = MENU_BLOCK::Empty();
+    block.bootSectors = {};
+  }
+
+  block.settings = SETTINGS_BLOCK::FromDisk(settingsRaw);
+  bool settingsMagic = block.settings.HasMagic();
+  if (!settingsMagic) {
+    block.settings = SETTINGS_BLOCK::Created(NewDriveId());
+  } else if (block.settings.HideCount() > MAX_STORED_HIDE_RECORDS) {
+    block.settings.SetHideCount(static_cast<std::uint8_t>(MAX_STORED_HIDE_RECORDS));
+  }
+
+  if (installed) {
+    block.timeout = block.settings.Timeout();
+    block.defaultKey = block.settings.DefaultKey();
+    block.defaultStart = block.settings.DefaultStart();
+  } else {
+    block.timeout = NO_TIMEOUT;
+    block.defaultKey = 0;
+    block.defaultStart = 0;
+  }
+
+  bool readFailed = false;
+  block.foreignTrack =
+      HasForeignData(block, installed, menuMagic, settingsMagic, slotsRaw, menuRaw, settingsRaw, readFailed);
+  if (readFailed) return fail();
+  return 1;
+}
+
+bool WriteConfiguration() {
+  DropAllNoEffectHideRecords();
+  bool all = true;
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) all = WriteAreaBlocks(block) == RWD_SUCCESS && all;
+  return all;
+}
+
+int WriteAreaBlocks(DRIVE_BLOCK& block) {
+  std::vector<std::uint8_t> slots;
+  for (const Sector& s : block.bootSectors) slots.insert(slots.end(), s.begin(), s.end());
+  if (int r = WriteAreaSectors(block, MENU_SECTOR, AREA_BLOCK_SECTORS, block.menu.DiskBytes()); r != RWD_SUCCESS)
+    return r;
+  if (int r = WriteAreaSectors(block, BOOT_SECTOR_SLOT_FIRST, BOOT_SECTOR_SLOTS, slots); r != RWD_SUCCESS) return r;
+  return WriteAreaSectors(block, SETTINGS_SECTOR, AREA_BLOCK_SECTORS, block.settings.DiskBytes());
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots
+
+namespace {
+
+template <typename F>
+void ForPresentBlocks(F&& f) {
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) f(block);
+}
+
+bool ValuesDiffer(const DriveBlockValues& a, const DriveBlockValues& b) {
+  return a.options != b.options || a.timeout != b.timeout || a.defaultKey != b.defaultKey ||
+         a.defaultStart != b.defaultStart || a.setupPassword != b.setupPassword;
+}
+
+bool PrefixDiffers(ConstBytes a, ConstBytes b, std::size_t n) {
+  n = std::min({n, a.size(), b.size()});
+  return !std::equal(a.begin(), a.begin() + n, b.begin());
+}
+
+}  // namespace
+
+void TakeUndoSnapshot() {
+  ForPresentBlocks([](DRIVE_BLOCK& b) { b.undo = b.Working(); });
+}
+
+void RestoreUndoSnapshot() {
+  ForPresentBlocks([](DRIVE_BLOCK& b) { b.Working() = b.undo; });
+}
+
+void MarkSaved() {
+  ForPresentBlocks([](DRIVE_BLOCK& b) { b.saved = b.Working(); });
+}
+
+bool IsChangedSinceSnapshot() {
+  bool changed = false;
+  ForPresentBlocks([&](DRIVE_BLOCK& b) {
+    changed = changed || ValuesDiffer(b, b.undo) || !(b.settings == b.undo.settings) || !(b.menu == b.undo.menu);
+  });
+  return changed;
+}
+
+bool IsChangedSinceSave() {
+  bool changed = false;
+  ForPresentBlocks([&](DRIVE_BLOCK& b) {
+    std::size_t settingsBytes = (std::size_t{b.settings.HideCount()} + 1) * HIDE_RECORD_SIZE;
+    std::size_t menuBytes = MENU_HEADER_SIZE + std::size_t{b.menu.Count()} * OSDB_ENTRY_SIZE;
+    changed = changed || ValuesDiffer(b, b.saved) ||
+              PrefixDiffers(b.settings.MemoryBytes(), b.saved.settings.MemoryBytes(), settingsBytes) ||
+              PrefixDiffers(b.menu.MemoryBytes(), b.saved.menu.MemoryBytes(), menuBytes) ||
+              b.bootSectors != b.saved.bootSectors;
+  });
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Stored menu items
+
+DRIVE_BLOCK& BlockOf(const OSDB_ENTRY_EX& item) { return g_DriveBlocks.at(item.drive); }
+
+std::size_t StoredItemCount(const MENU_BLOCK& menu) { return std::min<std::size_t>(menu.Count(), MAX_STORED_ITEMS); }
+
+bool IsSameSector(const OSDB_ENTRY& a, const OSDB_ENTRY& b) { return a.start == b.start && a.offset == b.offset; }
+
+namespace {
+
+// Removes stored item i; a stored boot sector that no other item uses is freed.
+void RemoveMenuItemAt(DRIVE_BLOCK& block, std::size_t i) {
+  std::size_t count = StoredItemCount(block.menu);
+  OSDB_ENTRY removed = block.menu.Item(i);
+  std::uint32_t lba = ItemLba(removed);
+  if (lba >= BOOT_SECTOR_SLOT_FIRST && lba < BOOT_SECTOR_SLOT_FIRST + BOOT_SECTOR_SLOTS) {
+    std::size_t users = 0;
+    for (std::size_t j = 0; j < count; ++j) users += IsSameSector(block.menu.Item(j), removed) ? 1 : 0;
+    if (users == 1) block.bootSectors[lba - BOOT_SECTOR_SLOT_FIRST] = {};
+  }
+  for (std::size_t j = i; j + 1 < count; ++j) block.menu.SetItem(j, block.menu.Item(j + 1));
+  block.menu.SetCount(static_cast<std::uint8_t>(count - 1));
+}
+
+template <typename Pred>
+bool AnyStoredItem(const DRIVE_BLOCK& block, Pred&& pred) {
+  for (std::size_t i = 0; i < StoredItemCount(block.menu); ++i)
+    if (pred(block.menu.Item(i))) return true;
+  return false;
+}
+
+template <typename Pred>
+bool AnyConfig(const DRIVE_BLOCK& block, Pred&& pred) {
+  if (!block.IsPresent()) return false;
+  std::size_t end = std::min(g_ConfigEnd[block.index], MAX_CONFIGS_PER_DRIVE);
+  for (std::size_t i = 0; i < end; ++i)
+    if (pred(g_Configs[block.index][i])) return true;
+  return false;
+}
+
+bool SameSplitSuffix(const OSDB_ENTRY& a, const OSDB_ENTRY& b) { return a.SplitSuffix() == b.SplitSuffix(); }
+
+}  // namespace
+
+int StoreMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  if (item.flags == 0) {
+    RemoveMenuItem(block, item);
+    return 1;
+  }
+  std::size_t count = StoredItemCount(block.menu);
+  for (std::size_t i = 0; i < count; ++i) {
+    OSDB_ENTRY stored = block.menu.Item(i);
+    if (IsSameSector(stored, item) && (stored.Slot() == item.Slot() || stored.Slot() == 0)) {
+      block.menu.SetItem(i, item);
+      return 1;
+    }
+  }
+  if (count >= MAX_STORED_ITEMS) return 0;
+  block.menu.SetItem(count, item);
+  block.menu.SetCount(static_cast<std::uint8_t>(count + 1));
+  return 1;
+}
+
+void RemoveMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  for (std::size_t i = 0; i < StoredItemCount(block.menu); ++i) {
+    OSDB_ENTRY stored = block.menu.Item(i);
+    if (IsSameSector(stored, item) && stored.Slot() == item.Slot()) {
+      RemoveMenuItemAt(block, i);
+      return;
+    }
+  }
+}
+
+bool IsOnlyItemAt(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  std::size_t users = 0;
+  for (std::size_t i = 0; i < StoredItemCount(block.menu); ++i) users += IsSameSector(block.menu.Item(i), item) ? 1 : 0;
+  return users == 1;
+}
+
+void PurgeRemovedItems(DRIVE_BLOCK& block) {
+  for (std::size_t i = 0; i < StoredItemCount(block.menu);) {
+    if (block.menu.Item(i).method == METHOD_REMOVED) {
+      RemoveMenuItemAt(block, i);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+}
+
+int EnableItem(OSDB_ENTRY_EX& item) {
+  item.flags &= static_cast<std::uint8_t>(~ITEM_DISABLED);
+  return StoreMenuItem(BlockOf(item), item);
+}
+
+int DisableItem(OSDB_ENTRY_EX& item) {
+  item.flags |= ITEM_DISABLED;
+  return StoreMenuItem(BlockOf(item), item);
+}
+
+int SaveItem(OSDB_ENTRY_EX& item) {
+  bool custom = item.HasPassword() || IsItemCustomised(item);
+  if (custom) {
+    item.flags |= ITEM_CUSTOM;
+  } else {
+    item.flags &= static_cast<std::uint8_t>(~ITEM_CUSTOM);
+  }
+  return StoreMenuItem(BlockOf(item), item);
+}
+
+bool IsItemCustomised(const OSDB_ENTRY_EX& item) {
+  std::array<char, ITEM_NAME_SIZE> name;
+  name.fill(' ');
+  for (std::size_t i = 0; i < ITEM_NAME_SIZE && item.name[i] != '\0'; ++i) name[i] = item.name[i];
+  std::array<char, HIDE_NAME_SIZE> head;
+  std::copy_n(name.begin(), HIDE_NAME_SIZE, head.begin());
+  for (int d = 0; d < static_cast<int>(BIOS_DRIVE_COUNT); ++d) {
+    if (auto record = GetItemHideRecord(item, d, false)) {
+      HIDE_RECORD r = g_DriveBlocks[d].settings.Record(*record);
+      r.nameHead = head;
+      g_DriveBlocks[d].settings.SetRecord(*record, r);
+    }
+  }
+  std::string_view kindName = OsKindName(item.kind);
+  return !std::equal(name.begin(), name.end(), kindName.begin(), kindName.end());
+}
+
+bool IsSlotFree(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, std::uint8_t slot) {
+  return !AnyStoredItem(block, [&](const OSDB_ENTRY& s) { return IsSameSector(s, item) && s.Slot() == slot; });
+}
+
+std::uint8_t ChooseFreeSlot(const OSDB_ENTRY_EX& item, std::uint8_t excluded) {
+  const DRIVE_BLOCK& block = BlockOf(item);
+  for (std::uint8_t s = 1; s <= MAX_ITEM_SLOT; ++s)
+    if (s != excluded && IsSlotFree(block, item, s)) return s;
+  return NO_FREE_ITEM_SLOT;
+}
+
+int EnsureItemStored(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, OSDB_ENTRY_EX& out) {
+  out = item;
+  for (std::size_t i = 0; i < StoredItemCount(block.menu); ++i) {
+    OSDB_ENTRY stored = block.menu.Item(i);
+    if (!IsSameSector(stored, item)) continue;
+    if (stored.Slot() != 0) {
+      static_cast<OSDB_ENTRY&>(out) = OSDB_ENTRY{};
+    } else {
+      static_cast<OSDB_ENTRY&>(out) = stored;
+      stored.flags |= 1;
+      block.menu.SetItem(i, stored);
+    }
+    return 1;
+  }
+  OSDB_ENTRY_EX copy = item;
+  copy.flags |= 1;
+  return StoreMenuItem(block, copy);
+}
+
+void DeleteItemEverywhere(const OSDB_ENTRY_EX& item) {
+  std::uint32_t key = ItemKey(item);
+  RemoveMenuItem(BlockOf(item), item);
+  RemoveHideRecordEverywhere(key, ItemLba(item));
+}
+
+// ---------------------------------------------------------------------------
+// Split items
+
+bool HasNoSplitItems(const DRIVE_BLOCK& block, std::uint32_t lba) {
+  return !AnyStoredItem(block, [&](const OSDB_ENTRY& s) { return s.method == METHOD_SPLIT && s.start == lba; });
+}
+
+bool HasNoSplitChildren(const DRIVE_BLOCK& block, std::uint32_t lba) {
+  constexpr std::array<char, 2> kParent = {'0', '0'};
+  return !AnyStoredItem(block, [&](const OSDB_ENTRY& s) {
+    return s.method == METHOD_SPLIT && s.start == lba && s.SplitSuffix() != kParent;
+  });
+}
+
+bool IsSplitSuffixFree(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char first, char second) {
+  std::array<char, 2> suffix = {first, second};
+  return !AnyStoredItem(block, [&](const OSDB_ENTRY& s) {
+    return IsSameSector(s, item) && s.method == METHOD_SPLIT && s.SplitSuffix() == suffix;
+  });
+}
+
+std::uint16_t FreeSplitSuffix(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  for (char x = '1'; x <= '9'; ++x)
+    for (char y = '0'; y <= '9'; ++y)
+      if (IsSplitSuffixFree(block, item, x, y))
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(x) | static_cast<std::uint8_t>(y) << 8);
+  return NO_FREE_SPLIT_SUFFIX;
+}
+
+// ---------------------------------------------------------------------------
+// Detected configurations
+
+bool IsDetectedAt(const DRIVE_BLOCK& block, std::uint32_t lba) {
+  return AnyConfig(block, [&](const OSDB_ENTRY_EX& c) { return ItemLba(c) == lba; });
+}
+
+namespace {
+bool MatchesItem(const OSDB_ENTRY_EX& config, const OSDB_ENTRY_EX& item) {
+  if (!IsSameSector(config, item)) return false;
+  return item.method != METHOD_SPLIT || (config.method == METHOD_SPLIT && SameSplitSuffix(config, item));
+}
+}  // namespace
+
+std::size_t CountMatchingConfigs(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  std::size_t n = 0;
+  AnyConfig(block, [&](const OSDB_ENTRY_EX& c) {
+    n += MatchesItem(c, item) ? 1 : 0;
+    return false;
+  });
+  return n;
+}
+
+bool IsCopyNumberUsed(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char c1, char c2) {
+  return AnyConfig(block, [&](const OSDB_ENTRY_EX& c) {
+    return MatchesItem(c, item) && c.name[ITEM_NAME_SIZE - 2] == c1 && c.name[ITEM_NAME_SIZE - 1] == c2;
+  });
+}
+
+bool IsSplittable(const OSDB_ENTRY_EX& configuration) {
+  if (configuration.method == METHOD_SPLIT) return configuration.SplitSuffix() == std::array<char, 2>{'0', '0'};
+  std::uint8_t fs = configuration.partitionRecord ? configuration.partitionRecord->fsCode : configuration.fsCode;
+  std::uint8_t kind = configuration.kind;
+  return fs != FS_NTFS && (kind == OS_WIN_NT || kind == OS_WIN_2000 || kind == OS_WIN_XP);
+}
+
+bool HasSplittableConfigurations() {
+  for (const DRIVE_BLOCK& block : g_DriveBlocks)
+    if (AnyConfig(block, [](const OSDB_ENTRY_EX& c) { return IsSplittable(c); })) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Stored boot sectors
+
+std::uint8_t FindFreeBootSectorSlot(const DRIVE_BLOCK& block) {
+  for (std::size_t k = 0; k < BOOT_SECTOR_SLOTS; ++k)
+    if (AllZero(block.bootSectors[k])) return static_cast<std::uint8_t>(k);
+  return NO_FREE_BOOT_SECTOR_SLOT;
+}
+
+void StoreBootSector(DRIVE_BLOCK& block, std::uint8_t k, ConstBytes sector) {
+  ConstBytes source = platform::Slice(sector, 0, SECTOR_SIZE);
+  std::copy(source.begin(), source.end(), block.bootSectors.at(k).begin());
+}
+
+// ---------------------------------------------------------------------------
+// Options and setup password
+
+namespace {
+DRIVE_BLOCK* FirstVantorDrive() {
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent() && IsVantorInstalled(block)) return &block;
+  return nullptr;
+}
+void ChangeOption(std::uint16_t bit, bool set) {
+  if (DRIVE_BLOCK* block = FirstVantorDrive())
+    block->options = static_cast<std::uint16_t>(set ? block->options | bit : block->options & ~bit);
+}
+}  // namespace
+
+void SetFloppyItem() { ChangeOption(OPT_FLOPPY, true); }
+void ClearFloppyItem() { ChangeOption(OPT_FLOPPY, false); }
+void SetOldMbrItem() { ChangeOption(OPT_OLD_MBR, true); }
+void ClearOldMbrItem() { ChangeOption(OPT_OLD_MBR, false); }
+
+bool HasSetupPassword(const DRIVE_BLOCK& block) { return !AllZero(block.setupPassword); }
+
+int FindSetupPasswordDrive() {
+  DRIVE_BLOCK* block = FirstVantorDrive();
+  return block && HasSetupPassword(*block) ? block->index : -1;
+}
+
+}  // namespace vtsetup

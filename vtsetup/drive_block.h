@@ -1,0 +1,175 @@
+#pragma once
+// The drive blocks: each BIOS drive's Vantor area in memory while the
+// configurator runs, with an undo copy (taken when an editing dialog opens)
+// and an as-saved copy (taken after loading and after each save). Editing
+// changes only these blocks; the disk is written by WriteConfiguration and by
+// the installation (vantor_install.h).
+//
+// Writes here are careful with the disk: every sector written is read back
+// and compared, the first write that does not verify ends the sequence it
+// belongs to, a drive whose read failed is never written, and a drive whose
+// first track holds another program's data is read but never written.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "os_detection.h"
+#include "disk_access.h"
+#include "vantor_area.h"
+
+namespace vtsetup {
+
+inline constexpr std::uint8_t DRIVE_ABSENT = 0xFF;    // absent or unusable
+inline constexpr std::uint8_t DRIVE_NOT_READ = 0xFE;  // before the first read
+
+using Sector = std::array<std::uint8_t, SECTOR_SIZE>;
+using SealedSetupPassword = std::array<std::uint8_t, mbr::SETUP_PASSWORD_SIZE>;
+using BootSectorSlots = std::array<Sector, BOOT_SECTOR_SLOTS>;
+
+// Results of the area's transfers beside the disk-access layer's own codes.
+inline constexpr int AREA_FOREIGN_DATA = 5;    // the first track holds another program's data
+inline constexpr int AREA_VERIFY_FAILED = 29;  // a written sector read back differently
+
+// Everything the user can edit on a drive; the undo and saved copies are this.
+struct DriveBlockValues {
+  MENU_BLOCK menu;
+  SETTINGS_BLOCK settings;
+  std::uint16_t options = 0;
+  std::uint16_t timeout = NO_TIMEOUT;
+  SealedSetupPassword setupPassword{};
+  std::uint32_t defaultKey = 0;
+  std::uint32_t defaultStart = 0;
+  BootSectorSlots bootSectors{};
+};
+
+// The working values are the block's own DriveBlockValues.
+struct DRIVE_BLOCK : DriveBlockValues {
+  std::uint8_t index = DRIVE_NOT_READ;
+  DriveBlockValues undo;
+  DriveBlockValues saved;
+  bool liloInOldMbr = false;  // the saved master boot record (LBA 1) holds "LILO"
+  DRIVE_GEOMETRY geometry;
+  Sector mbr{};               // LBA 0 as read; changed only by the installation
+  // Sectors the area takes hold data of another program (a partition in the
+  // first track, a loader in the gap before the first partition).
+  bool foreignTrack = false;
+
+  bool IsPresent() const { return index != DRIVE_ABSENT && index != DRIVE_NOT_READ; }
+  unsigned BiosDrive() const { return FIRST_BIOS_DRIVE + index; }
+  DriveBlockValues& Working() { return *this; }
+  const DriveBlockValues& Working() const { return *this; }
+};
+
+extern std::array<DRIVE_BLOCK, BIOS_DRIVE_COUNT> g_DriveBlocks;
+// Every block back to "not read yet", as at the start of a run.
+void ResetDriveBlocks();
+
+// The base of every window class: the first one constructed after the disk
+// library is loaded reads the drives; later ones find them read.
+class CDriveBlockUser {
+ public:
+  CDriveBlockUser();
+  virtual ~CDriveBlockUser() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Reading and writing
+
+// 1 read / 0 absent (no geometry, fewer than 63 sectors per track, or a read
+// of the area failed).
+int ReadDriveBlock(DRIVE_BLOCK& block, int drive);
+// Menu, stored boot sectors and settings of every present drive. False when
+// some drive could not be written completely (refused or not verified).
+bool WriteConfiguration();
+
+// Whether the area of the block's drive may be written at all.
+bool MayWriteArea(const DRIVE_BLOCK& block);
+// Sector transfers of the block's drive; the write reads every sector back and
+// answers AREA_VERIFY_FAILED when it differs, and refuses drives MayWriteArea rejects.
+int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, platform::Bytes buffer);
+int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, platform::ConstBytes data);
+// Menu (LBA 60-61), stored boot sectors (53-57) and settings (58-59) from
+// memory, each only after the one before it verified.
+int WriteAreaBlocks(DRIVE_BLOCK& block);
+
+// Whether `text` occurs at some offset 0..lastOffset of `bytes`.
+bool ContainsText(platform::ConstBytes bytes, std::string_view text, std::size_t lastOffset);
+
+// ---------------------------------------------------------------------------
+// Snapshots, each over all present blocks
+
+void TakeUndoSnapshot();
+void RestoreUndoSnapshot();
+void MarkSaved();
+bool IsChangedSinceSnapshot();
+bool IsChangedSinceSave();
+
+// ---------------------------------------------------------------------------
+// Stored menu items. An item's sector is its (start, offset) pair; its slot
+// tells apart configurations of one sector.
+
+inline constexpr std::uint8_t NO_FREE_ITEM_SLOT = 32;
+inline constexpr std::uint16_t NO_FREE_SPLIT_SUFFIX = 0xFFFF;
+
+// The block of the item's drive.
+DRIVE_BLOCK& BlockOf(const OSDB_ENTRY_EX& item);
+// The stored items that count: a damaged count never reaches past the disk's 23.
+std::size_t StoredItemCount(const MENU_BLOCK& menu);
+bool IsSameSector(const OSDB_ENTRY& a, const OSDB_ENTRY& b);
+
+// 1 stored / 0 full.
+int StoreMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
+void RemoveMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
+bool IsOnlyItemAt(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
+void PurgeRemovedItems(DRIVE_BLOCK& block);
+int EnableItem(OSDB_ENTRY_EX& item);
+int DisableItem(OSDB_ENTRY_EX& item);
+// Sets or clears ITEM_CUSTOM, then stores the item.
+int SaveItem(OSDB_ENTRY_EX& item);
+// Whether the item's name differs from its kind's; brings the name into the
+// item's hide records on the way.
+bool IsItemCustomised(const OSDB_ENTRY_EX& item);
+bool IsSlotFree(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, std::uint8_t slot);
+// The lowest free slot 1-31 other than `excluded`; NO_FREE_ITEM_SLOT when none.
+std::uint8_t ChooseFreeSlot(const OSDB_ENTRY_EX& item, std::uint8_t excluded);
+int EnsureItemStored(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, OSDB_ENTRY_EX& out);
+void DeleteItemEverywhere(const OSDB_ENTRY_EX& item);
+
+// Split items (METHOD_SPLIT).
+bool HasNoSplitItems(const DRIVE_BLOCK& block, std::uint32_t lba);
+bool HasNoSplitChildren(const DRIVE_BLOCK& block, std::uint32_t lba);
+bool IsSplitSuffixFree(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char first, char second);
+// The first free suffix "10".."99", first character in the low byte;
+// NO_FREE_SPLIT_SUFFIX when all are taken.
+std::uint16_t FreeSplitSuffix(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
+
+// Queries over the detected configurations of the block's drive.
+bool IsDetectedAt(const DRIVE_BLOCK& block, std::uint32_t lba);
+std::size_t CountMatchingConfigs(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
+bool IsCopyNumberUsed(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char c1, char c2);
+bool IsSplittable(const OSDB_ENTRY_EX& configuration);
+bool HasSplittableConfigurations();
+
+// ---------------------------------------------------------------------------
+// Stored boot sectors
+
+inline constexpr std::uint8_t NO_FREE_BOOT_SECTOR_SLOT = 255;
+std::uint8_t FindFreeBootSectorSlot(const DRIVE_BLOCK& block);
+void StoreBootSector(DRIVE_BLOCK& block, std::uint8_t k, platform::ConstBytes sector);
+
+// ---------------------------------------------------------------------------
+// Options and setup password. The virtual menu rows live in the option word
+// of the first drive that carries Vantor.
+
+void SetFloppyItem();
+void ClearFloppyItem();
+void SetOldMbrItem();
+void ClearOldMbrItem();
+bool HasSetupPassword(const DRIVE_BLOCK& block);
+// The first drive carrying Vantor when it has a setup password, else -1.
+int FindSetupPasswordDrive();
+
+}  // namespace vtsetup

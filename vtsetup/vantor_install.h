@@ -1,0 +1,49 @@
+#pragma once
+// Putting the Vantor loader and boot program on a drive, refreshing the
+// fields the loader reads, the use counter shared by several installations,
+// giving a drive its old master boot record back, and wiping a drive's menu
+// and settings.
+//
+// The master boot record is always the last sector written, and only after
+// every sector it depends on was written and read back intact; before it is
+// written, the drive's LBA 0 must still be what the block read, so that a
+// partition table changed by another program is never put back to an old one.
+
+#include <cstdint>
+#include <string_view>
+
+#include "drive_block.h"
+
+namespace vtsetup {
+
+// The input images beside the program, opened in the current folder.
+inline constexpr std::string_view MBR_IMAGE_FILE = "mbr.com";
+inline constexpr std::string_view BOOT_IMAGE_FILE = "boot.com";
+// The loader is the 512-byte block at this offset of "mbr.com".
+inline constexpr std::uint64_t MBR_IMAGE_LOADER_OFFSET = 0x7B00;
+inline constexpr std::size_t BOOT_IMAGE_SIZE = BOOT_PROGRAM_SECTORS * SECTOR_SIZE;
+
+// Results of InstallVantor.
+inline constexpr int INSTALL_FAILED = 0;        // input file missing or short, a transfer failed, drive absent
+inline constexpr int INSTALL_DONE = 1;
+inline constexpr int INSTALL_OLD_VERSION = 2;   // an older boot selector is in the master boot record
+inline constexpr int INSTALL_EZDRIVE = 3;       // EZDrive is on the drive
+inline constexpr int INSTALL_FOREIGN_DATA = 4;  // the first track holds another program's data
+
+std::uint32_t CodeChecksum(const DRIVE_BLOCK& block);
+bool IsVantorInstalled(const DRIVE_BLOCK& block);
+// The first 32 bits of a new globally unique identifier.
+std::uint32_t NewDriveId();
+
+int InstallVantor(DRIVE_BLOCK& block);
+// 1 restored / 0 refused or not written.
+int RestoreOldMbr(DRIVE_BLOCK& block);
+// The result of the last sector transfer (0 when the count was written).
+int IncrementUseCount(DRIVE_BLOCK& block);
+int DecrementUseCount(DRIVE_BLOCK& block);
+// False when the drive could not be cleared (refused or not verified); the
+// block is read again from the disk either way.
+bool ClearConfiguration(DRIVE_BLOCK& block);
+bool ClearAllConfigurations();
+
+}  // namespace vtsetup
