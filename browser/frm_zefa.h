@@ -12,6 +12,7 @@
 #include "frm_pw.h"
 #include "frm_url.h"
 #include "navigation_filter.h"
+#include "proportional_layout.h"
 #include "platform/ui/window.h"
 
 namespace zefa {
@@ -123,11 +124,7 @@ class FrmZEFA {
   FrmPW frmPW_;
   FrmURL frmURL_;
   std::string startError_;
-  // ProgBar's top, width and height as fractions of the client area at load;
-  // its left edge stays where the description puts it.
-  struct {
-    float top = 0, width = 0, height = 0;
-  } progBarFractions_;
+  ProportionalLayout layout_;
 };
 
 }  // namespace zefa
