@@ -319,7 +319,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
     Database db = OpenSiteDatabase(databasePath_);
     const std::vector<ComboRow> rows = ListRows(db, kind);
     std::vector<std::string> categories;
-    if (index == task::AddSaved) categories = CategoriesInTableOrder(db);
+    if (index == task::AddSaved) categories = FieldInTableOrder(db, table::Categories, field::Category);
     db.Close();
     for (const ComboRow& row : rows) {
       urls.AddItem(row.url);

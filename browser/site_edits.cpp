@@ -70,16 +70,6 @@ Scan DeleteFirstCategory(Database& db, std::string_view category) {
   return scan;
 }
 
-std::vector<std::string> CategoriesInTableOrder(Database& db) {
-  std::vector<std::string> categories;
-  Recordset rs = db.OpenRecordset(table::Categories, dbOpenTable, dbReadOnly);
-  if (rs.RecordCount() > 0) {
-    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) categories.push_back(rs.Text(field::Category));
-  }
-  rs.Close();
-  return categories;
-}
-
 std::vector<ComboRow> ListRows(Database& db, std::string_view kind) {
   std::vector<ComboRow> rows;
   Recordset rs = db.OpenRecordset(table::Lists, dbOpenTable, dbReadOnly);

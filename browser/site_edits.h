@@ -42,8 +42,6 @@ Scan ChangeSiteField(platform::dao::Database& db, std::string_view url, std::str
 // "Categories".
 void AddCategory(platform::dao::Database& db, std::string_view category);
 Scan DeleteFirstCategory(platform::dao::Database& db, std::string_view category);
-// Every "Category" value in stored order (not sorted).
-std::vector<std::string> CategoriesInTableOrder(platform::dao::Database& db);
 
 // "Lists": the rows of one kind ("A", "D" or "H") in stored order, each with
 // its "Name" and "URL".

@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "data_manager_fixture.h"
+#include "forwarding_backend.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/real_windows.h"
 
@@ -20,45 +20,24 @@ using namespace platform::ui;
 constexpr unsigned kChoose = WM_USER + 70;
 constexpr unsigned kPicture = WM_USER + 71;
 
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
+using testing::UnderCi;
 
 // The real backend; when the data manager's modal run starts, the steps of
 // the session are posted to it, so they run inside that run.
-class SteeringBackend : public Backend {
+class SteeringBackend : public testing::ForwardingBackend {
  public:
-  explicit SteeringBackend(Backend& real) : real_(real) {}
-  const char* Name() const override { return real_.Name(); }
-  void Attach(Window& w) override { real_.Attach(w); }
-  void Detach(Window& w) override { real_.Detach(w); }
-  void Show(Window& w) override { real_.Show(w); }
-  void Hide(Window& w) override { real_.Hide(w); }
+  using ForwardingBackend::ForwardingBackend;
   void RunModal(Window& w) override {
     if (w.Name() == "FrmUpdate" && onRun) onRun(w);
-    real_.RunModal(w);
+    ForwardingBackend::RunModal(w);
   }
   int MessageBox(const MessageBoxRequest& request) override {
     boxes.push_back(request.text);
     return IDOK;
   }
-  std::optional<std::string> OpenFile(const OpenFileRequest& r) override { return real_.OpenFile(r); }
-  int TrackPopupMenu(Window& owner, const Menu& menu, Point screen) override {
-    return real_.TrackPopupMenu(owner, menu, screen);
-  }
-  void SetWaitCursor(bool on) override { real_.SetWaitCursor(on); }
-  void Beep(unsigned type) override { real_.Beep(type); }
-  Size ScreenSize() const override { return real_.ScreenSize(); }
-  Point CursorPos() const override { return real_.CursorPos(); }
-  std::uint64_t TickCount() const override { return real_.TickCount(); }
-  int Pump() override { return real_.Pump(); }
 
   std::function<void(Window&)> onRun;
   std::vector<std::string> boxes;
-
- private:
-  Backend& real_;
 };
 
 class DataManagerWindowTest : public testing::DataManagerFixture {};
