@@ -86,7 +86,8 @@ TEST_F(DataManagerWindowTest, DeleteASiteInARealWindow) {
   };
   FrmUpdate manager(*browser_);
   manager.Show(nullptr);
-  SetBackend(nullptr);
+  // The real windows stay usable for the tests that run after this one.
+  SetBackend(&real);
 
   EXPECT_TRUE(chosen);
   EXPECT_EQ(manager.SelName, "Birds");
