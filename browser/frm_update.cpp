@@ -1,7 +1,6 @@
 #include "frm_update.h"
 
 #include <array>
-#include <optional>
 
 #include "frm_about.h"
 #include "frm_zefa.h"
@@ -48,7 +47,6 @@ constexpr std::array<std::string_view, 15> kTaskControls = {
     "ComboUpdateName",     "LabelTextUpdateName",  "TextUpdateName",       "LabelComboUpdateURL",
     "ComboUpdateURL",      "LabelTextUpdateURL",   "TextUpdateURL",
 };
-constexpr int kOptionChangeCount = 3;
 
 // Characters, not bytes, decide whether a typed address is long enough.
 std::size_t CharacterCount(std::string_view text) {

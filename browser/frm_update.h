@@ -42,8 +42,6 @@ class FrmUpdate {
 
   // Loads the window, runs it modally and unloads it when it closes.
   void Show(platform::ui::Window* owner);
-  // The window while it is shown; null otherwise.
-  platform::ui::Window* Form() const { return form_.get(); }
 
   // --- Form-level state (read by the commands, and by tests)
   bool URLGiven = false;
