@@ -64,6 +64,7 @@ constexpr std::uint32_t MAX_LOG_BLOCK_SIZE = 2;
 }  // namespace ext2
 
 constexpr std::size_t DIR_ENTRY_SIZE = 32;
+constexpr std::uint64_t FAT_MAX_DIR_ENTRIES = 65536;
 constexpr std::uint32_t FAT32_WINDOW_SECTORS = 128;  // 16384 entries
 constexpr unsigned FAT32_WINDOW_SHIFT = 14;
 constexpr std::size_t FAT32_WINDOW_BYTES = FAT32_WINDOW_SECTORS * SECTOR_SIZE;
@@ -251,8 +252,10 @@ std::optional<FatDirEntry> SearchRoot(const PartitionReader& partition, ConstByt
   LogClusterTwo(Absolute(partition, layout->dataStart));
   std::vector<std::uint8_t> window(FAT32_WINDOW_BYTES);
   std::optional<std::uint32_t> windowNumber;
-  // A chain can hold no more clusters than the partition; one that loops ends there.
-  const std::uint64_t maxClusters = partition.size / layout->sectorsPerCluster + 1;
+  // A directory holds at most 65536 entries, so a longer chain is a damaged
+  // one (or one that loops); it ends there.
+  const std::uint64_t clusterBytes = std::uint64_t{layout->sectorsPerCluster} * SECTOR_SIZE;
+  const std::uint64_t maxClusters = (FAT_MAX_DIR_ENTRIES * DIR_ENTRY_SIZE + clusterBytes - 1) / clusterBytes;
   for (std::uint64_t step = 0; step < maxClusters && cluster >= FIRST_DATA_CLUSTER; ++step) {
     std::uint64_t sector = layout->dataStart + std::uint64_t{layout->sectorsPerCluster} * (cluster - FIRST_DATA_CLUSTER);
     LogReadCluster(Absolute(partition, sector));
@@ -316,8 +319,9 @@ void MakeBootsectDosConfiguration(Detection& nt, std::uint8_t fsCode, OSDB_ENTRY
   configuration.drive = static_cast<std::uint8_t>(nt.d);
   configuration.start = nt.partition.start;
   configuration.offset = static_cast<std::uint32_t>(first);  // inside the partition, so below 2^32
-  std::uint8_t sectorFs = ClassifyBootSector(sector, configuration.label);
-  configuration.kind = TestOsByFileSystem(sectorFs, sector);
+  BootSectorTest test = TestOsByBootSector(nullptr, sector, configuration.label);
+  std::uint8_t sectorFs = test.fsCode;
+  configuration.kind = test.kind;
   if (configuration.kind == OS_UNKNOWN) return;
   configuration.fsCode = sectorFs;
   configuration.partitionRecord = &nt.record;
@@ -487,6 +491,14 @@ std::uint8_t ClassifyFileSystem(const PartitionReader& partition, ConstBytes sec
   return FS_EXT2;
 }
 
+BootSectorTest TestOsByBootSector(const PartitionReader* partition, ConstBytes sector,
+                                  std::array<char, VOLUME_LABEL_SIZE>& label) {
+  BootSectorTest test;
+  test.fsCode = partition ? ClassifyFileSystem(*partition, sector, label) : ClassifyBootSector(sector, label);
+  test.kind = TestOsByFileSystem(test.fsCode, sector);
+  return test;
+}
+
 std::uint8_t TestOsByFileSystem(std::uint8_t fsCode, ConstBytes sector) {
   Family family = FamilyOf(fsCode);
   for (const KindProbe& probe : kKindProbes) {
@@ -526,8 +538,9 @@ void DetectPartitionOs(int d, PARTITION_ENTRY& record) {
   configuration.partitionRecord = &record;
 
   Detection detection{d, record, PartitionReader::Of(d, record), boot, 0, false};
-  std::uint8_t fsCode = ClassifyFileSystem(detection.partition, boot, configuration.label);
-  configuration.kind = TestOsByFileSystem(fsCode, boot);
+  BootSectorTest test = TestOsByBootSector(&detection.partition, boot, configuration.label);
+  std::uint8_t fsCode = test.fsCode;
+  configuration.kind = test.kind;
   LogBootType(configuration.kind, fsCode);
   record.fsCode = fsCode;
 

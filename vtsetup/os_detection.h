@@ -65,6 +65,14 @@ std::uint8_t ClassifyFileSystem(const PartitionReader& partition, platform::Cons
                                 std::array<char, VOLUME_LABEL_SIZE>& label);
 // The same tests on a sector in memory, without size tests and without ext2.
 std::uint8_t ClassifyBootSector(platform::ConstBytes bootSector, std::array<char, VOLUME_LABEL_SIZE>& label);
+// Classification followed by the first-level guess; without a partition the
+// sector is classified in memory (ClassifyBootSector).
+struct BootSectorTest {
+  std::uint8_t fsCode = FS_NONE;
+  std::uint8_t kind = OS_UNKNOWN;
+};
+BootSectorTest TestOsByBootSector(const PartitionReader* partition, platform::ConstBytes bootSector,
+                                  std::array<char, VOLUME_LABEL_SIZE>& label);
 // The first-level guess of the system from signatures in the boot sector.
 std::uint8_t TestOsByFileSystem(std::uint8_t fsCode, platform::ConstBytes bootSector);
 // The pattern occurs at some offset 1 to 512 - n (offset 0 is not tried).

@@ -347,6 +347,79 @@ TEST_F(NtfsVolumeTest, DamagedVolumes) {
   }
 }
 
+// A volume made by hand whose root index leads back to itself: the walk down
+// must end all the same.
+TEST_F(NtfsVolumeTest, IndexThatPointsToItselfEnds) {
+  DiskImage disk(kStart + 2000);
+  disk.SetTable(0, {EntrySpec{0x07, kStart, 1000}});
+  platform::Bytes boot = disk.Sector(kStart);
+  PutText(boot, 3, "NTFS    ");
+  platform::StoreLe16(boot, 0x0B, 512);
+  boot[0x0D] = 1;
+  platform::StoreLe32(boot, 0x28, 1000);
+  platform::StoreLe32(boot, 0x30, 16);  // MFT at sector 16
+  boot[0x40] = 0xF6;
+  boot[0x1FE] = 0x55;
+  boot[0x1FF] = 0xAA;
+
+  // MFT record 5: an index root whose only entry points to index record 0, and the index allocation.
+  std::vector<std::uint8_t> rec(1024);
+  PutText(rec, 0, "FILE");
+  platform::StoreLe16(rec, 4, 0x30);
+  platform::StoreLe16(rec, 6, 3);
+  platform::StoreLe16(rec, 0x30, 1);
+  platform::StoreLe16(rec, 510, 1);
+  platform::StoreLe16(rec, 1022, 1);
+  platform::StoreLe16(rec, 0x14, 0x38);
+  std::size_t root = 0x38;
+  platform::StoreLe32(rec, root, NTFS_ATTR_INDEX_ROOT);
+  platform::StoreLe32(rec, root + 4, 0x50);
+  platform::StoreLe32(rec, root + 0x10, 0x38);
+  platform::StoreLe16(rec, root + 0x14, 0x18);
+  std::size_t value = root + 0x18;
+  platform::StoreLe32(rec, value, NTFS_ATTR_FILE_NAME);
+  platform::StoreLe32(rec, value + 4, 1);
+  platform::StoreLe32(rec, value + 8, 512);
+  platform::StoreLe32(rec, value + 0x0C, 1);
+  platform::StoreLe32(rec, value + 0x10, 0x10);
+  platform::StoreLe32(rec, value + 0x14, 0x28);
+  platform::StoreLe16(rec, value + 0x20 + 8, 0x18);
+  platform::StoreLe32(rec, value + 0x20 + 0x0C, 3);  // a sub-node, the last entry
+  std::size_t allocation = root + 0x50;
+  platform::StoreLe32(rec, allocation, NTFS_ATTR_INDEX_ALLOCATION);
+  platform::StoreLe32(rec, allocation + 4, 0x48);
+  rec[allocation + 8] = 1;
+  platform::StoreLe16(rec, allocation + 0x20, 0x40);
+  rec[allocation + 0x40] = 0x11;  // one cluster at cluster 64
+  rec[allocation + 0x41] = 0x01;
+  rec[allocation + 0x42] = 0x40;
+  platform::StoreLe32(rec, allocation + 0x48, NTFS_ATTR_END);
+  disk.WriteBytes(kStart + 16 + 10, rec);
+
+  // Index record 0, whose last entry points to index record 0 again.
+  std::vector<std::uint8_t> index(512);
+  PutText(index, 0, "INDX");
+  platform::StoreLe16(index, 4, 0x28);
+  platform::StoreLe16(index, 6, 2);
+  platform::StoreLe16(index, 0x28, 1);
+  platform::StoreLe16(index, 510, 1);
+  platform::StoreLe32(index, 0x18, 0x28);
+  platform::StoreLe32(index, 0x18 + 4, 0x40);
+  platform::StoreLe16(index, 0x40 + 8, 0x18);
+  platform::StoreLe32(index, 0x40 + 0x0C, 3);
+  disk.WriteBytes(kStart + 64, index);
+
+  NtfsFileInfo out;
+  EXPECT_EQ(Lookup(disk, "ntldr", out), NTFS_BAD_INDEX);
+  // Pointing at a record that says it is another one stops at once.
+  platform::StoreLe32(disk.Sector(kStart + 64), 0x10, 1);
+  EXPECT_EQ(Lookup(disk, "ntldr", out), NTFS_BAD_INDEX);
+  // A run list that maps no cluster for the record.
+  platform::StoreLe32(disk.Sector(kStart + 64), 0x10, 0);
+  disk.Sector(kStart + 16 + 10)[allocation + 0x40] = 0x00;
+  EXPECT_EQ(Lookup(disk, "ntldr", out), NTFS_CLUSTER_NOT_MAPPED);
+}
+
 // ---------------------------------------------------------------------------
 // NTFS systems through the detection
 

@@ -434,7 +434,7 @@ TEST_F(DetectionTest, UnknownContentKeepsFsCodeZero) {
   EXPECT_TRUE(configs.empty());
   ASSERT_EQ(g_Partitions[0].Count(), 3u);
   for (const PARTITION_ENTRY& r : g_Partitions[0]) EXPECT_EQ(r.fsCode, 0);
-  // The partition that runs past the disk is read no further than its boot sector.
+  // The one that runs past the end of the disk was read only where the disk has sectors.
   EXPECT_TRUE(IsDriveUsable(0x80));
 }
 
