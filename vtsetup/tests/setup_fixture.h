@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config_lists.h"
+#include "detection_fixture.h"
 #include "drive_block.h"
 #include "fixtures/demo_disks.h"
 #include "fixtures/disk_image_builder.h"
@@ -32,16 +33,6 @@ namespace vtsetup::testing {
 namespace ui = platform::ui;
 using ui::headless::HeadlessHost;
 using ui::headless::User;
-
-#define REQUIRE_DEMO_TOOLS()                                                   \
-  do {                                                                         \
-    for (const char* tool : {"mkfs.fat", "mcopy"}) {                           \
-      if (!fixtures::ToolAvailable(tool)) {                                    \
-        if (fixtures::RunningInCi()) FAIL() << tool << " is missing";          \
-        GTEST_SKIP() << tool << " is not installed";                           \
-      }                                                                        \
-    }                                                                          \
-  } while (0)
 
 // The demonstration disks are made once per test program.
 inline const std::filesystem::path& DemoDiskFile(int which) {
@@ -86,7 +77,7 @@ inline std::vector<std::string> StoredNames(int d) {
 class SetupFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    REQUIRE_DEMO_TOOLS();
+    REQUIRE_TOOLS(fixtures::kFatTools);
     ResetState();
     previousFolder_ = platform::GetCurrentDirectory();
     auto here = platform::WindowsPathOf(folder.Path());

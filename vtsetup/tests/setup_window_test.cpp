@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "platform/ui/real_windows.h"
@@ -15,11 +14,6 @@
 
 namespace vtsetup::testing {
 namespace {
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
 
 std::filesystem::path PictureFolder() {
   const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
@@ -35,7 +29,7 @@ TEST_F(SetupWindowTest, MainDialogInARealWindow) {
   Demo(1, 1);
   Install(0);
   if (!ui::UseRealWindows()) {
-    if (UnderCi()) FAIL() << "no X display for the window pictures (run under xvfb-run)";
+    if (fixtures::RunningInCi()) FAIL() << "no X display for the window pictures (run under xvfb-run)";
     GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
   }
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
