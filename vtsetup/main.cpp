@@ -1,6 +1,7 @@
 // VT Setup32, the boot-selector configurator: one modal dialog over the
 // drives of the machine.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  vtsetup::CSetupApp app(std::move(arguments));
-  return app.Run();
+  try {
+    vtsetup::CSetupApp app(std::move(arguments));
+    return app.Run();
+  } catch (const std::exception& e) {
+    // A machine description that cannot be read, for one.
+    std::fprintf(stderr, "vtsetup: %s\n", e.what());
+    return 1;
+  }
 }

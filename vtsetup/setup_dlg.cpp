@@ -472,7 +472,7 @@ void CSetupDlg::OnExit() {
       ShowError(IDS_OPERATION_ERROR);
       return;
     }
-    // TODO(boot.ini split): RestoreAllBootIni once it exists.
+    // The boot.ini files are put back here once the boot.ini split exists.
   }
   wnd_.EndModal(ui::IDOK);
 }

@@ -47,6 +47,8 @@ TEST_F(SetupWindowTest, MainDialogInARealWindow) {
       ui::DoEvents();
       if (step == 0) {
         twoListsShown = wnd.At(IDC_MENU_LIST).Visible() && wnd.Get<ui::ListView>(IDC_MENU_LIST).ItemCount() > 0;
+        // A window the user cannot resize keeps its designed width, menu bar or not.
+        EXPECT_EQ(wnd.ClientSize().width, SetupDialogSpec().clientSize.width);
         pictures.push_back((PictureFolder() / "vtsetup_main_dialog.png").string());
         EXPECT_TRUE(ui::SaveWindowPicture(wnd, pictures.back()));
         wnd.UserClick(IDC_SWITCH_VIEW);
