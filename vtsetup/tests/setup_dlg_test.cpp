@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "config_merge.h"
+#include "hide_records.h"
 #include "setup_app.h"
 #include "setup_dlg.h"
 #include "setup_fixture.h"
@@ -159,6 +161,15 @@ TEST_F(SetupDlgTest, SaveAsksOnceAndWritesEveryPresentDrive) {
   CDriveBlockUser reader;
   std::vector<std::string> names = StoredNames(0);
   EXPECT_NE(std::find(names.begin(), names.end(), "Ninety-eight"), names.end()) << ::testing::PrintToString(names);
+  ResetDriveBlocks();
+  // The next start shows the stored name.
+  HeadlessHost next;
+  next.ExpectWindow(kMain, [&](User& u) {
+    EXPECT_GE(RowOf(u, IDC_CONFIG_LIST, "Ninety-eight"), 0) << ::testing::PrintToString(Rows(u, IDC_CONFIG_LIST));
+    u.Close();
+  });
+  Run();
+  EXPECT_EQ(next.Verify(), "");
 }
 
 TEST_F(SetupDlgTest, ExitQuestionAboutUnsavedChanges) {
@@ -215,6 +226,55 @@ TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
   Run();
   EXPECT_EQ(host.Verify(), "");
   EXPECT_EQ(calls, (std::vector<std::string>{"about", "wizard 0 none"}));
+}
+
+TEST_F(SetupDlgTest, HideRecordsOfAGoneDriveAndOfAnotherLayoutAreOfferedAtStartAndAtExit) {
+  Demo(0, 0);
+  Install(0);
+  {
+    // The records as an earlier run left them: one of a drive that is gone,
+    // one made for another layout of this drive.
+    ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
+    CDriveBlockUser reader;
+    RebuildConfigurations();
+    DRIVE_BLOCK& block = g_DriveBlocks[0];
+    LogicalHideBytes logical{};
+    logical.fill(0xFF);
+    std::uint32_t goneDrive = (block.settings.DriveId() + 1) & 0x7FFFFFF;
+    ASSERT_EQ(SetHideRecord(block, goneDrive, 1234, {}, 0x55, logical), 1);
+    OSDB_ENTRY_EX* win98 = nullptr;
+    for (std::size_t i = 0; i < g_ConfigEnd[0]; ++i)
+      if (g_Configs[0][i].NameText().rfind("Win 98", 0) == 0) win98 = &g_Configs[0][i];
+    ASSERT_NE(win98, nullptr);
+    win98->SetName("Ninety-eight");  // a stored item: only one that differs is kept
+    ASSERT_EQ(SaveItem(*win98), 1);
+    ASSERT_EQ(SetItemHideRecord(*win98, 0, 0x55, logical), 1);
+    auto index = GetItemHideRecord(*win98, 0, false);
+    ASSERT_TRUE(index);
+    HIDE_RECORD record = block.settings.Record(*index);
+    record.fingerprint ^= 1;
+    block.settings.SetRecord(*index, record);
+    ASSERT_TRUE(WriteConfiguration());
+    ResetDriveBlocks();
+  }
+  std::vector<std::string> calls;
+  Later().inaccessible = [&](ui::Window&) { calls.push_back("inaccessible"); };
+  Later().wizard = [&](ui::Window&, OSDB_ENTRY_EX*, int page, OSDB_ENTRY_EX**) {
+    calls.push_back("wizard " + std::to_string(page));
+    return IDCANCEL;
+  };
+  host.ExpectWindow(kMain, [&](User& u) {
+    EXPECT_EQ(calls, (std::vector<std::string>{"inaccessible", "wizard 145"}));
+    u.Close();
+    EXPECT_TRUE(u.IsOpen()) << "Yes corrects them instead of closing";
+    u.Close();
+  });
+  const char* invalid = "Invalid configurations are still present. Do you want to correct it NOW?";
+  host.ExpectMessageBox(Question(invalid, IDYES, ui::MB_YESNO));
+  host.ExpectMessageBox(Question(invalid, IDNO, ui::MB_YESNO));
+  Run();
+  EXPECT_EQ(host.Verify(), "");
+  EXPECT_EQ(calls, (std::vector<std::string>{"inaccessible", "wizard 145", "wizard 145"}));
 }
 
 TEST_F(SetupDlgTest, RenameKeyIsNotTakenDuringALabelEdit) {
