@@ -303,7 +303,9 @@ std::string WidenDefaultValue(std::string_view text, TextRange value) {
   return out;
 }
 
-void SplitBootIni(const OSDB_ENTRY_EX& configuration, SplitCallback callback, void* userData) {
+void SplitBootIni(const OSDB_ENTRY_EX& selected, SplitCallback callback, void* userData) {
+  // The caller's configuration may live in the arrays the restore rebuilds.
+  const OSDB_ENTRY_EX configuration = selected;
   RestoreAllConfigurations();
   DRIVE_BLOCK& block = BlockOf(configuration);
   int letter = ItemDriveLetter(block, configuration);

@@ -2,6 +2,9 @@
 // partition's sectors as a device, and the FAT file system on it.
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/error.h"
 #include "platform/disk.h"
@@ -43,6 +46,35 @@ class PartitionDevice final : public SectorDevice {
   bool readOnly_;
 };
 
+// The FAT volume of a hard disk partition, which is a fixed drive.
+class FixedVolume final : public Volume {
+ public:
+  explicit FixedVolume(std::shared_ptr<Volume> fat) : fat_(std::move(fat)) {}
+  std::unique_ptr<OpenFile> Open(const VolumePath& path, FileAccess access, FileDisposition disposition,
+                                 std::uint32_t attributes) override {
+    return fat_->Open(path, access, disposition, attributes);
+  }
+  std::optional<FindData> Stat(const VolumePath& path) override { return fat_->Stat(path); }
+  std::optional<std::vector<FindData>> List(const VolumePath& folder) override { return fat_->List(folder); }
+  bool SetAttributes(const VolumePath& path, std::uint32_t attributes) override {
+    return fat_->SetAttributes(path, attributes);
+  }
+  bool Delete(const VolumePath& path) override { return fat_->Delete(path); }
+  bool Rename(const VolumePath& from, const VolumePath& to) override { return fat_->Rename(from, to); }
+  bool Replace(const VolumePath& from, const VolumePath& to) override { return fat_->Replace(from, to); }
+  bool CreateFolder(const VolumePath& path) override { return fat_->CreateFolder(path); }
+  bool RemoveFolder(const VolumePath& path) override { return fat_->RemoveFolder(path); }
+  std::optional<DiskFreeSpace> FreeSpace() override { return fat_->FreeSpace(); }
+  std::uint32_t DriveType() override { return DRIVE_FIXED; }
+  std::optional<VolumeInformation> Information() override { return fat_->Information(); }
+  bool SetLastWriteTime(const VolumePath& path, std::uint64_t time) override {
+    return fat_->SetLastWriteTime(path, time);
+  }
+
+ private:
+  std::shared_ptr<Volume> fat_;
+};
+
 }  // namespace
 
 namespace detail {
@@ -59,8 +91,10 @@ std::shared_ptr<Volume> MakePartitionVolume(const DriveSpec& drive) {
     SetLastError(ERROR_NOT_READY);
     return nullptr;
   }
-  return MountFat(std::make_shared<PartitionDevice>(drive.letter, geometry->totalSectors - location->startLba,
-                                                     geometry->readOnly));
+  auto fat = MountFat(std::make_shared<PartitionDevice>(drive.letter, geometry->totalSectors - location->startLba,
+                                                       geometry->readOnly));
+  if (!fat) return nullptr;
+  return std::make_shared<FixedVolume>(std::move(fat));
 }
 
 }  // namespace detail

@@ -298,7 +298,7 @@ TEST_F(BootIniSplitTest, RemovingTheLastSplitItemWritesTheSavedValuesBack) {
 
   RestoreBootIni(g_DriveBlocks[0]);  // split items remain: only the orphan goes
   EXPECT_FALSE(platform::FileExists(Path("vtnt.i42")));
-  EXPECT_TRUE(platform::FileExists(Path("vtnt.i11")) || platform::FileExists(Path("vtnt.i10")));
+  EXPECT_TRUE(platform::FileExists(Path("vtnt.i10")));
   EXPECT_EQ(ReadText(Path("boot.ini")), booted);
 
   for (const OSDB_ENTRY& s : SplitItems()) {
