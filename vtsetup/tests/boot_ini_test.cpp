@@ -170,9 +170,17 @@ class BootIniSplitTest : public DetectionTest {
     disk.SetTable(0, {EntrySpec{0x06, kStart, kFat16Sectors, true}});
     ASSERT_TRUE(disk.PlaceFile(kStart, Temp("part.img")));
     ASSERT_TRUE(disk.Save(Temp("disk0.img")));
-    std::filesystem::create_directories(Temp("c"));
     std::string os = nt ? "[os]\nfamily=NT\nversion=5.1\n" : "[os]\nfamily=9x\nversion=4.10\n";
-    std::string text = machine.empty() ? os + "[disks]\n0x80=disk0.img\n[drives]\nC=c\nD=partition:0x80:63\n" : machine;
+    Attach(machine.empty() ? os + "[disks]\n0x80=disk0.img\n[drives]\nC=c\nD=partition:0x80:63\n" : machine);
+  }
+
+  // Runs the same disk on the machine `text` describes, as at a new start.
+  void Attach(const std::string& text) {
+    UnloadDiskLibrary();
+    platform::ResetVolumes();
+    platform::ResetDisks();
+    ResetDriveBlocks();
+    std::filesystem::create_directories(Temp("c"));
     platform::Machine::LoadFromText(text, folder.Path());
     platform::ResetVolumes();
     ForgetPlatformCode();
@@ -315,6 +323,27 @@ TEST_F(BootIniSplitTest, RemovingTheLastSplitItemWritesTheSavedValuesBack) {
   EXPECT_EQ(platform::GetFileAttributes(Path("boot.ini")) & kAttributes, kAttributes);
 }
 
+TEST_F(BootIniSplitTest, SavedValuesStayWhenBootIniCannotBeWritten) {
+  REQUIRE_TOOLS(fixtures::kFatTools);
+  Make({{"BOOT.INI", fixtures::TextFile(kBootIni)}});
+  Split(Windows());
+  std::string booted = Widened();
+  booted.replace(booted.find("timeout=30"), 10, "timeout=0 ");
+  ASSERT_TRUE(platform::SetFileAttributes(Path("boot.ini"), platform::FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(WriteText(Path("boot.ini"), booted));
+  // The next start finds no split item (the menu was never saved), but the disk is write-protected.
+  Attach("[os]\nfamily=NT\nversion=5.1\n[disks]\n0x80=disk0.img, readonly\n[drives]\nC=c\nD=partition:0x80:63\n");
+  ASSERT_TRUE(SplitItems().empty());
+  RestoreAllBootIni();
+  EXPECT_EQ(ReadText(Path("boot.ini")), booted);
+  EXPECT_EQ(ReadText(Path("vtnt.i00")), "30\r\n" + kXpPath + "\r\n");
+
+  Attach("[os]\nfamily=NT\nversion=5.1\n[disks]\n0x80=disk0.img\n[drives]\nC=c\nD=partition:0x80:63\n");
+  RestoreAllBootIni();
+  EXPECT_EQ(ReadText(Path("boot.ini")), Widened());
+  EXPECT_FALSE(platform::FileExists(Path("vtnt.i00")));
+}
+
 TEST_F(BootIniSplitTest, PruningRemovesItemsWhoseEntryHasGone) {
   REQUIRE_TOOLS(fixtures::kFatTools);
   Make({{"BOOT.INI", fixtures::TextFile(kBootIni)}});
@@ -374,10 +403,6 @@ TEST_F(BootIniSplitTest, FailuresLeaveBootIniAsItWas) {
     if (!c.readOnlyDisk && c.files.size() == 1) {
       EXPECT_EQ(platform::GetFileAttributes(Path("boot.ini")) & kAttributes, kAttributes);
     }
-    UnloadDiskLibrary();
-    platform::ResetVolumes();
-    platform::ResetDisks();
-    ResetDriveBlocks();
   }
 }
 
