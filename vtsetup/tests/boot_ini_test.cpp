@@ -180,15 +180,8 @@ class BootIniSplitTest : public DetectionTest {
     platform::ResetVolumes();
     platform::ResetDisks();
     ResetDriveBlocks();
-    std::filesystem::create_directories(Temp("c"));
-    platform::Machine::LoadFromText(text, folder.Path());
-    platform::ResetVolumes();
-    ForgetPlatformCode();
-    auto dist = platform::WindowsPathOf(VTSETUP_DIST_DIR);
-    ASSERT_TRUE(dist);
-    ASSERT_TRUE(platform::SetCurrentDirectory(*dist));
-    ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
-    ASSERT_TRUE(platform::SetCurrentDirectory("C:\\"));
+    LoadMachine(text);
+    if (HasFatalFailure()) return;
     RebuildConfigurations();
     ASSERT_EQ(ReadDriveBlock(g_DriveBlocks[0], 0), 1);
     auto geometry = platform::GetDiskGeometry(0x80);
