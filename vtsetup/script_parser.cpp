@@ -63,13 +63,17 @@ std::string MaskedScriptText(std::string_view text, std::size_t position) {
   std::vector<Span> spans = PasswordSpans(text);
   std::string shown;
   std::size_t k = std::min(position, text.size());
+  // The spans are in order and apart, so one pass over both does.
+  auto span = spans.begin();
   while (k < text.size()) {
-    auto span = std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return k >= s.begin && k < s.end; });
-    if (span != spans.end()) {
+    while (span != spans.end() && span->end <= k) ++span;
+    if (span != spans.end() && k >= span->begin) {
       shown += kMask;
       k = span->end;
     } else {
-      shown += text[k++];
+      std::size_t next = span != spans.end() ? span->begin : text.size();
+      shown.append(text.substr(k, next - k));
+      k = next;
     }
   }
   return shown;

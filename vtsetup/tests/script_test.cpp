@@ -130,22 +130,16 @@ class ScriptTest : public ::testing::Test {
 
   static DRIVE_BLOCK& Block(int d) { return g_DriveBlocks[d]; }
   // The menu and settings as they are on the disk.
-  MENU_BLOCK DiskMenu(int d) {
+  std::vector<std::uint8_t> AreaBlock(int d, std::uint32_t lba) {
     std::vector<std::uint8_t> bytes;
-    for (std::uint32_t lba : {60u, 61u}) {
-      auto s = disks.Sector(d, lba);
+    for (std::uint32_t k = 0; k < AREA_BLOCK_SECTORS; ++k) {
+      auto s = disks.Sector(d, lba + k);
       bytes.insert(bytes.end(), s.begin(), s.end());
     }
-    return MENU_BLOCK::FromDisk(bytes);
+    return bytes;
   }
-  SETTINGS_BLOCK DiskSettings(int d) {
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t lba : {58u, 59u}) {
-      auto s = disks.Sector(d, lba);
-      bytes.insert(bytes.end(), s.begin(), s.end());
-    }
-    return SETTINGS_BLOCK::FromDisk(bytes);
-  }
+  MENU_BLOCK DiskMenu(int d) { return MENU_BLOCK::FromDisk(AreaBlock(d, MENU_SECTOR)); }
+  SETTINGS_BLOCK DiskSettings(int d) { return SETTINGS_BLOCK::FromDisk(AreaBlock(d, SETTINGS_SECTOR)); }
   MbrVantorFields DiskMbrFields(int d) { return MbrVantorFields::Load(disks.Sector(d, 0)); }
   std::vector<OSDB_ENTRY> DiskItems(int d) {
     MENU_BLOCK menu = DiskMenu(d);
@@ -380,6 +374,11 @@ TEST_F(ScriptTest, AWriteThatDoesNotVerifyFailsTheScript) {
   EXPECT_EQ(o.failure->exitCode, SCRIPT_WRITE_FAILED);
   // Without a command the window starts and reports for itself.
   EXPECT_EQ(Run("no commands").result, 0);
+  // Clearing writes at once; a menu that did not go away fails the command.
+  Outcome clear = Run("/VT -C");
+  ASSERT_TRUE(clear.failure);
+  EXPECT_EQ(clear.failure->exitCode, SCRIPT_DISK_OPERATION_FAILED);
+  EXPECT_EQ(clear.failure->messageId, IDS_SCRIPT_VT_ERROR);
 }
 
 // ---------------------------------------------------------------------------
