@@ -374,7 +374,9 @@ TEST_F(ScriptTest, AWriteThatDoesNotVerifyFailsTheScript) {
   EXPECT_EQ(o.failure->exitCode, SCRIPT_WRITE_FAILED);
   // Without a command the window starts and reports for itself.
   EXPECT_EQ(Run("no commands").result, 0);
-  // Clearing writes at once; a menu that did not go away fails the command.
+  // Clearing writes at once; a menu that could not be cleared fails the command.
+  disks.ClearFaults();
+  disks.FailWrite(0, 60);
   Outcome clear = Run("/VT -C");
   ASSERT_TRUE(clear.failure);
   EXPECT_EQ(clear.failure->exitCode, SCRIPT_DISK_OPERATION_FAILED);
