@@ -276,4 +276,22 @@ int RunText(std::string_view text, int depth) {
 
 int RunScript(std::string_view text) { return RunText(text, 0); }
 
+ScriptOutcome RunCommandLineScript(std::string_view text, const std::function<void(int messageId)>& show) {
+  ScriptOutcome outcome;
+  std::optional<ScriptFailure> failure;
+  try {
+    outcome.commands = RunScript(text);
+    return outcome;
+  } catch (const ScriptParseError& e) {
+    failure = DescribeScriptFailure(e);
+  } catch (const ScriptCommandError& e) {
+    failure = DescribeScriptFailure(e);
+  }
+  outcome.commands = 1;
+  outcome.exitCode = failure->exitCode;
+  WriteScriptLog(failure->logText);
+  if (failure->messageId != 0 && show) show(failure->messageId);
+  return outcome;
+}
+
 }  // namespace vtsetup

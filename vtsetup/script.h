@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,5 +102,14 @@ ScriptFailure DescribeScriptFailure(const ScriptCommandError& error);
 // ScriptParseError or ScriptCommandError when the script fails. Needs the
 // drive blocks read and RebuildConfigurations done.
 int RunScript(std::string_view text);
+
+// The creation step's whole part: RunScript, and on a failure its log text
+// written to "script.log", its message passed to `show` (not for /VT -Z) and
+// its exit code returned, with which the process is to end at once.
+struct ScriptOutcome {
+  int commands = 0;              // RunScript's answer; 1 also after a failure
+  std::optional<int> exitCode;   // set when the script failed
+};
+ScriptOutcome RunCommandLineScript(std::string_view text, const std::function<void(int messageId)>& show);
 
 }  // namespace vtsetup

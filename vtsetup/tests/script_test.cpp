@@ -61,7 +61,6 @@ std::array<std::uint8_t, 512> Os2BootSector() {
 struct Outcome {
   int result = -1;  // RunScript's answer when it returned
   std::optional<ScriptFailure> failure;
-  int ExitCode() const { return failure ? failure->exitCode : 0; }
 };
 
 class ScriptTest : public ::testing::Test {
@@ -186,6 +185,32 @@ TEST_F(ScriptTest, WhatCountsAsAScript) {
   // A zero byte ends the command line.
   EXPECT_EQ(Run(std::string_view("x\0/XY", 5)).result, 0);
   EXPECT_EQ(Log(), "/VT\n");
+}
+
+TEST_F(ScriptTest, CreationStepLogsReportsAndAnswersTheExitCode) {
+  Drive(0);
+  Start();
+  std::vector<int> shown;
+  auto show = [&](int id) { shown.push_back(id); };
+  struct Case {
+    std::string_view text;
+    int commands;
+    std::optional<int> exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"child", 0, std::nullopt},
+      {"/LOG", 1, std::nullopt},
+      {"/VT -Z", 1, SCRIPT_NOT_INSTALLED},
+      {"/XY", 1, SCRIPT_PARSE_ERROR},
+      {"/VT 2", 1, SCRIPT_DRIVE_ABSENT},
+  };
+  for (const Case& c : cases) {
+    ScriptOutcome o = RunCommandLineScript(c.text, show);
+    EXPECT_EQ(o.commands, c.commands) << c.text;
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.text;
+  }
+  EXPECT_EQ(shown, (std::vector<int>{IDS_SCRIPT_PARSE_ERROR, IDS_SCRIPT_VT_ERROR}));
+  EXPECT_EQ(Log(), "/VT\n\nParse error at position:\nXY/VT\n\nCan not execute");
 }
 
 TEST_F(ScriptTest, ParseErrorsLogTheRestOfTheText) {
