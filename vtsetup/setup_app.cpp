@@ -67,11 +67,26 @@ void CSetupCommandLineInfo::ParseParam(std::string_view param, bool flag, bool /
   }
 }
 
-CSetupApp::CSetupApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
-  for (const std::string& a : arguments_) {
-    if (!m_lpCmdLine.empty()) m_lpCmdLine += ' ';
-    m_lpCmdLine += a;
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& a : arguments) {
+    if (!line.empty()) line += ' ';
+    if (a.find_first_of(" \t") == std::string::npos || a.find('"') != std::string::npos) {
+      line += a;
+      continue;
+    }
+    // The shell took the quotes of a text with blanks; the script wants them
+    // around the text of an option ("-n:My copy" was -n:"My copy").
+    std::size_t colon = a.find(':');
+    bool option = (a[0] == '-' || a[0] == '/') && colon != std::string::npos;
+    std::size_t from = option ? colon + 1 : 0;
+    line += a.substr(0, from) + '"' + a.substr(from) + '"';
   }
+  return line;
+}
+
+CSetupApp::CSetupApp(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)), m_lpCmdLine(JoinCommandLine(arguments_)) {
   g_app = this;
 }
 

@@ -28,6 +28,9 @@ bool WriteViewMode(std::int32_t mode);
 
 class CSetupApp;
 
+// The program's arguments as the one command-line text the script reads.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
 // Takes each parameter of the command line: only a flag (it began with '/' or
 // '-') can be "child" or "log", compared without regard to case.
 class CSetupCommandLineInfo {
@@ -71,7 +74,7 @@ class CSetupApp {
 
  private:
   std::vector<std::string> arguments_;
-  std::string m_lpCmdLine;
+  std::string m_lpCmdLine;  // after arguments_, from which it is made
 };
 
 // The application of this process while it runs (lists record the cursor in it).

@@ -9,7 +9,8 @@
 #include "config_merge.h"
 #include "hide_records.h"
 #include "password_seal.h"
-#include "script_runner.h"
+#include "boot_ini.h"
+#include "script.h"
 #include "setup_app.h"
 #include "setup_resources.h"
 #include "vantor_install.h"
@@ -262,7 +263,10 @@ void CSetupDlg::OnCreate(EventArgs& a) {
   RebuildConfigurations();
   OpenScriptLog();
   if (app_.m_bChild) return;
-  ScriptResult script = RunScript(app_.CommandLine());
+  ScriptOutcome script = RunCommandLineScript(app_.CommandLine(), [](int messageId) {
+    ui::MessageBox(nullptr, LoadStringResource(messageId), LoadStringResource(IDS_CAPTION), ui::MB_OK | ui::MB_ICONERROR);
+  });
+  // A failed script ends the process with its code.
   if (script.exitCode) app_.m_scriptExitCode = script.exitCode;
   if (script.commands > 0) a.cancel = true;
 }
@@ -472,7 +476,7 @@ void CSetupDlg::OnExit() {
       ShowError(IDS_OPERATION_ERROR);
       return;
     }
-    // The boot.ini files are put back here once the boot.ini split exists.
+    if (answer == ui::IDYES) RestoreAllBootIni();
   }
   wnd_.EndModal(ui::IDOK);
 }

@@ -89,17 +89,41 @@ TEST_F(SetupAppTest, ScanLogFlagNeedsItsDash) {
   }
 }
 
-TEST_F(SetupAppTest, CommandLineWithACommandIsRefusedWithoutAWindow) {
-  for (const char* command : {"/log", "/VT 1 -i+"}) {
-    SCOPED_TRACE(command);
+TEST_F(SetupAppTest, CommandLineWithACommandRunsAsAScriptWithoutTheWindow) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;  // nullptr: none
+  };
+  const Case cases[] = {
+      {{"/log"}, SCRIPT_OK, nullptr},
+      {{"/vt", "1", "-i+"}, SCRIPT_DRIVE_ABSENT, "Script /VT error"},
+      {{"/nonsense"}, SCRIPT_PARSE_ERROR, "Error parsing script."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     HeadlessHost caseHost;
-    EXPECT_EQ(Run({command}), SCRIPT_NOT_SUPPORTED_EXIT_CODE);
+    if (c.message)
+      caseHost.ExpectMessageBox(
+          ui::headless::MessageBoxAnswer{.text = c.message, .caption = "Vantor Setup", .icon = ui::MB_ICONERROR});
+    EXPECT_EQ(Run(c.arguments), c.exitCode);
     EXPECT_EQ(caseHost.Verify(), "");
     EXPECT_FALSE(MainRan(caseHost));
-    auto log = ReadBytes(folder.Path() / "script.log");
-    EXPECT_NE(std::string(log.begin(), log.end()).find("not supported"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "script.log"));
     CloseScriptLog();
+    CloseSetupLog();
   }
+}
+
+TEST(JoinCommandLineTest, TextsWithBlanksGetTheirQuotesBack) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, ""},
+      {{"/vt", "1", "-t10"}, "/vt 1 -t10"},
+      {{"/cr", "0,1", "-n:My copy"}, "/cr 0,1 -n:\"My copy\""},
+      {{"/cf", "my steps.txt"}, "/cf \"my steps.txt\""},
+      {{"-n:\"already quoted\""}, "-n:\"already quoted\""},
+  };
+  for (const auto& [arguments, line] : cases) EXPECT_EQ(JoinCommandLine(arguments), line);
 }
 
 TEST_F(SetupAppTest, ViewModeComesFromSetupIniAndGoesBackAtExit) {

@@ -25,7 +25,7 @@
 #include "platform/files.h"
 #include "platform/ui/headless.h"
 #include "scan_log.h"
-#include "script_runner.h"
+#include "script.h"
 #include "vantor_install.h"
 
 namespace vtsetup::testing {
