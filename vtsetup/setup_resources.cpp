@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "script.h"
+
 namespace vtsetup {
 
 namespace {
@@ -31,12 +33,12 @@ constexpr std::array<std::pair<int, std::string_view>, 34> kStrings{{
     {IDS_PASSWORD_OF_DRIVE, "of Vantor from drive "},
     {IDS_LILO_MBR_SECTOR, "LILO MBR Sector"},
     {IDS_APPLY_NOW, "Do you want to apply changes to Vantor configuration NOW?"},
-    {60, "Error parsing script."},
-    {61, "Script /CR error"},
-    {62, "Script /DL error"},
-    {63, "Script /M error"},
-    {64, "Script /CF error"},
-    {65, "Script /VT error"},
+    {IDS_SCRIPT_PARSE_ERROR, "Error parsing script."},
+    {IDS_SCRIPT_CR_ERROR, "Script /CR error"},
+    {IDS_SCRIPT_DL_ERROR, "Script /DL error"},
+    {IDS_SCRIPT_M_ERROR, "Script /M error"},
+    {IDS_SCRIPT_CF_ERROR, "Script /CF error"},
+    {IDS_SCRIPT_VT_ERROR, "Script /VT error"},
     {IDS_OPERATION_ERROR, "Error has occured during operation."},
     {IDS_OLD_VERSION, "Old version of Vantor is detected. Uninstall it or run 'fdisk /mbr' first."},
     {IDS_EZDRIVE, "EZDrive Software is detected. Vantor is incompatible with EZDrive."},
