@@ -6,6 +6,7 @@
 #include "copy_dialog.h"
 #include "diskette.h"
 #include "file_utils.h"
+#include "imaging_builders.h"
 #include "messages.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
@@ -226,6 +227,12 @@ CFloppyBuilder* CreateBuilder(int type) {
       return new CSecoraBuilder(type);
     case kProductRescueDisk:
       return new CSecoraBuilderRD(type);
+    case kProductImagingStandalone:
+      return new CIMSloneBuilder();
+    case kProductImagingMaster:
+      return new CIMMasterBuilder(type);
+    case kProductImagingSlave:
+      return new CIMSlaveBuilder(type);
     default:
       return nullptr;
   }

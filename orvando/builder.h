@@ -85,9 +85,7 @@ class CSecoraBuilderRD : public CFloppyBuilder {
   explicit CSecoraBuilderRD(int type = kProductRescueDisk) : CFloppyBuilder(type) {}
 };
 
-// The builder of a product type. The imaging products (types 3-5) have
-// builders of their own, which join this table when they exist; until then,
-// and for any other type, there is none (null).
+// The builder of a product type (imaging builders: imaging_builders.h); null for any other type.
 CFloppyBuilder* CreateBuilder(int type);
 
 }  // namespace orvando

@@ -11,6 +11,13 @@ struct StringRow {
 };
 
 constexpr StringRow kStrings[] = {
+    {IDS_BAD_IMAGE_CRC,
+     "Image file \"%1\" has bad CRC. It may be caused by a virus or you changed the file yourself.\n\nWould you like "
+     "to continue?"},
+    {IDS_STORE_IMAGE_CRC, "Would you like to store CRC of image file \"%1\" in the driver database?"},
+    {IDS_CONFIGURATION_EXISTS,
+     "Error: Configuration with the name \"%1\" already exists in the database.\n\nDo you want to remove it?"},
+    {IDS_NO_CONFIGURATION_SLOT, "Error: No slot available for configuration \"%1\""},
     {IDS_CANT_CHANGE_ATTRIBUTES, "Can't change attributes for\n\n%1\n%2"},
     {IDS_CANT_DELETE_FILE, "Can't delete the file\n\n%1\n%2 "},
     {IDS_CANT_CREATE_DIRECTORY, "Can't create the directory\n\n%1\n%2 "},
@@ -25,6 +32,12 @@ constexpr StringRow kStrings[] = {
     {IDS_COPY_FROM_TO, "From:\t%1\nTo:\t%2"},
     {IDS_COPY_ERROR, "An error occured while copying \n\nfrom file:\t\"%s\"\nto file:\t\"%s\" :\n\n%s"},
     {IDS_VERIFY_ERROR, "Verification diskette error:\n\nSystem file \"%s\" not found."},
+    {IDS_INSERT_ZIP_DISKETTE, "Please insert diskette 2 \nfor ZIP-JAZ drivers copying."},
+    {IDS_NOT_PROPERLY_REMOVED, "{CONFIGURATION NOT PROPERLY REMOVED}"},
+    {IDS_PCMCIA_CARD,
+     "Your network card is PCMCIA card. \nTo use your network card from this diskette you should copy appropriate "
+     "PCMCIA socket driver to the diskette and properly configure it in CONFIG.SYS and AUTOEXEC.BAT.\n\nFor details "
+     "on how to configure PCMCIA socket driver consult your PCMCIA socket or notebook manufacturer manual.\n"},
     {IDS_NOT_ENOUGH_ROOM,
      "There is not enough free space on this diskette or it is not formatted at all.\n\nWhen you press OK Orvando will "
      "open system format dialog. You should not check 'Transfer system files' check box there. You can  specify 'Quick "
@@ -45,6 +58,25 @@ constexpr StringRow kStrings[] = {
     {IDS_BOOTABLE_LABEL, "%s bootable disk"},
     {IDS_DISK_LABEL, "%s Disk %d"},
     {IDS_INSERT_DISKETTE, "Insert diskette for '%s'.\nPress OK to continue..."},
+    {IDS_SETTING_MODE, "Mode"},
+    {IDS_SETTING_COMPUTER_NAME, "Computer name"},
+    {IDS_SETTING_PROTOCOL, "Protocol"},
+    {IDS_SETTING_MANUFACTURER, "NIC Manufacturer"},
+    {IDS_SETTING_DRIVER, "NIC Driver"},
+    {IDS_MODE_MASTER, "Imagora Master"},
+    {IDS_MODE_SLAVE, "Imagora Slave"},
+    {IDS_PROTOCOL_TCPIP, "TCP/IP"},
+    {IDS_SETTING_IP_ADDRESS, "IP address"},
+    {IDS_SETTING_NETMASK, "Netmask"},
+    {IDS_SETTING_HARDWARE, "Hardware type"},
+    {IDS_HARDWARE_PNP, "Plug-n-Play"},
+    {IDS_HARDWARE_NOT_PNP, "Not Plug-n-Play"},
+    {IDS_SETTING_IRQ, "IRQ"},
+    {IDS_SETTING_IO_ADDRESS, "I/O address"},
+    {IDS_SETTING_COMMAND_LINE, "Driver command line"},
+    {IDS_SETTING_DRIVER_TYPE, "Driver type"},
+    {IDS_PACKET_DRIVER, "\"PACKET\" driver"},
+    {IDS_NDIS_DRIVER, "\"NDIS\" driver"},
     {IDS_REGISTRY_KEY, "Orvando v1.0"},
     {IDS_APP_TITLE, "Orvando"},
 };

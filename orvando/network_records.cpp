@@ -35,6 +35,8 @@ constexpr const char* kNameValue = "m_szComputerName";
 constexpr const char* kAddressValue = "m_Ipaddress";
 constexpr const char* kMaskValue = "m_Netmask";
 
+}  // namespace
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -42,7 +44,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-// Writes a generated file whole, created or replaced; a failure is shown as the file error it is.
 bool WriteGeneratedFile(const std::string& path, std::string_view contents) {
   SetFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
   File out = File::Open(path, FileAccess::Write, FileDisposition::CreateAlways);
@@ -52,8 +53,6 @@ bool WriteGeneratedFile(const std::string& path, std::string_view contents) {
   OvwMessageBox(FormatStrings(LoadString(IDS_RAW_FILE_ERROR), {path, GetLastErrorText()}), ui::MB_OK);
   return false;
 }
-
-}  // namespace
 
 std::string DottedAddress(std::uint32_t hostOrder) { return inet_ntoa(HostToNetwork32(hostOrder)); }
 
@@ -87,8 +86,7 @@ bool CDBObject::Save(const char* name, const char* section) {
   // Without its folder in the index the record would land beside the index, under no name.
   if (!FindRecordKey()) return false;
   CIniFile ini = OpenIni(name, section);
-  SaveToIni(ini);
-  return true;
+  return SaveToIni(ini);
 }
 
 // --- CProtocol -----------------------------------------------------------------
@@ -153,11 +151,11 @@ void CTCPIPProtocol::SaveSettings() {
 
 std::string CTCPIPProtocol::GetSectionName(const char* section) const { return section ? section : "Network"; }
 
-void CTCPIPProtocol::SaveToIni(CIniFile& ini) {
-  ini.WriteString("TCPIP", "Protocol");
-  ini.WriteString(DottedAddress(m_Ipaddress), "Ipaddress");
-  ini.WriteString(DottedAddress(m_Netmask), "Netmask");
-  ini.WriteString(m_szComputerName, "Hostname");
+bool CTCPIPProtocol::SaveToIni(CIniFile& ini) {
+  bool ok = ini.WriteString("TCPIP", "Protocol");
+  ok = ini.WriteString(DottedAddress(m_Ipaddress), "Ipaddress") && ok;
+  ok = ini.WriteString(DottedAddress(m_Netmask), "Netmask") && ok;
+  return ini.WriteString(m_szComputerName, "Hostname") && ok;
 }
 
 void CTCPIPProtocol::LoadFromIni(const char* name, const char* section) {

@@ -35,9 +35,11 @@ class CDBObject {
   virtual bool WriteFiles(const std::string& productFolder, const std::string& workFolder) = 0;
   virtual std::string GetSectionName(const char* section) const = 0;
   // Stores the record in the configuration database under its name; false,
-  // with nothing written, when the index does not list that name.
+  // with nothing written, when the index does not list that name, or when the
+  // record could not be written.
   virtual bool Save(const char* name, const char* section);
-  virtual void SaveToIni(CIniFile& ini) = 0;
+  // False when the record could not be written (nothing of it is then stored).
+  virtual bool SaveToIni(CIniFile& ini) = 0;
   virtual void LoadFromIni(const char* name, const char* section) = 0;
 
   // A given name becomes m_Name. The record file of the record's kind.
@@ -88,7 +90,7 @@ class CTCPIPProtocol : public CProtocol {
   // Imnet.ini and wattcp.cfg of the product's network.ini, filled in, into the work folder.
   bool WriteFiles(const std::string& productFolder, const std::string& workFolder) override;
   std::string GetSectionName(const char* section) const override;
-  void SaveToIni(CIniFile& ini) override;
+  bool SaveToIni(CIniFile& ini) override;
   void LoadFromIni(const char* name, const char* section) override;
   void IncrementAddress() override;
 
@@ -100,6 +102,12 @@ class CTCPIPProtocol : public CProtocol {
 std::string DottedAddress(std::uint32_t hostOrder);
 // The host-order value of a dotted address.
 std::uint32_t ParseAddress(std::string_view text);
+
+// Comparison without regard to case (ASCII letters).
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Writes a generated file whole, byte for byte, created or replaced; a failure
+// is shown as the file error it is (message 118).
+bool WriteGeneratedFile(const std::string& path, std::string_view contents);
 
 // The computer's name as a TCP/IP record takes it: at most 15 characters.
 inline constexpr std::size_t kMaxComputerName = 15;

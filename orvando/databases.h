@@ -1,0 +1,67 @@
+#pragma once
+// The two ini databases of the program folder, and the CRC-32 of driver images.
+//
+// Driver database (shipped):   drivers.net\tcpip\mans.ini [Manufacturers] folder=shown name
+//                              drivers.net\tcpip\<folder>\drivers.ini, a section per driver
+// Configuration database:      configs.net\configs.ini [Configurations] config.NNN=name
+//                              ("" a free slot; a name behind the "not properly removed"
+//                              mark a removal that did not finish)
+//                              configs.net\config.NNN\netset.ini [Driver] and [Network]
+// Slot numbers come from the folders under configs.net, not from the index.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver.h"
+#include "ini_file.h"
+#include "network_records.h"
+
+namespace orvando {
+
+// The register after one step of the reflected IEEE 802.3 table per byte.
+std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length);
+// The image's CRC as the databases store it: the register starts at
+// 0xFFFFFFFF and is not inverted at the end ("abc" gives 0xCADBBE3D). A file
+// that cannot be read (message 113) or is empty gives 0xFFFFFFFF.
+bool FileCrc32(std::string_view path, std::uint32_t& crc);
+
+class CDriverDatabase : public CIniFile {
+ public:
+  CDriverDatabase();
+
+  int GetManufacturers(std::vector<std::string>& names);
+  // The drivers of a manufacturer in file order; with ndisOnly those whose Drivertype is NDIS.
+  int GetDrivers(std::string_view manufacturer, std::vector<std::string>& names, bool ndisOnly);
+  // A database driver record; the caller owns it. Null when the user stopped
+  // its load (a damaged image he did not want to use).
+  CDriver* CreateDriver(std::string_view manufacturer, std::string_view driverName);
+};
+
+class CConfigDatabase : public CIniFile {
+ public:
+  CConfigDatabase();
+
+  int GetConfigurations(std::vector<std::string>& names);
+  // New records of the stored configuration, owned by the caller; false (and
+  // no records) when either could not be loaded.
+  bool LoadConfiguration(std::string_view name, CTCPIPProtocol*& protocol, CDriver*& driver);
+  // Stores both records under the name in a new slot; false when the user
+  // keeps an existing configuration of that name, no slot is left, or the
+  // records could not be written (the new slot is then freed again).
+  bool SaveConfiguration(std::string_view name, CTCPIPProtocol& protocol, CDriver& driver);
+  // Removes the first configuration of the name and its folder; true when
+  // there is none (left). False when its folder could not be removed: the
+  // index then keeps it under the "not properly removed" mark.
+  bool RemoveConfiguration(std::string_view name);
+
+ private:
+  bool RemoveSlot(const std::string& key, std::string_view name);
+};
+
+// The highest slot number of the configuration database.
+inline constexpr int kMaxConfigurations = 999;
+
+}  // namespace orvando
