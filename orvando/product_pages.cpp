@@ -47,6 +47,8 @@ enum : int {
 constexpr int kButtonStepPixels = 25;
 constexpr int kNoComponentsPixels = 30;
 
+int PixelsToDialogY(int pixels) { return (pixels * 8 + ui::kDialogBaseUnitY / 2) / ui::kDialogBaseUnitY; }
+
 std::string Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
@@ -120,13 +122,13 @@ CInitialPage::CInitialPage() : CMyPropertyPage(PageTemplate("CInitialPage", IDD_
 void CInitialPage::OnInitDialog() {
   CDirKeeper inProgram(g_ProgramFolder);
   CMyPropertyPage::OnInitDialog();
-  ui::Rect place = At(ProductTable[0].radio).Geometry();
-  int topPixels = ui::DialogYToPixels(place.top);
-  const ui::Rect first = place;
+  const ui::Rect first = At(ProductTable[0].radio).Geometry();
   m_nShown = 0;
   for (const ProductRow& row : ProductTable) {
     auto& button = Get<ui::RadioButton>(row.radio);
-    place.top = ui::FromPixelsY(topPixels, ui::Units::DialogUnits);
+    // The rectangle moves in pixels; the page keeps dialog units, to the nearest one.
+    ui::Rect place = first;
+    place.top += PixelsToDialogY(kButtonStepPixels * m_nShown);
     button.SetGeometry(place);
     bool installed = Sheet().IsInstalled(row.type);
     button.SetVisible(installed);
@@ -134,12 +136,11 @@ void CInitialPage::OnInitDialog() {
     if (!installed) continue;
     button.SetValue(m_nShown == 0);
     ++m_nShown;
-    topPixels += kButtonStepPixels;
     button.SetText(ProductButtonName(row.type));
   }
   if (m_nShown == 0) {
     ui::Rect r = first;
-    r.height = ui::FromPixelsY(kNoComponentsPixels, ui::Units::DialogUnits);
+    r.height = PixelsToDialogY(kNoComponentsPixels);
     AddControl({.kind = ControlKind::Label, .id = IDC_NO_COMPONENTS, .caption = std::string(LoadString(IDS_NO_COMPONENTS)),
                 .rect = r, .visible = true});
   }
