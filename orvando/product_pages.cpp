@@ -69,9 +69,9 @@ std::vector<ControlSpec> InitialControls() {
       {.kind = ControlKind::Label, .id = IDC_TEXT,
        .caption = "Welcome to Velmora Orvando. It will help you to create diskette for different Velmora products.\n\n"
                   "Note: products should be installed.\n\nSelect the product you want to built diskette for:",
-       .rect = {95, 7, 200, 64}}};
+       .rect = {95, 7, 200, 52}}};
   bool first = true;
-  int top = 76;
+  int top = 64;
   for (const ProductRow& row : ProductTable) {
     c.push_back({.kind = ControlKind::RadioButton, .id = row.radio, .caption = std::string(LoadString(row.caption)),
                  .rect = {105, top, 180, 10}, .style = first ? ui::style::kGroup : 0u});
