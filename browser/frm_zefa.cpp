@@ -1,8 +1,8 @@
 #include "frm_zefa.h"
 
-#include <cmath>
 #include <exception>
 
+#include "frm_update.h"
 #include "lockdown.h"
 #include "platform/com/activex_host.h"
 #include "platform/dao.h"
@@ -150,6 +150,10 @@ FrmZEFA::FrmZEFA(std::string programFolder)
       frmPW_(SiteDatabasePath(programFolder_)),
       frmURL_(URLEntered) {
   Attach();
+  ShowDataManager = [this] {
+    FrmUpdate manager(*this);
+    manager.Show(form_.get());
+  };
 }
 
 FrmZEFA::~FrmZEFA() = default;
@@ -234,8 +238,7 @@ void FrmZEFA::FailStart(const std::string& message) {
 
 void FrmZEFA::ReportDatabaseFailure(const std::string& reason) {
   // The window goes on; the user learns that the site database failed.
-  MessageBox(form_.get(), "The site database \"" + DatabasePath() + "\" cannot be used.\n\n" + reason, "Zefa",
-             MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(form_.get(), DatabaseFailureMessage(DatabasePath(), reason), "Zefa", MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool FrmZEFA::CheckStart() {
@@ -297,14 +300,8 @@ void FrmZEFA::Form_Load() {
         {"PictureQuit", "\\quit.gif"},
     };
     for (const auto& [button, file] : pictures) f.Get<PictureButton>(std::string(button)).LoadPicture(File(file));
-    // 5. Layout capture (ProgBar's share of it).
-    {
-      const Size client = f.ClientSize();
-      const Rect bar = f.At("ProgBar").Geometry();
-      progBarFractions_.top = static_cast<float>(bar.top) / static_cast<float>(client.height);
-      progBarFractions_.width = static_cast<float>(bar.width) / static_cast<float>(client.width);
-      progBarFractions_.height = static_cast<float>(bar.height) / static_cast<float>(client.height);
-    }
+    // 5. Layout capture, against the design size.
+    layout_.Capture(f);
     // 6. Category selector; nothing is chosen.
     LoadComboData("Category");
     // 7. Blocked list, complete before the first page is asked for.
@@ -328,17 +325,10 @@ void FrmZEFA::Form_Unload() {
 
 void FrmZEFA::Form_Resize() {
   Window& f = *form_;
+  layout_.Place(f, ScreenTwips());
   if (f.State() == WindowState::Minimized) return;
-  // Top, width and height follow the window; the left edge stays.
-  const Size client = f.ClientSize();
-  const auto scaled = [](int size, float fraction) {
-    return static_cast<int>(std::lround(static_cast<float>(size) * fraction));
-  };
-  ActiveXSite& site = f.Get<ActiveXSite>("ProgBar");
-  const Rect old = site.Geometry();
-  site.Move(old.left, scaled(client.height, progBarFractions_.top), scaled(client.width, progBarFractions_.width),
-            scaled(client.height, progBarFractions_.height));
-  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(site)) bar->SiteResized();
+  // The hosted control draws at its site's new size.
+  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(f.Get<ActiveXSite>("ProgBar"))) bar->SiteResized();
 }
 
 // ------------------------------------------------------------------ buttons

@@ -12,6 +12,7 @@
 #include "frm_pw.h"
 #include "frm_url.h"
 #include "navigation_filter.h"
+#include "proportional_layout.h"
 #include "platform/ui/window.h"
 
 namespace zefa {
@@ -58,10 +59,9 @@ class FrmZEFA {
   FrmPW& PasswordDialog() { return frmPW_; }
   FrmURL& AddressDialog() { return frmURL_; }
 
-  // HOOK for the data manager FrmUpdate, which this program does not have
-  // yet: PictureData_Click runs it modally once the password was accepted, and
-  // reloads the blocked list afterwards when it set BlocksChanged. While it is
-  // empty the accepted password opens nothing.
+  // The data manager: PictureData_Click runs it once the password was
+  // accepted, and reloads the blocked list afterwards when it set
+  // BlocksChanged. Shows FrmUpdate modally; tests may put their own in place.
   std::function<void()> ShowDataManager;
 
   // --- Handlers
@@ -124,11 +124,7 @@ class FrmZEFA {
   FrmPW frmPW_;
   FrmURL frmURL_;
   std::string startError_;
-  // ProgBar's top, width and height as fractions of the client area at load;
-  // its left edge stays where the description puts it.
-  struct {
-    float top = 0, width = 0, height = 0;
-  } progBarFractions_;
+  ProportionalLayout layout_;
 };
 
 }  // namespace zefa

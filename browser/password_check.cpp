@@ -57,6 +57,23 @@ PasswordCheckResult CheckAdministratorPassword(Database& database, std::string_v
   return {PasswordVerdict::Match, {}};
 }
 
+bool StoreAdministratorPassword(Database& database, std::string_view password) {
+  if (password.empty()) return false;
+  std::optional<std::string> hash = platform::crypto::HashPassword(password);
+  if (!hash) return false;
+  Recordset rs = database.OpenRecordset(table::PW, dbOpenTable);
+  if (rs.RecordCount() > 0) {
+    rs.MoveFirst();
+    rs.Edit();
+  } else {
+    rs.AddNew();
+  }
+  rs.SetField(field::Password, *hash);
+  rs.Update();
+  rs.Close();
+  return true;
+}
+
 PasswordCheckResult CheckAdministratorPassword(std::string_view databasePath, std::string_view entry) {
   try {
     Database database = OpenSiteDatabase(databasePath);

@@ -24,4 +24,9 @@ PasswordCheckResult CheckAdministratorPassword(std::string_view databasePath, st
 // The same on an opened database.
 PasswordCheckResult CheckAdministratorPassword(platform::dao::Database& database, std::string_view entry);
 
+// Stores a new administrator password, as its hash only, in the first "PW"
+// row (a table without rows gets one). False, with nothing stored, for an
+// empty password or when the hash cannot be made.
+bool StoreAdministratorPassword(platform::dao::Database& database, std::string_view password);
+
 }  // namespace zefa

@@ -38,14 +38,14 @@ std::string DescribeIncompleteSiteDatabase(Database& database) {
   return std::string();
 }
 
-std::vector<std::string> LoadBlockedSites(Database& database) {
-  std::vector<std::string> blocked;
-  Recordset rs = database.OpenRecordset(table::BlockedSites, dbOpenTable, dbReadOnly);
+std::vector<std::string> FieldInTableOrder(Database& database, std::string_view table, std::string_view field) {
+  std::vector<std::string> values;
+  Recordset rs = database.OpenRecordset(table, dbOpenTable, dbReadOnly);
   if (rs.RecordCount() > 0) {
-    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) blocked.push_back(rs.Text(field::URLs));
+    for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) values.push_back(rs.Text(field));
   }
   rs.Close();
-  return blocked;
+  return values;
 }
 
 bool HistoryStep(Database& database, std::string_view currentURL, std::string_view currentTitle) {

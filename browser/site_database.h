@@ -58,12 +58,24 @@ inline platform::dao::Database OpenSiteDatabase(std::string_view path) {
   return platform::dao::Workspace::Default().OpenDatabase(path);
 }
 
+// What the user is told when an operation on the site database failed; the
+// window that tried goes on.
+inline std::string DatabaseFailureMessage(std::string_view path, std::string_view reason) {
+  return "The site database \"" + std::string(path) + "\" cannot be used.\n\n" + std::string(reason);
+}
+
 // What is wrong with an opened site database: a missing table or field; empty
 // when the five tables are complete.
 std::string DescribeIncompleteSiteDatabase(platform::dao::Database& database);
 
+// One field of every row of a table, in stored order, exactly as stored.
+std::vector<std::string> FieldInTableOrder(platform::dao::Database& database, std::string_view table,
+                                           std::string_view field);
+
 // "Blocked Sites"."URLs" of every row, in stored order, exactly as stored.
-std::vector<std::string> LoadBlockedSites(platform::dao::Database& database);
+inline std::vector<std::string> LoadBlockedSites(platform::dao::Database& database) {
+  return FieldInTableOrder(database, table::BlockedSites, field::URLs);
+}
 
 // The history step on "Lists": true (TitleFound) when an "H" row with this
 // address or this name exists; otherwise a new "H" row is added.

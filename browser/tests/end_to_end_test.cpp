@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "forwarding_backend.h"
 #include "frm_zefa.h"
 #include "navigation_filter.h"
 #include "platform/com/activex_host.h"
@@ -33,43 +34,21 @@ constexpr const char* kRefused =
     "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
 constexpr unsigned kFinish = WM_USER + 77;
 
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
+using testing::UnderCi;
 
 // The real backend, except that message boxes are answered here (and kept),
 // so that the session runs without a person.
-class AnsweringBackend : public Backend {
+class AnsweringBackend : public testing::ForwardingBackend {
  public:
-  explicit AnsweringBackend(Backend& real) : real_(real) {}
-  const char* Name() const override { return real_.Name(); }
-  void Attach(Window& w) override { real_.Attach(w); }
-  void Detach(Window& w) override { real_.Detach(w); }
-  void Show(Window& w) override { real_.Show(w); }
-  void Hide(Window& w) override { real_.Hide(w); }
-  void RunModal(Window& w) override { real_.RunModal(w); }
+  using ForwardingBackend::ForwardingBackend;
   int MessageBox(const MessageBoxRequest& request) override {
     boxes.push_back(request.caption + ": " + request.text);
     if (onBox) onBox();
     return IDOK;
   }
-  std::optional<std::string> OpenFile(const OpenFileRequest& r) override { return real_.OpenFile(r); }
-  int TrackPopupMenu(Window& owner, const Menu& menu, Point screen) override {
-    return real_.TrackPopupMenu(owner, menu, screen);
-  }
-  void SetWaitCursor(bool on) override { real_.SetWaitCursor(on); }
-  void Beep(unsigned type) override { real_.Beep(type); }
-  Size ScreenSize() const override { return real_.ScreenSize(); }
-  Point CursorPos() const override { return real_.CursorPos(); }
-  std::uint64_t TickCount() const override { return real_.TickCount(); }
-  int Pump() override { return real_.Pump(); }
 
   std::vector<std::string> boxes;
   std::function<void()> onBox;
-
- private:
-  Backend& real_;
 };
 
 // python3's web server on a free port of 127.0.0.1, serving one folder.
