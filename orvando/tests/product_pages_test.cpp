@@ -59,6 +59,14 @@ class ProductPages : public WizardTest {
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? std::optional<DWORD>(value) : std::nullopt;
   }
+  // The dialogue of a one-diskette Vantor build.
+  void ExpectVantorBuild() {
+    host_.ExpectMessageBox("Insert diskette for 'Vantor'.\nPress OK to continue...");
+    host_.ExpectWindow("CProgressDialog", [](User&) {});
+    host_.ExpectMessageBox(
+        "Orvando has successfully built the diskette for Vantor.\n\nRemove the disk from the drive and label it 'Vantor "
+        "bootable disk'.");
+  }
   void ClearSettings() { RegDeleteTree(HKEY_CURRENT_USER, "Software\\Orvando v1.0\\Orvando\\" + kAuxSection); }
 };
 
@@ -226,11 +234,7 @@ TEST_F(ProductPages, BuildFromTheDiskettePreparationPage) {
     EXPECT_TRUE(u.Sheet()->BackEnabled());
     EXPECT_FALSE(u.Sheet()->FinishEnabled());
     u.Select(1120, 0);
-    host_.ExpectMessageBox("Insert diskette for 'Vantor'.\nPress OK to continue...");
-    host_.ExpectWindow("CProgressDialog", [](User&) {});
-    host_.ExpectMessageBox(
-        "Orvando has successfully built the diskette for Vantor.\n\nRemove the disk from the drive and label it 'Vantor "
-        "bootable disk'.");
+    ExpectVantorBuild();
     ASSERT_TRUE(u.Click(1073));
     EXPECT_EQ(CFloppyBuilder::Object->m_nDrive, 1);
     EXPECT_TRUE(u.Sheet()->FinishEnabled());
@@ -258,11 +262,7 @@ TEST_F(ProductPages, FinishEndsTheWizardAfterABuild) {
   bool finished = false;
   RunApp({"/Build:B"}, [&](User& u) {
     ASSERT_TRUE(u.Next());
-    host_.ExpectMessageBox("Insert diskette for 'Vantor'.\nPress OK to continue...");
-    host_.ExpectWindow("CProgressDialog", [](User&) {});
-    host_.ExpectMessageBox(
-        "Orvando has successfully built the diskette for Vantor.\n\nRemove the disk from the drive and label it 'Vantor "
-        "bootable disk'.");
+    ExpectVantorBuild();
     ASSERT_TRUE(u.Click(1073));
     finished = u.Finish();
   });
