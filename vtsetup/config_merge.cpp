@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "boot_ini.h"
 #include "hide_records.h"
 #include "vantor_install.h"
 
@@ -161,8 +162,10 @@ void CleanupOnLoad() {
     if (block.IsPresent()) PurgeRemovedItems(block);
   for (DRIVE_BLOCK& block : g_DriveBlocks)
     if (block.IsPresent()) DropVanishedHideRecords(block);
-  // The boot.ini clean-ups (split items whose entry is gone, split files no
-  // item names) join here with the boot.ini split.
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) PruneSplitItems(block);
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) RestoreBootIni(block);
 }
 
 }  // namespace vtsetup

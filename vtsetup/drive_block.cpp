@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "boot_ini.h"
 #include "hide_records.h"
 #include "os_kind.h"
 #include "vantor_install.h"
@@ -451,6 +452,15 @@ std::uint16_t FreeSplitSuffix(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& ite
 
 // ---------------------------------------------------------------------------
 // Detected configurations
+
+int ItemDriveLetter(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  return PartitionDriveLetter(block.geometry, item.start);
+}
+
+void RestoreAllBootIni() {
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) RestoreBootIni(block);
+}
 
 bool IsDetectedAt(const DRIVE_BLOCK& block, std::uint32_t lba) {
   return AnyConfig(block, [&](const OSDB_ENTRY_EX& c) { return ItemLba(c) == lba; });

@@ -151,6 +151,11 @@ bool IsDetectedAt(const DRIVE_BLOCK& block, std::uint32_t lba);
 std::size_t CountMatchingConfigs(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
 bool IsCopyNumberUsed(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char c1, char c2);
 bool IsSplittable(const OSDB_ENTRY_EX& configuration);
+// The drive letter (3-26 for C:-Z:) of the item's partition; any other value
+// means none (boot_ini.h).
+int ItemDriveLetter(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
+// The boot.ini clean-up (RestoreBootIni) on every present block.
+void RestoreAllBootIni();
 bool HasSplittableConfigurations();
 
 // ---------------------------------------------------------------------------

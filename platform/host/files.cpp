@@ -26,7 +26,8 @@ namespace {
 
 struct VolumeTable {
   std::mutex mutex;
-  std::map<std::string, VolumeFactory> factories{{"folder", detail::MakeFolderVolume}};
+  std::map<std::string, VolumeFactory> factories{
+      {"folder", detail::MakeFolderVolume}, {"partition", detail::MakePartitionVolume}};
   std::map<char, std::shared_ptr<Volume>> cache;
 };
 

@@ -37,5 +37,7 @@ std::optional<ResolvedPath> ResolveWindowsPath(std::string_view path, bool wildc
 
 // The host folder volume (drive kind "folder").
 std::shared_ptr<Volume> MakeFolderVolume(const DriveSpec& drive);
+// Files on a lettered partition of a BIOS disk (partition_volume.cpp).
+std::shared_ptr<Volume> MakePartitionVolume(const DriveSpec& drive);
 
 }  // namespace platform::detail

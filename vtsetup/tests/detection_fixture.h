@@ -53,9 +53,14 @@ class DetectionTest : public ::testing::Test {
   void Attach(const fixtures::DiskImage& disk) {
     UnloadDiskLibrary();
     ASSERT_TRUE(disk.Save(Temp("disk0.img")));
+    LoadMachine("[os]\nfamily=NT\nversion=5.1\n[disks]\n0x80=disk0.img\n[drives]\nC=c\n");
+  }
+
+  // Makes `machineText` the machine (C: the folder "c" of the test) and loads
+  // the disk-access library; the current folder is then C:.
+  void LoadMachine(const std::string& machineText) {
     std::filesystem::create_directories(Temp("c"));
-    platform::Machine::LoadFromText("[os]\nfamily=NT\nversion=5.1\n[disks]\n0x80=disk0.img\n[drives]\nC=c\n",
-                                    folder.Path());
+    platform::Machine::LoadFromText(machineText, folder.Path());
     ForgetPlatformCode();
     auto dist = platform::WindowsPathOf(VTSETUP_DIST_DIR);
     ASSERT_TRUE(dist);

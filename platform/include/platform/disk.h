@@ -47,7 +47,9 @@ std::optional<DiskGeometry> GetDiskGeometry(unsigned biosDrive);
 bool ReadDiskSectors(unsigned biosDrive, std::uint64_t lba, std::uint32_t count, Bytes buffer);
 bool WriteDiskSectors(unsigned biosDrive, std::uint64_t lba, std::uint32_t count, ConstBytes data);
 
-// Drive letters given to partitions ("partition:" drives of the machine).
+// Drive letters given to partitions ("partition:" drives of the machine). The
+// files layer opens files on those that hold a FAT12/16 file system (others
+// give ERROR_UNRECOGNIZED_MEDIA).
 struct PartitionLocation {
   unsigned biosDrive = 0;
   std::uint64_t startLba = 0;
