@@ -62,7 +62,8 @@ class ProductPages : public WizardTest {
   // The dialogue of a one-diskette Vantor build.
   void ExpectVantorBuild() {
     host_.ExpectMessageBox("Insert diskette for 'Vantor'.\nPress OK to continue...");
-    host_.ExpectWindow("CProgressDialog", [](User&) {});
+    // The copy dialog carries the wizard's title prefix.
+    host_.ExpectWindow("CProgressDialog", [](User& u) { EXPECT_EQ(u.Win().Caption(), "Vantor - Copying Files"); });
     host_.ExpectMessageBox(
         "Orvando has successfully built the diskette for Vantor.\n\nRemove the disk from the drive and label it 'Vantor "
         "bootable disk'.");
