@@ -272,5 +272,30 @@ TEST_F(ProductPages, FinishEndsTheWizardAfterABuild) {
   EXPECT_EQ(CFloppyBuilder::Object, nullptr);
 }
 
+// The demonstration installation that scripts/run lays out beside the program folder.
+TEST_F(ProductPages, DemonstrationInstallationBuildsItsDiskettes) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+  std::filesystem::copy(std::filesystem::path(PROJECT_SOURCE_ROOT) / "orvando" / "data" / "demo", Host("c/ORV"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  Mkfs("a.img");
+  RunApp({}, [&](User& u) {
+    EXPECT_EQ(testing::TheSheet().m_nInstalled, 2);
+    u.Check(1008);
+    ASSERT_TRUE(u.Next());
+    EXPECT_EQ(u.Text(1118), "A diskette with the partitioning tool.\nUse it to look at the partitions of the first hard disk.");
+    ASSERT_TRUE(u.Next());
+    host_.ExpectMessageBox("Insert diskette for 'Sectora'.\nPress OK to continue...");
+    host_.ExpectWindow("CProgressDialog", [](User&) {});
+    host_.ExpectMessageBox(
+        "Orvando has successfully built the diskette for Sectora.\n\nRemove the disk from the drive and label it "
+        "'Sectora bootable disk'.");
+    ASSERT_TRUE(u.Click(1073));
+    EXPECT_TRUE(u.Finish());
+  });
+  EXPECT_EQ(host_.Verify(), "");
+  EXPECT_TRUE(FsckClean("a.img"));
+  EXPECT_EQ(ReadWholeFile("A:\\README.TXT"), ReadHost("c/ORV/SC/README.TXT"));
+}
+
 }  // namespace
 }  // namespace orvando
