@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -514,11 +515,21 @@ bool WriteWholeFileAtomically(std::string_view path, std::string_view contents) 
   if (!st && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
   if (st && (IsFolder(*st) || IsReadOnly(*st))) return Fail(ERROR_ACCESS_DENIED);
 
+  // The temporary name is a valid 8.3 name, so the same replace works on a
+  // diskette's FAT volume; CreateNew makes a name taken by someone else
+  // (another process, a stale leftover) a retry, never an overwrite.
   static std::atomic<unsigned> counter{0};
   VolumePath temp = r->parts;
-  temp.back() = "~" + temp.back() + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
   std::uint32_t attributes = st ? (st->attributes & kSettableAttributes) : 0;
-  std::unique_ptr<OpenFile> out = r->volume->Open(temp, FileAccess::Write, FileDisposition::CreateNew, attributes);
+  std::unique_ptr<OpenFile> out;
+  for (int attempt = 0; attempt < 64 && !out; ++attempt) {
+    char name[16];
+    unsigned tag = (static_cast<unsigned>(getpid()) * 2654435761u + counter++) & 0xFFFFFFu;
+    std::snprintf(name, sizeof name, "~W%06X.TMP", tag);
+    temp.back() = name;
+    out = r->volume->Open(temp, FileAccess::Write, FileDisposition::CreateNew, attributes);
+    if (!out && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
   if (!out) return false;
   std::size_t done = 0;
   bool ok = out->Write(ConstBytes(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), done);

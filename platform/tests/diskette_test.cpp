@@ -85,6 +85,12 @@ TEST_F(Diskette, FormatThenFillThroughTheFilesApi) {
   EXPECT_FALSE(DeleteFile("A:\\NET\\PROTOCOL.INI"));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(ReadWholeFile("a:\\CONFIG.SYS"), "DEVICE=HIMEM.SYS\r\n");
+  // A whole-file replace (as the ini functions write) works on a diskette too
+  // and leaves no temporary file behind.
+  ASSERT_TRUE(WriteWholeFileAtomically("A:\\NET\\NETWORK.INI", "[net]\r\n")) << GetLastError();
+  ASSERT_TRUE(WriteWholeFileAtomically("A:\\NET\\NETWORK.INI", "[net]\r\nx=1\r\n")) << GetLastError();
+  EXPECT_EQ(ReadWholeFile("A:\\NET\\NETWORK.INI"), "[net]\r\nx=1\r\n");
+  ASSERT_TRUE(DeleteFile("A:\\NET\\NETWORK.INI"));
   // The copy keeps the source's time, to FAT's two seconds.
   FindData src, dst;
   ASSERT_TRUE(FindHandle::First("C:\\src\\CONFIG.SYS", src).IsOpen());
