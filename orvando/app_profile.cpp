@@ -32,9 +32,16 @@ class Key {
 
 }  // namespace
 
-std::string ProfileKey() {
-  return "Software\\" + std::string(LoadString(IDS_REGISTRY_KEY)) + "\\" + std::string(LoadString(IDS_APP_TITLE));
+namespace {
+std::string& RegistryKeyName() {
+  static std::string key(LoadString(IDS_REGISTRY_KEY));
+  return key;
 }
+}  // namespace
+
+void SetRegistryKey(std::string_view key) { RegistryKeyName() = std::string(key); }
+
+std::string ProfileKey() { return "Software\\" + RegistryKeyName() + "\\" + std::string(LoadString(IDS_APP_TITLE)); }
 
 std::string ClassSection(std::string_view className) { return "class " + std::string(className); }
 

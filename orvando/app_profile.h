@@ -12,8 +12,10 @@
 
 namespace orvando {
 
-// "Software\Orvando v1.0\Orvando", below HKEY_CURRENT_USER.
+// "Software\<registry key>\Orvando", below HKEY_CURRENT_USER.
 std::string ProfileKey();
+// The application sets the registry key at start (string 12); until then it is string 12 too.
+void SetRegistryKey(std::string_view key);
 // "class " followed by the class name: the section of a class's settings.
 std::string ClassSection(std::string_view className);
 

@@ -4,6 +4,7 @@
 
 #include "file_utils.h"
 #include "messages.h"
+#include "ovw_sheet.h"
 #include "platform/core/error.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
@@ -15,7 +16,6 @@ namespace orvando {
 using namespace platform;
 namespace ui = platform::ui;
 
-std::string g_TitlePrefix;
 
 namespace {
 
@@ -229,7 +229,8 @@ void CProgressDialog::OnInitDialog() {
   fileText.SetText("");
   totalText.SetText("");
   m_Dialog.Get<ui::Animation>(IDC_COPY_ANIMATION).Open(ui::Image{.resource = IDR_COPY_CLIP});
-  m_Dialog.SetCaption(g_TitlePrefix + m_Dialog.Spec().caption);
+  // The wizard's title prefix (none when no wizard runs).
+  m_Dialog.SetCaption((COvwSheet::Object ? COvwSheet::Object->m_TitlePrefix : std::string()) + m_Dialog.Spec().caption);
 
   m_Job.window = m_Dialog.Target();
   try {

@@ -37,9 +37,6 @@ enum : int {
   IDD_CANCELLING = 153,
 };
 
-// The wizard sheet's title prefix, put before the copy dialog's caption.
-extern std::string g_TitlePrefix;
-
 // The worker's parameter block, owned by the dialog. Paths are full before
 // the worker starts: it never looks at the current directory.
 struct CopyJob {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "orvando_fixture.h"
+#include "ovw_sheet.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"
 #include "platform/files.h"
@@ -163,7 +164,8 @@ class CopyDialog : public OrvandoTest {};
 TEST_F(CopyDialog, RunsToTheEndAndShowsFullBars) {
   WriteHost("c/src/A.BIN", Pattern(70000, 1));
   WriteHost("c/src/B.BIN", Pattern(5, 2));
-  g_TitlePrefix = "Sectora";
+  COvwSheet sheet(0);
+  sheet.m_TitlePrefix = "Sectora";
   std::string caption, fileText, totalText, pathText;
   int fileBar = -1, fileMax = -1, totalBar = -1;
   host_.ExpectWindow("CProgressDialog", [&](User& u) {
@@ -179,7 +181,6 @@ TEST_F(CopyDialog, RunsToTheEndAndShowsFullBars) {
   std::filesystem::create_directories(Host("c/dst"));
   CProgressDialog dialog("C:\\src\\", "C:\\dst", nullptr);
   EXPECT_EQ(dialog.DoModal(), 1);
-  g_TitlePrefix.clear();
   EXPECT_EQ(caption, "Sectora - Copying Files");
   EXPECT_EQ(fileText, "100% file copy complete");
   // Sizes count in whole 512-byte units, so the total bar stops short of the end.

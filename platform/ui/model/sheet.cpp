@@ -87,6 +87,11 @@ void PropertySheet::SetFinishText(std::string text) {
 
 void PropertySheet::PressButton(int button) { pending_.push_back(button); }
 
+void PropertySheet::EnableCancel(bool enabled) {
+  cancel_ = enabled;
+  NotifyWindow(Property::Buttons);
+}
+
 bool PropertySheet::Activate(int index, int direction) {
   if (direction == 0) direction = +1;
   for (int i = index; i >= 0 && i < PageCount(); i += direction) {
@@ -251,7 +256,7 @@ bool PropertySheet::UserFinish() {
 }
 
 bool PropertySheet::UserCancel() {
-  if (!AcceptsInput()) return false;
+  if (!AcceptsInput() || !cancel_) return false;
   pending_.insert(pending_.begin(), PSBTN_CANCEL);
   RunPendingPresses();
   return true;

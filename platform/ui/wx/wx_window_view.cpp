@@ -392,6 +392,7 @@ void WindowView::UpdateSheetButtons() {
   if (!sheet || !sheet->IsWizard() || !next_) return;
   unsigned flags = sheet->WizardButtons();
   back_->Enable(sheet->BackEnabled());
+  if (cancel_) cancel_->Enable(sheet->CancelEnabled());
   bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
   wxString label = finish ? Wx(sheet->FinishText()) : wxString("&Next >");
   if (next_->GetLabel() != label) next_->SetLabel(label);

@@ -106,6 +106,9 @@ class PropertySheet : public Window {
   const std::string& FinishText() const { return finishText_; }
   // Queued; acts after the running handler returns (PSBTN_* in constants.h).
   void PressButton(int button);
+  // The sheet's Cancel button (enabled until a page disables it); disabled, it takes no clicks.
+  void EnableCancel(bool enabled);
+  bool CancelEnabled() const { return cancel_; }
 
   // The user's side (backends and the scripted user). False when the button
   // is disabled or the sheet takes no input.
@@ -140,6 +143,7 @@ class PropertySheet : public Window {
   unsigned buttons_ = PSWIZB_BACK | PSWIZB_NEXT;
   std::string finishText_ = "Finish";
   bool help_ = false;
+  bool cancel_ = true;
   std::vector<int> pending_{};
   bool running_presses_ = false;
   friend class Page;

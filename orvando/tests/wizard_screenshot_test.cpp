@@ -1,0 +1,66 @@
+// The first page of the wizard in a real window, pictured for people to look
+// at (PROJECT_SCREENSHOT_DIR). Needs a display: skipped without one, failed
+// without one under CI.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/real_windows.h"
+#include "wizard_fixture.h"
+
+namespace orvando {
+namespace {
+
+namespace ui = platform::ui;
+using testing::WizardTest;
+
+constexpr unsigned kTakePicture = ui::WM_USER + 77;
+
+TEST_F(WizardTest, FirstPageInARealWindow) {
+  Install({0, 1, 2, 3, 4, 5});
+  // GTK keeps its own settings in memory during tests.
+  setenv("GSETTINGS_BACKEND", "memory", 0);
+  if (!ui::UseRealWindows()) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::strcmp(ci, "true") == 0) FAIL() << "no X display for the window test (run it under xvfb-run)";
+    GTEST_SKIP() << "no X display; run under xvfb-run for the window test";
+  }
+  g_ProgramFolder = "C:\\ORV\\PROG";
+  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
+  std::filesystem::path out = dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(out);
+  const std::filesystem::path picture = out / "orvando_initial_page.png";
+  std::filesystem::remove(picture);
+
+  bool saved = false;
+  int activeId = 0;
+  std::string caption;
+  {
+    COvwSheet sheet(0);
+    sheet.CheckInstalledProducts();
+    sheet.On(ui::Event::Load, [&](ui::EventArgs&) { sheet.Post(kTakePicture); });
+    sheet.OnMessage(kTakePicture, [&](const ui::Message&) -> std::intptr_t {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ui::DoEvents();
+      saved = ui::SaveWindowPicture(sheet, picture.string());
+      activeId = sheet.ActivePage() ? sheet.ActivePage()->TemplateId() : 0;
+      caption = sheet.Caption();
+      sheet.EndModal(ui::IDCANCEL);
+      return 0;
+    });
+    EXPECT_EQ(sheet.RunModal(), ui::IDCANCEL);
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(activeId, 131);
+  EXPECT_EQ(caption, "Orvando - Initial page");
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+}
+
+}  // namespace
+}  // namespace orvando
