@@ -1,5 +1,7 @@
 #include "later_dialogs.h"
 
+#include "password_dlgs.h"
+
 namespace vtsetup {
 
 namespace {
@@ -14,8 +16,8 @@ LaterDialogs NothingYet() {
   d.newOsWizard = [](Owner) {};
   d.options = [](Owner, bool) {};
   d.properties = [](Owner, OSDB_ENTRY_EX&) {};
-  d.passwords = [](Owner) {};
-  d.itemPassword = [](Owner, OSDB_ENTRY_EX&) {};
+  d.passwords = [](Owner owner) { CPasswordSettingDlg(&owner).DoModal(); };
+  d.itemPassword = [](Owner owner, OSDB_ENTRY_EX& c) { ChangeItemPassword(c, &owner); };
   d.about = [](Owner) {};
   d.help = [](Owner) {};
   d.listCommand = [](Owner, int) {};

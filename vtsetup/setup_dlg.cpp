@@ -509,7 +509,10 @@ void CSetupDlg::OnRename() {
   if (row >= 0) m_pActiveList->List().EditLabel(row);
 }
 
-void CSetupDlg::OnPasswords() { Later().passwords(wnd_); }
+void CSetupDlg::OnPasswords() {
+  Later().passwords(wnd_);
+  FillLists();
+}
 
 void CSetupDlg::OnProperties() {
   if (OSDB_ENTRY_EX* c = RowConfiguration(SelectedData())) {
