@@ -1,6 +1,8 @@
 #include "later_dialogs.h"
 
+#include "options_dlg.h"
 #include "password_dlgs.h"
+#include "setup_resources.h"
 
 namespace vtsetup {
 
@@ -14,7 +16,12 @@ LaterDialogs NothingYet() {
   d.activate = [](Owner, int&) { return platform::ui::IDCANCEL; };
   d.deactivate = [](Owner) {};
   d.newOsWizard = [](Owner) {};
-  d.options = [](Owner, bool) {};
+  d.options = [](Owner owner, bool sheet) {
+    if (sheet)
+      COptionsSheet(IDS_OPTIONS_CAPTION, &owner).RunModal();
+    else
+      COptionsDlg(&owner).DoModal();
+  };
   d.properties = [](Owner, OSDB_ENTRY_EX&) {};
   d.passwords = [](Owner owner) { CPasswordSettingDlg(&owner).DoModal(); };
   d.itemPassword = [](Owner owner, OSDB_ENTRY_EX& c) { ChangeItemPassword(c, &owner); };

@@ -9,7 +9,7 @@ namespace vtsetup {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 34> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 41> kStrings{{
     {IDS_NAME, "Name"},
     {IDS_LABEL, "Label"},
     {IDS_LOGICAL, "Logical"},
@@ -26,6 +26,13 @@ constexpr std::array<std::pair<int, std::string_view>, 34> kStrings{{
     {IDS_SIZE, "Size"},
     {IDS_TOO_MANY_CONFIGURATIONS, "Too many configurations."},
     {IDS_INCORRECT_PASSWORD, "Incorrect password"},
+    {IDS_DRIVE_0, "Drive 0"},
+    {IDS_DRIVE_0 + 1, "Drive 1"},
+    {IDS_DRIVE_0 + 2, "Drive 2"},
+    {IDS_DRIVE_0 + 3, "Drive 3"},
+    {IDS_OPTIONS_CAPTION, "Vantor options"},
+    {IDS_DRIVE, "Drive"},
+    {IDS_NONE, "None"},
     {IDS_CONFIRM_ACTIVATION, "Confirm Vantor activation on hard drive %c"},
     {IDS_APPLY_BEFORE_QUIT, "Do you want to apply changes to Vantor configuration before quit?"},
     {IDS_INVALID_STILL_PRESENT, "Invalid configurations are still present. Do you want to correct it NOW?"},
