@@ -2,6 +2,7 @@
 
 #include "options_dlg.h"
 #include "password_dlgs.h"
+#include "properties_dlg.h"
 #include "setup_resources.h"
 
 namespace vtsetup {
@@ -22,7 +23,7 @@ LaterDialogs NothingYet() {
     else
       COptionsDlg(&owner).DoModal();
   };
-  d.properties = [](Owner, OSDB_ENTRY_EX&) {};
+  d.properties = [](Owner owner, OSDB_ENTRY_EX& c) { CPropertiesDlg(&owner).Run(c); };
   d.passwords = [](Owner owner) { CPasswordSettingDlg(&owner).DoModal(); };
   d.itemPassword = [](Owner owner, OSDB_ENTRY_EX& c) { ChangeItemPassword(c, &owner); };
   d.about = [](Owner) {};
