@@ -52,11 +52,8 @@ std::vector<ControlSpec> OptionControls() {
 
 // The default-list text of configuration c on drive d.
 std::string DefaultEntryText(int d, const OSDB_ENTRY_EX& c) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%.2u", static_cast<unsigned>(c.partition & ~kLogicalBit & 0xFF));
-  return LoadStringResource(IDS_DRIVE) + " " + static_cast<char>('0' + d) + ",  " +
-         LoadStringResource((c.partition & kLogicalBit) != 0 ? IDS_LOGICAL : IDS_PRIMARY) + " " + number + ":  " +
-         ConfigurationName(c);
+  return LoadStringResource(IDS_DRIVE) + " " + static_cast<char>('0' + d) + ",  " + PartitionKindText(c) + " " +
+         PartitionNumberText(c) + ":  " + ConfigurationName(c);
 }
 
 void ShowPasswordState(ui::Window& wnd, bool hasPassword) {

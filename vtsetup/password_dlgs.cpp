@@ -120,6 +120,16 @@ ui::WindowSpec PasswordSettingDialogSpec() {
   return spec;
 }
 
+std::string PartitionKindText(const OSDB_ENTRY& item) {
+  return LoadStringResource((item.partition & kLogicalBit) != 0 ? IDS_LOGICAL : IDS_PRIMARY);
+}
+
+std::string PartitionNumberText(const OSDB_ENTRY& item) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%.2u", static_cast<unsigned>(item.partition & ~kLogicalBit & 0xFF));
+  return number;
+}
+
 bool HasItemPassword(const OSDB_ENTRY& item) {
   return std::any_of(item.sealBody.begin(), item.sealBody.begin() + PASSWORD_SIZE,
                      [](std::uint8_t b) { return b != 0; });
@@ -257,10 +267,8 @@ void CPasswordListCtrl::Fill() {
       int row = list_.InsertItem(list_.ItemCount(), ConfigurationName(c), HasItemPassword(c) ? 1 : 0,
                                  reinterpret_cast<std::intptr_t>(&c));
       list_.SetItemText(row, 1, std::string(1, static_cast<char>('0' + d)));
-      list_.SetItemText(row, 2, LoadStringResource((c.partition & kLogicalBit) != 0 ? IDS_LOGICAL : IDS_PRIMARY));
-      char number[8];
-      std::snprintf(number, sizeof number, "%.2u", static_cast<unsigned>(c.partition & ~kLogicalBit & 0xFF));
-      list_.SetItemText(row, 3, number);
+      list_.SetItemText(row, 2, PartitionKindText(c));
+      list_.SetItemText(row, 3, PartitionNumberText(c));
     }
   }
   if (previous >= 0 && list_.ItemCount() > 0) list_.Select(std::min(previous, list_.ItemCount() - 1));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "drive_block.h"
@@ -31,6 +32,10 @@ inline constexpr int ICON_PASSWORD = 151;
 platform::ui::WindowSpec OldPasswordDialogSpec();
 platform::ui::WindowSpec NewPasswordDialogSpec();
 platform::ui::WindowSpec PasswordSettingDialogSpec();
+
+// "Primary" or "Logical" and the partition's number ("%.2u") as the dialogs show them.
+std::string PartitionKindText(const OSDB_ENTRY& item);
+std::string PartitionNumberText(const OSDB_ENTRY& item);
 
 // Either password word of the item is set.
 bool HasItemPassword(const OSDB_ENTRY& item);

@@ -1,7 +1,6 @@
 #include "properties_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "config_lists.h"
@@ -20,7 +19,6 @@ using ui::EventArgs;
 namespace {
 
 constexpr int kStatic = -1;
-constexpr std::uint8_t kLogicalBit = 0x80;
 constexpr std::uint8_t kTemporarySlot = 1;
 
 std::string TrimmedName(const std::string& text) {
@@ -131,10 +129,7 @@ void CPropertiesDlg::OnInitDialog() {
   wnd_.At(IDC_PROPERTIES_HIDE).SetEnabled(false);
   wnd_.At(IDC_PROPERTIES_UNHIDE).SetEnabled(false);
   wnd_.At(IDC_PROPERTIES_DISK).SetText(std::string(1, static_cast<char>('0' + c.drive)));
-  char number[8];
-  std::snprintf(number, sizeof number, "%.2u", static_cast<unsigned>(c.partition & ~kLogicalBit & 0xFF));
-  wnd_.At(IDC_PROPERTIES_TYPE)
-      .SetText(LoadStringResource((c.partition & kLogicalBit) != 0 ? IDS_LOGICAL : IDS_PRIMARY) + " " + number);
+  wnd_.At(IDC_PROPERTIES_TYPE).SetText(PartitionKindText(c) + " " + PartitionNumberText(c));
   std::uint8_t fs = c.fsCode != 0 ? c.fsCode : (c.partitionRecord != nullptr ? c.partitionRecord->fsCode : 0);
   wnd_.At(IDC_PROPERTIES_FILE_SYSTEM).SetText(std::string(FsCodeName(fs)));
   wnd_.At(IDC_PROPERTIES_OS).SetText(std::string(OsKindName(c.kind)));
