@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "network_pages.h"
 #include "pending_pages.h"
 #include "platform/ui/sheet.h"
 #include "product_pages.h"
