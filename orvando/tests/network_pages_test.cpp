@@ -210,7 +210,7 @@ TEST_F(NetworkPages, SetupPageChecksItsEntries) {
     ASSERT_TRUE(u.Next());
     ASSERT_EQ(ActiveId(u), 138);
     ASSERT_NE(Builder().m_pProtocol, nullptr);
-    EXPECT_EQ(Builder().m_pProtocol->m_szComputerName, "PC02");
+    EXPECT_EQ(Builder().m_pProtocol->m_szComputerName, "PC2");
     EXPECT_EQ(DottedAddress(Builder().m_pProtocol->m_Ipaddress), "10.0.0.9");
     EXPECT_EQ(DottedAddress(Builder().m_pProtocol->m_Netmask), "255.255.255.0");
     EXPECT_EQ(Setting(kAutoAssign), 1u);
@@ -339,6 +339,38 @@ TEST_F(NetworkPages, UnsavedConfigurationIsOfferedAtNext) {
     u.Cancel();
   });
   EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(NetworkPages, MasterDisketteBuiltThroughThePages) {
+  REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mtype");
+  Mkfs("a.img");
+  Store("Office", "PC01", "10.0.0.5");
+  std::vector<std::string> boxes;
+  RunApp({"/Build:M"}, [&](User& u) {
+    LoadThroughPages(u, 0);
+    u.Check(1019);
+    u.Check(1021);
+    ASSERT_TRUE(u.Next());
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 132);
+    host_.ExpectMessageBox("Insert diskette for 'Network Imagora Master'.\nPress OK to continue...");
+    host_.ExpectWindow("CProgressDialog", [](User&) {});
+    host_.ExpectMessageBox([&](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return ui::IDOK;
+    });
+    ASSERT_TRUE(u.Click(1073));
+    // Counted up for the next diskette.
+    EXPECT_EQ(Builder().m_pProtocol->m_szComputerName, "PC2");
+    EXPECT_EQ(DottedAddress(Builder().m_pProtocol->m_Ipaddress), "10.0.0.6");
+    u.Finish();
+  });
+  EXPECT_EQ(host_.Verify(), "");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Orvando has successfully built the diskette for Network Imagora Master."), std::string::npos);
+  EXPECT_TRUE(FsckClean("a.img"));
+  EXPECT_EQ(Mtools("mtype", "a.img", "::/WATTCP.CFG").output, "hostname=PC01\nmy_ip=10.0.0.5\nnetmask=255.255.0.0\n");
+  EXPECT_EQ(Mtools("mtype", "a.img", "::/E100B.DOS").output, testing::kNdisImage);
 }
 
 TEST_F(NetworkPages, SettingImagesByStringId) {
