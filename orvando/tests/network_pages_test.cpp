@@ -210,7 +210,7 @@ TEST_F(NetworkPages, SetupPageChecksItsEntries) {
     ASSERT_TRUE(u.Next());
     ASSERT_EQ(ActiveId(u), 138);
     ASSERT_NE(Builder().m_pProtocol, nullptr);
-    EXPECT_EQ(Builder().m_pProtocol->m_szComputerName, "PC2");
+    EXPECT_EQ(Builder().m_pProtocol->m_szComputerName, "PC02");
     EXPECT_EQ(DottedAddress(Builder().m_pProtocol->m_Ipaddress), "10.0.0.9");
     EXPECT_EQ(DottedAddress(Builder().m_pProtocol->m_Netmask), "255.255.255.0");
     EXPECT_EQ(Setting(kAutoAssign), 1u);
