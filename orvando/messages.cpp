@@ -104,6 +104,9 @@ constexpr StringRow kStrings[] = {
     {IDS_SAVE_CONFIGURATION, "Configuration  is not saved. Do you want to save it?"},
     {IDS_BAD_NETMASK, "Bad  NET mask."},
     {IDS_BAD_COMPUTER_NAME, "Bad computer name."},
+    {IDS_NO_COMMAND_LINE, "You should enter driver command line before!"},
+    {IDS_BAD_PORT, "Bad I/O address value."},
+    {IDS_NO_DRIVER_PATH, "You should enter path to driver before. "},
     {IDS_REGISTRY_KEY, "Orvando v1.0"},
     {IDS_APP_TITLE, "Orvando"},
 };

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "driver_pages.h"
 #include "network_pages.h"
-#include "pending_pages.h"
 #include "platform/ui/sheet.h"
 #include "product_pages.h"
 

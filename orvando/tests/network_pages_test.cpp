@@ -373,6 +373,175 @@ TEST_F(NetworkPages, MasterDisketteBuiltThroughThePages) {
   EXPECT_EQ(Mtools("mtype", "a.img", "::/E100B.DOS").output, testing::kNdisImage);
 }
 
+std::vector<std::string> Entries(const ui::ListControl& list) {
+  std::vector<std::string> names;
+  for (const auto& item : list.Items()) names.push_back(item.text);
+  return names;
+}
+
+TEST_F(NetworkPages, DatabaseDriverWithFixedResources) {
+  RunApp({"/Build:M"}, [&](User& u) {
+    ASSERT_TRUE(u.Next());
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 139);
+    EXPECT_EQ(u.Win().Caption(), "Network Imagora Master - Driver selection page");
+    auto& makers = u.Get<ui::ListBox>(1020);
+    auto& drivers = u.Get<ui::ListBox>(1021);
+    EXPECT_EQ(Entries(makers), (std::vector<std::string>{"Acme Networks", "Nova Cards"}));
+    EXPECT_EQ(makers.ListIndex(), 0);
+    EXPECT_EQ(Entries(drivers), (std::vector<std::string>{"Acme 100 NDIS", "Acme Packet"}));
+    EXPECT_EQ(drivers.ListIndex(), 0);
+    u.Check(1024);
+    EXPECT_EQ(Entries(drivers), (std::vector<std::string>{"Acme 100 NDIS"}));
+    u.Select(1020, 1);
+    EXPECT_EQ(Entries(drivers), (std::vector<std::string>{"Nova PnP"}));
+    u.Select(1020, 0);
+    u.Check(1024, false);
+    u.Select(1021, 1);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 140);
+    ASSERT_NE(Builder().m_pDriver, nullptr);
+    EXPECT_EQ(Builder().m_pDriver->m_Drivername, "Acme Packet");
+    // Both lines: Plug and Play at first, the lists disabled.
+    EXPECT_TRUE(u.Get<ui::RadioButton>(1025).Value());
+    for (int id : {1028, 1029, 1042, 1044}) EXPECT_FALSE(u.IsEnabled(id)) << id;
+    u.Click(1046);
+    for (int id : {1028, 1029, 1042, 1044}) EXPECT_TRUE(u.IsEnabled(id)) << id;
+    EXPECT_EQ(u.Text(1028), "0");
+    EXPECT_EQ(u.Text(1029), "220");
+    u.Select(1029, 4);
+    u.Select(1028, 10);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 136);
+    EXPECT_EQ(Builder().m_pDriver->m_Port, 0x300);
+    EXPECT_EQ(Builder().m_pDriver->m_Irq, 10);
+    EXPECT_FALSE(Builder().m_pDriver->m_bPlugPlay);
+    EXPECT_EQ(GetProfileInt("class CNIC_type_selection_page", "m_NDIS", kUnset), 0u);
+    // Plug and Play again: no resources.
+    ASSERT_TRUE(u.Back());
+    ASSERT_EQ(ActiveId(u), 140);
+    u.Click(1025);
+    ASSERT_TRUE(u.Next());
+    EXPECT_EQ(Builder().m_pDriver->m_Port, -1);
+    EXPECT_EQ(Builder().m_pDriver->m_Irq, -1);
+    EXPECT_TRUE(Builder().m_pDriver->m_bPlugPlay);
+    // Back through the history to the mode page.
+    for (int id : {140, 139, 135}) {
+      ASSERT_TRUE(u.Back());
+      EXPECT_EQ(ActiveId(u), id);
+    }
+    u.Cancel();
+  });
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(NetworkPages, NdisFilterIsKeptForTheNextRun) {
+  for (int run = 0; run < 2; ++run) {
+    RunApp({"/Build:S"}, [&](User& u) {
+      ASSERT_TRUE(u.Next());
+      ASSERT_TRUE(u.Next());
+      ASSERT_EQ(ActiveId(u), 139);
+      EXPECT_EQ(u.Get<ui::CheckBox>(1024).Checked(), run == 1);
+      if (run == 0) u.Check(1024);
+      ASSERT_TRUE(u.Next());
+      u.Cancel();
+    });
+    EXPECT_EQ(host_.Verify(), "");
+  }
+  EXPECT_EQ(GetProfileInt("class CNIC_type_selection_page", "m_NDIS", kUnset), 1u);
+}
+
+TEST_F(NetworkPages, UserSuppliedDriver) {
+  WriteHost("c/drv/MYCARD.DOS", "MZ my card\r\n");
+  WriteHost("c/drv/MYPKT.COM", "MZ my packet\r\n");
+  RunApp({"/Build:M"}, [&](User& u) {
+    ASSERT_TRUE(u.Next());
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 139);
+    // "Have disk" leads to the user's driver although a driver is selected.
+    u.Click(1075);
+    ASSERT_EQ(ActiveId(u), 141);
+    EXPECT_EQ(Builder().m_pDriver, nullptr);
+    EXPECT_EQ(u.Text(1036), "NDIS");
+    EXPECT_TRUE(u.Get<ui::CheckBox>(1045).Checked());
+    EXPECT_EQ(u.Get<ui::ComboBox>(1028).ListIndex(), -1);
+    EXPECT_FALSE(u.IsEnabled(1028));
+    EXPECT_FALSE(u.IsEnabled(1034));
+    u.Check(1045, false);
+    EXPECT_EQ(u.Text(1028), "0");
+    EXPECT_EQ(u.Text(1029), "220");
+    EXPECT_TRUE(u.IsEnabled(1029));
+    u.Check(1045);
+    EXPECT_EQ(u.Get<ui::ComboBox>(1029).ListIndex(), -1);
+    EXPECT_FALSE(u.IsEnabled(1029));
+    // The path: none, one that does not exist.
+    ExpectBox("You should enter path to driver before. ");
+    u.Next();
+    EXPECT_EQ(u.Sheet()->ActivePage()->Focus(), &u.At(1033));
+    u.SetText(1032, " C:\\drv\\NONE.DOS ");
+    ExpectBox("File:\n\nC:\\drv\\NONE.DOS\n\nnot found!");
+    u.Next();
+    EXPECT_EQ(ActiveId(u), 141);
+    // Browsing with NDIS offers .dos files and names the driver after the file.
+    host_.ExpectOpenFile("C:\\drv\\MYCARD.DOS", [](const ui::OpenFileRequest& r) {
+      EXPECT_EQ(r.filter, "Dos Files (*.dos)|*.dos|All Files (*.*)|*.*||");
+    });
+    u.Click(1033);
+    EXPECT_EQ(u.Text(1032), "C:\\drv\\MYCARD.DOS");
+    EXPECT_EQ(u.Text(1058), "{MYCARD.DOS}");
+    // PACKET without Plug and Play needs a command line.
+    u.Select(1036, 0);
+    EXPECT_TRUE(u.IsEnabled(1034));
+    u.Check(1045, false);
+    EXPECT_FALSE(u.IsEnabled(1028));
+    host_.ExpectOpenFile("C:\\drv\\MYPKT.COM", [](const ui::OpenFileRequest& r) {
+      EXPECT_EQ(r.filter, "Com Files (*.com)|*.com|All Files (*.*)|*.*||");
+    });
+    u.Click(1033);
+    host_.ExpectMessageBox(MessageBoxAnswer{.text = "You should enter driver command line before!",
+                                            .icon = ui::MB_ICONSTOP});
+    u.Next();
+    EXPECT_EQ(u.Sheet()->ActivePage()->Focus(), &u.At(1034));
+    u.SetText(1034, "  0x60 ");
+    u.SetText(1059, "Me");
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 136);
+    ASSERT_NE(Builder().m_pDriver, nullptr);
+    const CDriver& d = *Builder().m_pDriver;
+    EXPECT_TRUE(d.m_bExternal);
+    EXPECT_FALSE(d.m_bNdis);
+    EXPECT_EQ(d.m_Cmdline, "0x60");
+    EXPECT_EQ(d.m_PnpCmdline, "0x60");
+    EXPECT_EQ(d.m_Drivername, "{MYPKT.COM}");
+    EXPECT_EQ(d.m_Manufacturer, "Me");
+    // The image is copied into the work folder.
+    EXPECT_TRUE(platform::FileExists(g_WorkDir + "\\MYPKT.COM")) << g_WorkDir;
+    u.Cancel();
+  });
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(NetworkPages, UserNdisDriverWithoutAPortIsRefused) {
+  WriteHost("c/drv/MYCARD.DOS", "MZ my card\r\n");
+  RunApp({"/Build:M"}, [&](User& u) {
+    ASSERT_TRUE(u.Next());
+    ASSERT_TRUE(u.Next());
+    u.Click(1075);
+    ASSERT_EQ(ActiveId(u), 141);
+    u.SetText(1032, "C:\\drv\\MYCARD.DOS");
+    u.Check(1045, false);
+    u.Select(1029, 2);
+    u.Select(1028, 5);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 136);
+    EXPECT_EQ(Builder().m_pDriver->m_Port, 0x260);
+    EXPECT_EQ(Builder().m_pDriver->m_Irq, 5);
+    EXPECT_TRUE(Builder().m_pDriver->m_bNdis);
+    u.Cancel();
+  });
+  EXPECT_EQ(host_.Verify(), "");
+}
+
 TEST_F(NetworkPages, SettingImagesByStringId) {
   const std::pair<unsigned, int> rows[] = {{203, 11}, {204, 0},  {205, 1}, {206, 2}, {207, 3},  {211, 4}, {212, 5},
                                            {213, 6},  {216, 7},  {217, 8}, {218, 9}, {219, 10}, {208, -1}, {0, -1}};
