@@ -57,15 +57,6 @@ constexpr const char* kNdisSetting = "m_NDIS";
 constexpr int kPorts[] = {0x220, 0x240, 0x260, 0x280, 0x300, 0x320, 0x340, 0x360};
 constexpr int kIrqCount = 16;
 
-CIMNetworkBuilder* Network() { return dynamic_cast<CIMNetworkBuilder*>(CFloppyBuilder::Object); }
-
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 void FillHardwareLists(ui::Window& page) {
   auto& irq = page.Get<ui::ComboBox>(IDC_IRQ);
   auto& port = page.Get<ui::ComboBox>(IDC_PORT);
@@ -371,14 +362,14 @@ int CUser_selected_driver_setup_page::OnWizardNext() {
   UpdateData(true);
   if (!platform::FileExists(m_Image)) {
     At(IDC_BROWSE).SetFocus();
-    m_Image = Trim(m_Image);
+    m_Image = TrimBlanks(m_Image);
     if (!m_Image.empty())
       OvwMessageBox(platform::FormatStrings(LoadString(IDS_FILE_NOT_FOUND), {m_Image}), ui::MB_OK);
     else
       OvwMessageBox(LoadString(IDS_NO_DRIVER_PATH), ui::MB_OK);
     return -1;
   }
-  m_Cmdline = Trim(At(IDC_COMMAND_LINE).Text());
+  m_Cmdline = TrimBlanks(At(IDC_COMMAND_LINE).Text());
   m_bNdis = Get<ui::ComboBox>(IDC_DRIVER_TYPE).ListIndex() == 1;
   if (m_bNdis) {
     m_Port = ChosenValue(*this, IDC_PORT, 0);

@@ -62,15 +62,6 @@ constexpr ImageRow kSettingImageTable[] = {
     {IDS_SETTING_IO_ADDRESS, 8},   {IDS_SETTING_COMMAND_LINE, 9}, {IDS_SETTING_DRIVER_TYPE, 10},
 };
 
-CIMNetworkBuilder* Network() { return dynamic_cast<CIMNetworkBuilder*>(CFloppyBuilder::Object); }
-
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // The strip of bitmap 200: a coloured square on the mask colour for each image.
 ui::ImageList SettingImageList() {
   static const ui::Color colours[kSettingImages] = {0x0000C0, 0x00C000, 0xC00000, 0x00C0C0, 0xC000C0, 0xC0C000,
@@ -87,6 +78,15 @@ ui::ImageList SettingImageList() {
 }
 
 }  // namespace
+
+CIMNetworkBuilder* Network() { return dynamic_cast<CIMNetworkBuilder*>(CFloppyBuilder::Object); }
+
+std::string TrimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
 
 int SettingImage(unsigned stringId) {
   for (const ImageRow& row : kSettingImageTable)
@@ -324,7 +324,7 @@ int CNetworkSetupPage::OnWizardNext() {
       return -1;
     }
   }
-  m_szComputerName = Trim(m_szComputerName);
+  m_szComputerName = TrimBlanks(m_szComputerName);
   if (b->m_nType == kProductImagingMaster && m_szComputerName.empty()) {
     OvwMessageBox(LoadString(IDS_BAD_COMPUTER_NAME), ui::MB_OK);
     At(IDC_COMPUTER_NAME).SetFocus();

@@ -6,6 +6,9 @@
 // can store it as a named configuration (138). They act on the builder,
 // a CIMNetworkBuilder.
 
+#include <string>
+#include <string_view>
+
 #include "databases.h"
 #include "network_records.h"
 #include "property_page.h"
@@ -74,6 +77,11 @@ class CSettingsVerificationPage : public CMyPropertyPage {
  private:
   void OnSave();
 };
+
+// The builder of the network products; null for any other product.
+CIMNetworkBuilder* Network();
+// The text without blanks and tabs at either end.
+std::string TrimBlanks(std::string_view s);
 
 // The image of a verification row by the string id of its parameter name; -1 for none.
 int SettingImage(unsigned stringId);
