@@ -251,7 +251,9 @@ int CNIC_driver_setup_page::OnWizardNext() {
   int irq = -1, port = -1;
   if (m_nPnP == 1) {
     // A value typed into the I/O field names no entry: the page stays.
-    if (Get<ui::ComboBox>(IDC_PORT).ListIndex() < 0 || Get<ui::ComboBox>(IDC_IRQ).ListIndex() < 0) return -1;
+    auto& ports = Get<ui::ComboBox>(IDC_PORT);
+    bool portChosen = ports.ListIndex() >= 0 && ports.Text() == ports.List(ports.ListIndex());
+    if (!portChosen || Get<ui::ComboBox>(IDC_IRQ).ListIndex() < 0) return -1;
     port = ChosenValue(*this, IDC_PORT, -1);
     irq = ChosenValue(*this, IDC_IRQ, -1);
   }

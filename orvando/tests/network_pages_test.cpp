@@ -409,6 +409,10 @@ TEST_F(NetworkPages, DatabaseDriverWithFixedResources) {
     for (int id : {1028, 1029, 1042, 1044}) EXPECT_TRUE(u.IsEnabled(id)) << id;
     EXPECT_EQ(u.Text(1028), "0");
     EXPECT_EQ(u.Text(1029), "220");
+    // An address the list does not hold selects nothing: the page stays, without a message.
+    u.SetText(1029, "310");
+    u.Next();
+    EXPECT_EQ(ActiveId(u), 140);
     u.Select(1029, 4);
     u.Select(1028, 10);
     ASSERT_TRUE(u.Next());
