@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "pending_pages.h"
+#include "driver_pages.h"
+#include "network_pages.h"
 #include "platform/ui/sheet.h"
 #include "product_pages.h"
 

@@ -37,10 +37,14 @@ inline const std::string kProtocolTemplate =
     "[PROTMAN]\r\nDRIVERNAME=PROTMAN$\r\n\r\n[THEDRIVER]\r\nDRIVERNAME=XXXX$\r\nIOADDRESS=0x0\r\nIRQ=0\r\n"
     "INTERRUPT=0\r\n\r\n[TCPIP]\r\nBINDINGS=THEDRIVER\r\n";
 
-class NetworkTest : public OrvandoTest {
+// Base: the fixture the network files are added to (the wizard's for page tests).
+template <class Base = OrvandoTest>
+class NetworkTestOn : public Base {
  protected:
+  using Base::ReadHost;
+  using Base::WriteHost;
   void SetUp() override {
-    OrvandoTest::SetUp();
+    Base::SetUp();
     g_ProgramFolder = "C:\\ORV\\PROG";
     InitWorkDir();
     WriteDriverDatabase();
@@ -48,7 +52,7 @@ class NetworkTest : public OrvandoTest {
   }
   void TearDown() override {
     g_ProgramFolder.clear();
-    OrvandoTest::TearDown();
+    Base::TearDown();
   }
   void WriteDriverDatabase() {
     const std::string base = "c/ORV/PROG/drivers.net/tcpip/";
@@ -91,5 +95,6 @@ class NetworkTest : public OrvandoTest {
   }
   std::string Work(const std::string& name) const { return ReadHost("c/tmp/work/" + name); }
 };
+using NetworkTest = NetworkTestOn<>;
 
 }  // namespace orvando::testing

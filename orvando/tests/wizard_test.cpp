@@ -270,20 +270,6 @@ TEST_F(WizardTest, RescueDiskGoesToTheDosFilesPageWhileTheyAreMissing) {
   EXPECT_EQ(sheet.m_InfoPage.m_nNextPage, 132);
 }
 
-TEST_F(WizardTest, NetworkProductsReachThePlaceOfTheirPagesAndStop) {
-  Install({4});
-  RunApp({"/Build:M"}, [&](User& u) {
-    ASSERT_TRUE(u.Next());
-    EXPECT_EQ(ActiveId(u), 135);
-    EXPECT_EQ(u.Win().Caption(), "Network Imagora Master - Network configuration mode page");
-    EXPECT_FALSE(u.Sheet()->NextEnabled());
-    ASSERT_TRUE(u.Back());
-    EXPECT_EQ(ActiveId(u), 155);
-    u.Cancel();
-  });
-  EXPECT_EQ(host_.Verify(), "");
-}
-
 TEST_F(WizardTest, HistoryKeepsTheLatestPagesWhenFull) {
   Install({0});
   g_ProgramFolder = "C:\\ORV\\PROG";
