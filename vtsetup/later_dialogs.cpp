@@ -18,8 +18,7 @@ LaterDialogs NothingYet() {
   d.itemPassword = [](Owner, OSDB_ENTRY_EX&) {};
   d.about = [](Owner) {};
   d.help = [](Owner) {};
-  d.listCommand = [](Owner, int) {};
-  d.showItemInfo = [](Owner, std::intptr_t) {};
+  d.hideFlag = [](Owner, OSDB_ENTRY_EX&, const std::string&) { return platform::ui::IDCANCEL; };
   return d;
 }
 

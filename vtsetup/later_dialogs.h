@@ -6,6 +6,7 @@
 // answers as a user's Cancel would and changes nothing; tests may put their
 // own in place to see that the window opens them when it should.
 #include <functional>
+#include <string>
 
 #include "os_detection.h"
 #include "platform/ui/ui.h"
@@ -41,9 +42,8 @@ struct LaterDialogs {
   std::function<void(Owner)> about;
   // The help file opened at its contents.
   std::function<void(Owner)> help;
-  // Moving and deleting items and the info panel of the selection.
-  std::function<void(Owner, int command)> listCommand;
-  std::function<void(Owner, std::intptr_t data)> showItemInfo;
+  // CHideFlagDlg for an invalid configuration about to be enabled; IDOK to go on.
+  std::function<int(Owner, OSDB_ENTRY_EX& configuration, const std::string& title)> hideFlag;
 };
 
 // The hooks in use; each starts as one that does nothing.

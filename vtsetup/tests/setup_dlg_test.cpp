@@ -293,11 +293,9 @@ TEST_F(SetupDlgTest, RenameKeyIsNotTakenDuringALabelEdit) {
     EXPECT_FALSE(g_LabelEditing);
     u.Close();
   });
-  int deletes = 0;
-  Later().listCommand = [&](ui::Window&, int id) { deletes += id == ID_DELETE; };
   Run();
+  // A Delete command would have asked "Are you sure?", which the host would report.
   EXPECT_EQ(host.Verify(), "");
-  EXPECT_EQ(deletes, 0);
 }
 
 }  // namespace
