@@ -16,7 +16,6 @@ LaterDialogs NothingYet() {
   d.properties = [](Owner, OSDB_ENTRY_EX&) {};
   d.passwords = [](Owner) {};
   d.itemPassword = [](Owner, OSDB_ENTRY_EX&) {};
-  d.about = [](Owner) {};
   d.help = [](Owner) {};
   d.hideFlag = [](Owner, OSDB_ENTRY_EX&, const std::string&) { return platform::ui::IDCANCEL; };
   return d;

@@ -2,7 +2,7 @@
 // The dialogs and wizards that the main window opens and that are not built
 // yet: options, activation and deactivation choices, properties, password
 // dialogs, the configuration and new-OS wizards, the inaccessible-items
-// dialog, the about box and the editing commands of the lists. Each hook
+// dialog and the hide-flag dialog. Each hook
 // answers as a user's Cancel would and changes nothing; tests may put their
 // own in place to see that the window opens them when it should.
 #include <functional>
@@ -39,7 +39,6 @@ struct LaterDialogs {
   std::function<void(Owner)> passwords;
   // ChangeItemPassword with the remove flag clear.
   std::function<void(Owner, OSDB_ENTRY_EX& configuration)> itemPassword;
-  std::function<void(Owner)> about;
   // The help file opened at its contents.
   std::function<void(Owner)> help;
   // CHideFlagDlg for an invalid configuration about to be enabled; IDOK to go on.

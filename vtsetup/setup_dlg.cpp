@@ -7,6 +7,7 @@
 #include "hide_records.h"
 #include "later_dialogs.h"
 #include "main_dialog_edit.h"
+#include "about_dlg.h"
 #include "config_merge.h"
 #include "hide_records.h"
 #include "password_seal.h"
@@ -213,7 +214,7 @@ CSetupDlg::CSetupDlg(CSetupApp& app) : app_(app), wnd_(SetupDialogSpec()) {
   Command(ID_PROPERTIES, &CSetupDlg::OnProperties);
   Command(ID_ITEM_PASSWORD, &CSetupDlg::OnItemPassword);
   Command(ID_HELP_FINDER, &CSetupDlg::WinHelp);
-  wnd_.OnCommand(ID_ABOUT, [this] { Later().about(wnd_); });
+  wnd_.OnCommand(ID_ABOUT, [this] { CAboutDlg(&wnd_).DoModal(); });
   wnd_.OnCommand(ID_VIEW_BOOT_MENU_ONLY, [this] { SetViewMode(0); });
   wnd_.OnCommand(ID_VIEW_SHOW_DISABLED, [this] { SetViewMode(1); });
   wnd_.OnCommand(IDC_SWITCH_VIEW, [this] { SetViewMode(app_.m_nViewMode == 0 ? 1 : 0); });

@@ -210,7 +210,6 @@ TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
     calls.push_back("wizard " + std::to_string(page) + (c ? " item" : " none"));
     return IDCANCEL;
   };
-  Later().about = [&](ui::Window&) { calls.push_back("about"); };
   Later().activate = [&](ui::Window&, int&) {
     calls.push_back("activate dialog");
     return IDCANCEL;
@@ -221,6 +220,10 @@ TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
     u.Key('N', ui::kCtrlMask);
     u.Menu(ID_ACTIVATE);  // only drive 0: asked directly, no choice of drive
     u.Close();
+  });
+  host.ExpectWindow("CAboutDlg", [&](User& u) {
+    calls.push_back("about");
+    u.Click(IDOK);
   });
   host.ExpectMessageBox(Question("Confirm Vantor activation on hard drive 0", IDNO, ui::MB_YESNO));
   Run();
