@@ -9,8 +9,6 @@ LaterDialogs NothingYet() {
   LaterDialogs d;
   d.inaccessible = [](Owner) {};
   d.wizard = [](Owner, OSDB_ENTRY_EX*, int, OSDB_ENTRY_EX**) { return platform::ui::IDCANCEL; };
-  d.activate = [](Owner, int&) { return platform::ui::IDCANCEL; };
-  d.deactivate = [](Owner) {};
   d.newOsWizard = [](Owner) {};
   d.options = [](Owner, bool) {};
   d.properties = [](Owner, OSDB_ENTRY_EX&) {};

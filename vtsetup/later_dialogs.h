@@ -1,6 +1,6 @@
 #pragma once
 // The dialogs and wizards that the main window opens and that are not built
-// yet: options, activation and deactivation choices, properties, password
+// yet: options, properties, password
 // dialogs, the configuration and new-OS wizards, the inaccessible-items
 // dialog and the hide-flag dialog. Each hook
 // answers as a user's Cancel would and changes nothing; tests may put their
@@ -27,10 +27,6 @@ struct LaterDialogs {
   // CWizard from its first page (page 0) or StartAtPage; IDOK for Finish.
   // `created` receives the wizard's new configuration when it made one.
   std::function<int(Owner, OSDB_ENTRY_EX* configuration, int page, OSDB_ENTRY_EX** created)> wizard;
-  // CActivateDlg: IDOK with the chosen drive.
-  std::function<int(Owner, int& drive)> activate;
-  // CDeactivateDlg, or CDeactivateDrivesDlg when more than one drive carries Vantor.
-  std::function<void(Owner)> deactivate;
   std::function<void(Owner)> newOsWizard;
   // COptionsSheet (several drives) or COptionsDlg.
   std::function<void(Owner, bool sheet)> options;

@@ -8,6 +8,7 @@
 #include "later_dialogs.h"
 #include "main_dialog_edit.h"
 #include "about_dlg.h"
+#include "activation.h"
 #include "config_merge.h"
 #include "hide_records.h"
 #include "password_seal.h"
@@ -419,13 +420,13 @@ void CSetupDlg::ActivateDrive(int d) {
 void CSetupDlg::OnActivateDrive() {
   int d = 0;
   bool onlyDrive0 = !DrivePresent(1) && !DrivePresent(2) && !DrivePresent(3);
-  if (onlyDrive0 || Later().activate(wnd_, d) == ui::IDOK) ActivateDrive(d);
+  if (onlyDrive0 || RunActivateDialog(wnd_, d) == ui::IDOK) ActivateDrive(d);
   RebuildConfigurations();
   FillLists();
 }
 
 void CSetupDlg::OnDeactivateDrive() {
-  Later().deactivate(wnd_);
+  RunDeactivateDialogs(wnd_);
   RebuildConfigurations();
   FillLists();
 }

@@ -9,7 +9,7 @@ namespace vtsetup {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 48> kStrings{{
+constexpr std::array<std::pair<int, std::string_view>, 53> kStrings{{
     {IDS_NAME, "Name"},
     {IDS_LABEL, "Label"},
     {IDS_LOGICAL, "Logical"},
@@ -28,8 +28,13 @@ constexpr std::array<std::pair<int, std::string_view>, 48> kStrings{{
     {IDS_ARE_YOU_SURE, "Are you sure?"},
     {IDS_INCORRECT_PASSWORD, "Incorrect password"},
     {IDS_CONFIRM_ACTIVATION, "Confirm Vantor activation on hard drive %c"},
+    {IDS_CONFIRM_DEACTIVATION, "Confirm Vantor disactivation on hard drive %c"},
     {IDS_APPLY_BEFORE_QUIT, "Do you want to apply changes to Vantor configuration before quit?"},
     {IDS_INVALID_STILL_PRESENT, "Invalid configurations are still present. Do you want to correct it NOW?"},
+    {IDS_VANTOR_COLUMN, "Vantor"},
+    {IDS_ACTIVE, "Active"},
+    {IDS_INACTIVE, "Inactive"},
+    {IDS_DRIVE, "Drive"},
     {IDS_MENU_RENAME, "Rena&me"},
     {IDS_MENU_ENABLE, "&Enable"},
     {IDS_MENU_DISABLE, "Di&sable"},

@@ -210,10 +210,6 @@ TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
     calls.push_back("wizard " + std::to_string(page) + (c ? " item" : " none"));
     return IDCANCEL;
   };
-  Later().activate = [&](ui::Window&, int&) {
-    calls.push_back("activate dialog");
-    return IDCANCEL;
-  };
   host.ExpectMessageBox(Question(kInactive, IDNO, ui::MB_YESNO));
   host.ExpectWindow(kMain, [&](User& u) {
     u.Menu(ID_ABOUT);
