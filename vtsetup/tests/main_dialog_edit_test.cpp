@@ -62,12 +62,6 @@ class MainDialogEditTest : public SetupFixture {
     EXPECT_FALSE(u.Win().HasCapture());
     EXPECT_EQ(u.Win().Find(IDC_DRAG_WINDOW), nullptr);
   }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> boxes;
-    for (const std::string& line : host.Log())
-      if (line.rfind("box ", 0) == 0) boxes.push_back(line);
-    return boxes;
-  }
 };
 
 TEST_F(MainDialogEditTest, ButtonsAndDoubleClickMoveItemsBetweenTheLists) {
