@@ -14,8 +14,6 @@ LaterDialogs NothingYet() {
   LaterDialogs d;
   d.inaccessible = [](Owner) {};
   d.wizard = [](Owner, OSDB_ENTRY_EX*, int, OSDB_ENTRY_EX**) { return platform::ui::IDCANCEL; };
-  d.activate = [](Owner, int&) { return platform::ui::IDCANCEL; };
-  d.deactivate = [](Owner) {};
   d.newOsWizard = [](Owner) {};
   d.options = [](Owner owner, bool sheet) {
     if (sheet)
@@ -26,10 +24,8 @@ LaterDialogs NothingYet() {
   d.properties = [](Owner owner, OSDB_ENTRY_EX& c) { CPropertiesDlg(&owner).Run(c); };
   d.passwords = [](Owner owner) { CPasswordSettingDlg(&owner).DoModal(); };
   d.itemPassword = [](Owner owner, OSDB_ENTRY_EX& c) { ChangeItemPassword(c, &owner); };
-  d.about = [](Owner) {};
   d.help = [](Owner) {};
-  d.listCommand = [](Owner, int) {};
-  d.showItemInfo = [](Owner, std::intptr_t) {};
+  d.hideFlag = [](Owner, OSDB_ENTRY_EX&, const std::string&) { return platform::ui::IDCANCEL; };
   return d;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The dialogs and wizards that the main window opens and that are not built
-// yet: options, activation and deactivation choices, properties, password
+// yet: options, properties, password
 // dialogs, the configuration and new-OS wizards, the inaccessible-items
-// dialog, the about box and the editing commands of the lists. Each hook
+// dialog and the hide-flag dialog. Each hook
 // answers as a user's Cancel would and changes nothing; tests may put their
 // own in place to see that the window opens them when it should.
 #include <functional>
+#include <string>
 
 #include "os_detection.h"
 #include "platform/ui/ui.h"
@@ -26,10 +27,6 @@ struct LaterDialogs {
   // CWizard from its first page (page 0) or StartAtPage; IDOK for Finish.
   // `created` receives the wizard's new configuration when it made one.
   std::function<int(Owner, OSDB_ENTRY_EX* configuration, int page, OSDB_ENTRY_EX** created)> wizard;
-  // CActivateDlg: IDOK with the chosen drive.
-  std::function<int(Owner, int& drive)> activate;
-  // CDeactivateDlg, or CDeactivateDrivesDlg when more than one drive carries Vantor.
-  std::function<void(Owner)> deactivate;
   std::function<void(Owner)> newOsWizard;
   // COptionsSheet (several drives) or COptionsDlg.
   std::function<void(Owner, bool sheet)> options;
@@ -38,12 +35,10 @@ struct LaterDialogs {
   std::function<void(Owner)> passwords;
   // ChangeItemPassword with the remove flag clear.
   std::function<void(Owner, OSDB_ENTRY_EX& configuration)> itemPassword;
-  std::function<void(Owner)> about;
   // The help file opened at its contents.
   std::function<void(Owner)> help;
-  // Moving and deleting items and the info panel of the selection.
-  std::function<void(Owner, int command)> listCommand;
-  std::function<void(Owner, std::intptr_t data)> showItemInfo;
+  // CHideFlagDlg for an invalid configuration about to be enabled; IDOK to go on.
+  std::function<int(Owner, OSDB_ENTRY_EX& configuration, const std::string& title)> hideFlag;
 };
 
 // The hooks in use; each starts as one that does nothing.

@@ -6,6 +6,9 @@
 
 #include "hide_records.h"
 #include "later_dialogs.h"
+#include "main_dialog_edit.h"
+#include "about_dlg.h"
+#include "activation.h"
 #include "config_merge.h"
 #include "hide_records.h"
 #include "password_seal.h"
@@ -212,7 +215,7 @@ CSetupDlg::CSetupDlg(CSetupApp& app) : app_(app), wnd_(SetupDialogSpec()) {
   Command(ID_PROPERTIES, &CSetupDlg::OnProperties);
   Command(ID_ITEM_PASSWORD, &CSetupDlg::OnItemPassword);
   Command(ID_HELP_FINDER, &CSetupDlg::WinHelp);
-  wnd_.OnCommand(ID_ABOUT, [this] { Later().about(wnd_); });
+  wnd_.OnCommand(ID_ABOUT, [this] { CAboutDlg(&wnd_).DoModal(); });
   wnd_.OnCommand(ID_VIEW_BOOT_MENU_ONLY, [this] { SetViewMode(0); });
   wnd_.OnCommand(ID_VIEW_SHOW_DISABLED, [this] { SetViewMode(1); });
   wnd_.OnCommand(IDC_SWITCH_VIEW, [this] { SetViewMode(app_.m_nViewMode == 0 ? 1 : 0); });
@@ -220,7 +223,7 @@ CSetupDlg::CSetupDlg(CSetupApp& app) : app_(app), wnd_(SetupDialogSpec()) {
   wnd_.OnCommand(ID_WIZARD_PAGE_210, [this] { OnWizardAtSelection(WIZARD_PAGE_210); });
   for (int id : {ID_DELETE, ID_ENABLE, ID_DISABLE, IDC_ADD, IDC_REMOVE}) {
     wnd_.OnCommand(id, [this, id] {
-      Later().listCommand(wnd_, id);
+      if (editing_) editing_->Command(id);
       UpdateMenuState();
     });
   }
@@ -245,6 +248,7 @@ int CSetupDlg::DoModal() {
   menuList_.reset();
   disabledList_.reset();
   configList_.reset();
+  editing_.reset();
   return 0;
 }
 
@@ -281,18 +285,17 @@ void CSetupDlg::OnInitDialog() {
   m_pDisabledList = disabledList_.get();
   m_pConfigList = configList_.get();
   m_pActiveList = m_pMenuList;
+  editing_ = std::make_unique<CListEditing>(*this, &app_.m_ptLastCursor);
+  editing_->Attach();
   for (CConfigListBase* list : {static_cast<CConfigListBase*>(m_pMenuList), static_cast<CConfigListBase*>(m_pDisabledList),
                                 static_cast<CConfigListBase*>(m_pConfigList)}) {
     int id = list->ControlId();
     wnd_.On(Event::GotFocus, id, [this, list](EventArgs&) {
       m_pActiveList = list;
-      UpdateMenuState();
+      editing_->OnSelChange(list);
     });
     wnd_.On(Event::LostFocus, id, [this](EventArgs&) { UpdateMenuState(); });
-    wnd_.On(Event::SelChange, id, [this, list](EventArgs&) {
-      if (list != m_pConfigList) Later().showItemInfo(wnd_, list->SelectedData());
-      UpdateMenuState();
-    });
+    wnd_.On(Event::SelChange, id, [this, list](EventArgs&) { editing_->OnSelChange(list); });
   }
 
   RestoreAllConfigurations();
@@ -324,7 +327,7 @@ void CSetupDlg::OnInitDialog() {
   }
 
   FillLists();
-  Later().showItemInfo(wnd_, m_pMenuList->SelectedData());
+  editing_->ShowItemInfo(m_pMenuList->SelectedData());
   for (CConfigListBase* list : {static_cast<CConfigListBase*>(m_pMenuList), static_cast<CConfigListBase*>(m_pDisabledList),
                                 static_cast<CConfigListBase*>(m_pConfigList)}) {
     if (list->List().ItemCount() > 0) list->List().Select(0, true);
@@ -417,13 +420,13 @@ void CSetupDlg::ActivateDrive(int d) {
 void CSetupDlg::OnActivateDrive() {
   int d = 0;
   bool onlyDrive0 = !DrivePresent(1) && !DrivePresent(2) && !DrivePresent(3);
-  if (onlyDrive0 || Later().activate(wnd_, d) == ui::IDOK) ActivateDrive(d);
+  if (onlyDrive0 || RunActivateDialog(wnd_, d) == ui::IDOK) ActivateDrive(d);
   RebuildConfigurations();
   FillLists();
 }
 
 void CSetupDlg::OnDeactivateDrive() {
-  Later().deactivate(wnd_);
+  RunDeactivateDialogs(wnd_);
   RebuildConfigurations();
   FillLists();
 }

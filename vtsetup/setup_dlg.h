@@ -12,6 +12,7 @@
 namespace vtsetup {
 
 class CSetupApp;
+class CListEditing;
 
 platform::ui::WindowSpec SetupDialogSpec();
 platform::ui::Menu SetupDialogMenu();
@@ -91,6 +92,7 @@ class CSetupDlg : public CDriveBlockUser {
   std::unique_ptr<CBootMenuListCtrl> menuList_;
   std::unique_ptr<CBootMenuListCtrl> disabledList_;
   std::unique_ptr<CConfigListCtrl> configList_;
+  std::unique_ptr<CListEditing> editing_;
 };
 
 }  // namespace vtsetup

@@ -9,7 +9,7 @@ namespace vtsetup {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 41> kStrings{{
+constexpr std::pair<int, std::string_view> kStrings[] = {
     {IDS_NAME, "Name"},
     {IDS_LABEL, "Label"},
     {IDS_LOGICAL, "Logical"},
@@ -25,6 +25,7 @@ constexpr std::array<std::pair<int, std::string_view>, 41> kStrings{{
     {IDS_FILE_SYSTEM, "File system"},
     {IDS_SIZE, "Size"},
     {IDS_TOO_MANY_CONFIGURATIONS, "Too many configurations."},
+    {IDS_ARE_YOU_SURE, "Are you sure?"},
     {IDS_INCORRECT_PASSWORD, "Incorrect password"},
     {IDS_DRIVE_0, "Drive 0"},
     {IDS_DRIVE_0 + 1, "Drive 1"},
@@ -34,9 +35,20 @@ constexpr std::array<std::pair<int, std::string_view>, 41> kStrings{{
     {IDS_DRIVE, "Drive"},
     {IDS_NONE, "None"},
     {IDS_CONFIRM_ACTIVATION, "Confirm Vantor activation on hard drive %c"},
+    {IDS_CONFIRM_DEACTIVATION, "Confirm Vantor disactivation on hard drive %c"},
     {IDS_APPLY_BEFORE_QUIT, "Do you want to apply changes to Vantor configuration before quit?"},
     {IDS_INVALID_STILL_PRESENT, "Invalid configurations are still present. Do you want to correct it NOW?"},
+    {IDS_VANTOR_COLUMN, "Vantor"},
+    {IDS_ACTIVE, "Active"},
+    {IDS_INACTIVE, "Inactive"},
+    {IDS_MENU_RENAME, "Rena&me"},
+    {IDS_MENU_ENABLE, "&Enable"},
+    {IDS_MENU_DISABLE, "Di&sable"},
+    {IDS_MENU_CREATE, "&Create"},
+    {IDS_MENU_DELETE, "&Delete"},
     {IDS_OTHER_PROGRAM_RUNNING, "You can not run Vantor Setup while other Velmora program is running."},
+    {IDS_MENU_PASSWORD, "&Password"},
+    {IDS_MENU_PROPERTIES, "P&roperties"},
     {IDS_PASSWORD_OF_DRIVE, "of Vantor from drive "},
     {IDS_LILO_MBR_SECTOR, "LILO MBR Sector"},
     {IDS_APPLY_NOW, "Do you want to apply changes to Vantor configuration NOW?"},
@@ -46,12 +58,16 @@ constexpr std::array<std::pair<int, std::string_view>, 41> kStrings{{
     {IDS_SCRIPT_M_ERROR, "Script /M error"},
     {IDS_SCRIPT_CF_ERROR, "Script /CF error"},
     {IDS_SCRIPT_VT_ERROR, "Script /VT error"},
+    {IDS_MENU_SPLIT, "Sp&lit 'boot.ini'"},
     {IDS_OPERATION_ERROR, "Error has occured during operation."},
     {IDS_OLD_VERSION, "Old version of Vantor is detected. Uninstall it or run 'fdisk /mbr' first."},
     {IDS_EZDRIVE, "EZDrive Software is detected. Vantor is incompatible with EZDrive."},
     {IDS_SWAP, "Swap"},
+    {IDS_MENU_PASSWORDS, "&Passwords"},
+    {IDS_DYNAMIC_CONFIGURATION, "This configuration is dynamic. It can not be deleted from list."},
+    {IDS_SPLIT_CHILDREN_EXIST, "You can not delete this item while configurations split from it exist."},
     {0, ""},
-}};
+};
 
 }  // namespace
 

@@ -210,17 +210,16 @@ TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
     calls.push_back("wizard " + std::to_string(page) + (c ? " item" : " none"));
     return IDCANCEL;
   };
-  Later().about = [&](ui::Window&) { calls.push_back("about"); };
-  Later().activate = [&](ui::Window&, int&) {
-    calls.push_back("activate dialog");
-    return IDCANCEL;
-  };
   host.ExpectMessageBox(Question(kInactive, IDNO, ui::MB_YESNO));
   host.ExpectWindow(kMain, [&](User& u) {
     u.Menu(ID_ABOUT);
     u.Key('N', ui::kCtrlMask);
     u.Menu(ID_ACTIVATE);  // only drive 0: asked directly, no choice of drive
     u.Close();
+  });
+  host.ExpectWindow("CAboutDlg", [&](User& u) {
+    calls.push_back("about");
+    u.Click(IDOK);
   });
   host.ExpectMessageBox(Question("Confirm Vantor activation on hard drive 0", IDNO, ui::MB_YESNO));
   Run();
@@ -293,11 +292,9 @@ TEST_F(SetupDlgTest, RenameKeyIsNotTakenDuringALabelEdit) {
     EXPECT_FALSE(g_LabelEditing);
     u.Close();
   });
-  int deletes = 0;
-  Later().listCommand = [&](ui::Window&, int id) { deletes += id == ID_DELETE; };
   Run();
+  // A Delete command would have asked "Are you sure?", which the host would report.
   EXPECT_EQ(host.Verify(), "");
-  EXPECT_EQ(deletes, 0);
 }
 
 }  // namespace

@@ -77,6 +77,33 @@ class SoundRecorder {
   std::vector<std::string> played_;
 };
 
+// Opens an address (a web page, "mailto:" or a file) with the program the
+// desktop associates with it, as the shell's "open" verb does. Returns a value
+// above 32 on success, else the shell's error code: 2 the file was not found,
+// 31 no program is associated with it (or the desktop has no opener), 5 the
+// opener refused. On Linux the address is handed to "xdg-open" as its one
+// argument, never through a shell; the call waits for the opener, which
+// returns once the program is started.
+int OpenURL(std::string_view address);
+
+// While one exists, OpenURL records the address here and answers `result`
+// instead of starting anything (tests).
+class UrlRecorder {
+ public:
+  explicit UrlRecorder(int result = 33);
+  ~UrlRecorder();
+  UrlRecorder(const UrlRecorder&) = delete;
+  UrlRecorder& operator=(const UrlRecorder&) = delete;
+
+  const std::vector<std::string>& Opened() const { return opened_; }
+  void SetResult(int result) { result_ = result; }
+
+ private:
+  friend int OpenURL(std::string_view address);
+  std::vector<std::string> opened_;
+  int result_;
+};
+
 // A named lock that marks that a program runs, as a named semaphore does that
 // nobody waits on: opening it tells whether another holder already had the
 // name open. Names are shared by every process on the same machine (the
