@@ -24,8 +24,8 @@ using ui::headless::User;
 using testing::ActiveId;
 using testing::WizardTest;
 
-const fs::path kDemo = ORVANDO_DEMO_DIR;
-const fs::path kProgramData = ORVANDO_PROGRAM_DATA_DIR;
+const fs::path kDemo = fs::path(PROJECT_SOURCE_ROOT) / "orvando" / "data" / "demo";
+const fs::path kProgramData = fs::path(PROJECT_SOURCE_ROOT) / "orvando" / "data" / "program";
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
