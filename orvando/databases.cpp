@@ -1,6 +1,7 @@
 #include "databases.h"
 
 #include <array>
+#include <memory>
 
 #include "file_utils.h"
 #include "messages.h"
@@ -45,7 +46,33 @@ std::vector<std::string> Column(CIniFile& ini, bool values) {
   return column;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The database's refusals and failed loads are shown alike.
+void Refuse(const std::string& text) { OvwMessageBox(text, ui::MB_OK | ui::MB_ICONEXCLAMATION); }
+
 }  // namespace
+
+bool CheckConfigurationName(std::string_view name) {
+  if (name.empty()) {
+    Refuse(std::string(LoadString(IDS_ENTER_CONFIGURATION_NAME)));
+    return false;
+  }
+  if (name.size() > kMaxConfigurationName) {
+    Refuse(FormatStrings(LoadString(IDS_CONFIGURATION_NAME_TOO_LONG), {std::to_string(kMaxConfigurationName)}));
+    return false;
+  }
+  // The index reads values trimmed and without one pair of enclosing quotes, and a
+  // line break would end the entry (and begin another one).
+  bool blankAround = IsBlank(name.front()) || IsBlank(name.back());
+  bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
+  bool lines = name.find_first_of("\r\n") != std::string_view::npos;
+  if (blankAround || quoted || lines) {
+    Refuse(FormatStrings(LoadString(IDS_CONFIGURATION_NAME_NOT_STORABLE), {name}));
+    return false;
+  }
+  return true;
+}
 
 std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ kCrcTable[(crc ^ bytes[i]) & 0xFF];
@@ -111,22 +138,35 @@ bool CConfigDatabase::LoadConfiguration(std::string_view name, CTCPIPProtocol*& 
   protocol = nullptr;
   driver = nullptr;
   // A name the index does not list has no records: its driver would only ask about an image that is not there.
-  if (FindKeyByValue(name).empty()) return false;
-  auto* loadedDriver = new CDriver(name);
-  auto* loadedProtocol = new CTCPIPProtocol(name);
-  // A configuration that did not load (its driver declined, its protocol not TCP/IP) would otherwise reach the diskette with made-up values.
-  if (loadedDriver->m_bLoadFailed || loadedProtocol->m_bLoadFailed) {
-    delete loadedDriver;
-    delete loadedProtocol;
+  std::string key = FindKeyByValue(name);
+  if (key.empty()) {
+    Refuse(name.size() > kMaxConfigurationName
+               ? FormatStrings(LoadString(IDS_CONFIGURATION_NAME_UNREADABLE), {std::to_string(kMaxConfigurationName)})
+               : FormatStrings(LoadString(IDS_CONFIGURATION_NOT_LISTED), {name}));
     return false;
   }
-  driver = loadedDriver;
-  protocol = loadedProtocol;
+  std::string netset = std::string(kConfigBase) + "\\" + key + "\\netset.ini";
+  if (!FileExists(netset)) {
+    Refuse(FormatStrings(LoadString(IDS_CONFIGURATION_FILE_MISSING), {name, GetFullPath(netset)}));
+    return false;
+  }
+  auto loadedDriver = std::make_unique<CDriver>(name);
+  // The user who declined the driver's damaged image has been told enough.
+  if (loadedDriver->m_bLoadFailed) return false;
+  auto loadedProtocol = std::make_unique<CTCPIPProtocol>(name);
+  // Settings that did not load would otherwise reach the diskette with made-up values.
+  if (loadedProtocol->m_bLoadFailed) {
+    Refuse(FormatStrings(LoadString(IDS_CONFIGURATION_NOT_TCPIP), {name}));
+    return false;
+  }
+  driver = loadedDriver.release();
+  protocol = loadedProtocol.release();
   return true;
 }
 
 bool CConfigDatabase::SaveConfiguration(std::string_view name, CTCPIPProtocol& protocol, CDriver& driver) {
   InProgramFolder here;
+  if (!CheckConfigurationName(name)) return false;
   // The configuration that was loaded and is now saved again under its own name replaces itself.
   bool savedAgain = protocol.m_nKind == kStoredConfiguration && protocol.m_Name == name;
   std::string previousKey = FindKeyByValue(name);
@@ -167,9 +207,18 @@ bool CConfigDatabase::SaveConfiguration(std::string_view name, CTCPIPProtocol& p
 
 bool CConfigDatabase::RemoveConfiguration(std::string_view name) {
   InProgramFolder here;
-  std::string key = FindKeyByValue(name);
+  std::string key = FindSlot(name);
   if (key.empty()) return true;
   return RemoveSlot(key, name);
+}
+
+std::string CConfigDatabase::FindSlot(std::string_view name) {
+  if (name.size() <= kMaxConfigurationName) return FindKeyByValue(name);
+  std::vector<std::string> pairs;
+  int n = GetSectionPairs(pairs);
+  for (int i = 0; i < n; ++i)
+    if (pairs[2 * static_cast<std::size_t>(i) + 1] == name) return pairs[2 * static_cast<std::size_t>(i)];
+  return {};
 }
 
 bool CConfigDatabase::RemoveSlot(const std::string& key, std::string_view name) {

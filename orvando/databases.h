@@ -46,11 +46,13 @@ class CConfigDatabase : public CIniFile {
 
   int GetConfigurations(std::vector<std::string>& names);
   // New records of the stored configuration, owned by the caller; false (and
-  // no records) when either could not be loaded.
+  // no records) when either could not be loaded, after a message that says why
+  // (none when the user declined the driver's damaged image).
   bool LoadConfiguration(std::string_view name, CTCPIPProtocol*& protocol, CDriver*& driver);
-  // Stores both records under the name in a new slot; false when the user
-  // keeps an existing configuration of that name, no slot is left, or the
-  // records could not be written (the new slot is then freed again).
+  // Stores both records under the name in a new slot; false when the name
+  // cannot be stored (CheckConfigurationName), the user keeps an existing
+  // configuration of that name, no slot is left, or the records could not be
+  // written (the new slot is then freed again).
   bool SaveConfiguration(std::string_view name, CTCPIPProtocol& protocol, CDriver& driver);
   // Removes the first configuration of the name and its folder; true when
   // there is none (left). False when its folder could not be removed: the
@@ -59,9 +61,20 @@ class CConfigDatabase : public CIniFile {
 
  private:
   bool RemoveSlot(const std::string& key, std::string_view name);
+  // The slot of a name; a name past the limit, stored before names were
+  // limited, is found by its whole value.
+  std::string FindSlot(std::string_view name);
 };
 
 // The highest slot number of the configuration database.
 inline constexpr int kMaxConfigurations = 999;
+
+// The longest configuration name the index gives back whole, in bytes: its
+// values are read as strings, and a name cut short is found no more.
+inline constexpr std::size_t kMaxConfigurationName = kIniStringSize - 1;
+// True when the name reads back from the index as it was written; otherwise
+// shows why it cannot be stored (too long, empty, on more than one line, with
+// blanks around it or enclosed in quotes, which the reading drops).
+bool CheckConfigurationName(std::string_view name);
 
 }  // namespace orvando

@@ -35,7 +35,9 @@ bool AskRetry(unsigned id, std::string_view path, unsigned icon) {
 }  // namespace
 
 void InitWorkDir() {
-  g_WorkDir = GetEnvironmentVariable("TMP").value_or("") + "\\OVW";
+  // The user's own temporary folder (%TMP% when set), made for him alone when it
+  // is not there yet: the diskettes' files are nobody else's to read or change.
+  g_WorkDir = GetTempPath() + "OVW";
 }
 
 CDirKeeper::CDirKeeper(const char* folder) : m_Saved(GetCurrentDirectory()) {

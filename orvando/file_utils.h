@@ -10,7 +10,8 @@
 
 namespace orvando {
 
-// The builders' work folder: %TMP% followed by "\OVW" ("\OVW" without TMP).
+// The builders' work folder: "OVW" in the user's temporary folder (%TMP%, else
+// %TEMP%, ...: platform GetTempPath).
 extern std::string g_WorkDir;
 // Makes g_WorkDir from the environment; the program calls it once at start.
 void InitWorkDir();

@@ -19,7 +19,7 @@ namespace {
 
 // A read's default: a result equal to it means the key is missing.
 constexpr std::string_view kSentinel = "ZORVEK";
-constexpr std::uint32_t kStringSize = 256, kNumberSize = 20, kBoolSize = 2, kSectionSize = 30000;
+constexpr std::uint32_t kStringSize = kIniStringSize, kNumberSize = 20, kBoolSize = 2, kSectionSize = 30000;
 
 // Flips the show-errors switch for one scope.
 class QuietScope {

@@ -14,6 +14,10 @@
 
 namespace orvando {
 
+// The buffer a string value is read into, its terminator included: a longer
+// value comes back cut to one character less.
+inline constexpr std::uint32_t kIniStringSize = 256;
+
 class CIniFile {
  public:
   // Sets the file's attributes to normal, so that a read-only copy can be written later.

@@ -107,6 +107,19 @@ constexpr StringRow kStrings[] = {
     {IDS_NO_COMMAND_LINE, "You should enter driver command line before!"},
     {IDS_BAD_PORT, "Bad I/O address value."},
     {IDS_NO_DRIVER_PATH, "You should enter path to driver before. "},
+    {IDS_CONFIGURATION_NAME_TOO_LONG,
+     "Error: The configuration name is too long: it can have at most %1 characters (letters outside the English "
+     "alphabet count as two or three)."},
+    {IDS_CONFIGURATION_NAME_NOT_STORABLE,
+     "Error: The configuration name \"%1\" can't be stored.\n\nA name must be one line, and it must not begin or end "
+     "with a blank or be enclosed in quotes."},
+    {IDS_CONFIGURATION_NOT_LISTED, "Error: Configuration \"%1\" can't be loaded: it is not in the database."},
+    {IDS_CONFIGURATION_NAME_UNREADABLE,
+     "Error: This configuration can't be loaded: its name is longer than %1 characters.\n\nRemove it and save it "
+     "again under a shorter name."},
+    {IDS_CONFIGURATION_FILE_MISSING, "Error: Configuration \"%1\" can't be loaded: the file\n\n%2\n\nis missing."},
+    {IDS_CONFIGURATION_NOT_TCPIP,
+     "Error: Configuration \"%1\" can't be loaded: its network settings are not TCP/IP settings."},
     {IDS_REGISTRY_KEY, "Orvando v1.0"},
     {IDS_APP_TITLE, "Orvando"},
 };

@@ -387,9 +387,15 @@ bool CSettingsVerificationPage::OnSetActive() {
 }
 
 void CSettingsVerificationPage::OnSave() {
-  std::string name = At(IDC_CONFIG_NAME).Text();
+  // The stored name loses its blanks: the name is what the list will show and load.
+  std::string name = TrimBlanks(At(IDC_CONFIG_NAME).Text());
   if (name.empty()) {
     OvwMessageBox(LoadString(IDS_ENTER_CONFIGURATION_NAME), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+    At(IDC_CONFIG_NAME).SetFocus();
+    return;
+  }
+  // A name the database could not give back is refused here, with its reason, before anything is stored.
+  if (!CheckConfigurationName(name)) {
     At(IDC_CONFIG_NAME).SetFocus();
     return;
   }

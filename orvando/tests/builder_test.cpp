@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "diskette.h"
 #include "file_utils.h"
@@ -15,6 +16,7 @@ namespace orvando {
 namespace {
 
 using namespace platform;
+namespace fs = std::filesystem;
 using platform::ui::headless::MessageBoxAnswer;
 using platform::ui::headless::User;
 using testing::OrvandoTest;
@@ -142,6 +144,26 @@ TEST_F(Builders, WorkFoldersLiveWithTheBuilder) {
   }
   EXPECT_FALSE(FolderExists("C:\\tmp\\OVW\\1"));
   EXPECT_FALSE(FolderExists("C:\\tmp\\OVW\\2"));
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(Builders, TheWorkFolderIsPrivateToTheUser) {
+  // A machine that leaves its temporary folder to the default, as the demonstration's does.
+  std::ofstream(Host("machine.ini")) << "[os]\nfamily=NT\n[drives]\nC=c\nA=floppy:a.img\n";
+  Machine::Load(Host("machine.ini"));
+  SetCurrentDirectory("C:\\ORV\\PROG");
+  InitWorkDir();
+  {
+    CVantorsBuilder builder;
+    std::optional<fs::path> work = HostPathOf(g_WorkDir);
+    ASSERT_TRUE(work) << g_WorkDir;
+    EXPECT_TRUE(fs::is_directory(*work / "1")) << *work;
+    // The folder that holds it opens to this user alone, and it is not the host's shared one.
+    fs::path temp = work->parent_path();
+    EXPECT_EQ(temp, root_ / "temp");
+    EXPECT_EQ(fs::symlink_status(temp).type(), fs::file_type::directory);
+    EXPECT_EQ(fs::status(temp).permissions() & fs::perms::all, fs::perms::owner_all) << temp;
+  }
   EXPECT_EQ(host_.Verify(), "");
 }
 

@@ -47,6 +47,9 @@ class Databases : public NetworkTest {
     CConfigDatabase().GetConfigurations(names);
     return names;
   }
+  void ExpectRefusal(const std::string& text) {
+    host_.ExpectMessageBox(MessageBoxAnswer{.text = text, .buttons = ui::MB_OK, .icon = ui::MB_ICONEXCLAMATION});
+  }
   bool Folder(const std::string& key) { return std::filesystem::is_directory(Host("c/ORV/PROG/configs.net/" + key)); }
 };
 
@@ -204,14 +207,112 @@ TEST_F(Databases, StoredDriversRoundTrip) {
   EXPECT_FALSE(packet.HasKey("PnpCmdline"));
   EXPECT_EQ(host_.Verify(), "");
 
-  // A configuration the index does not list, or whose protocol is not TCP/IP, does not load.
+  // A configuration the index does not list, or whose protocol is not TCP/IP, does not load, and says why.
   CTCPIPProtocol* p = nullptr;
   CDriver* d = nullptr;
+  ExpectRefusal("Error: Configuration \"Nothing\" can't be loaded: it is not in the database.");
   EXPECT_FALSE(db.LoadConfiguration("Nothing", p, d));
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(d, nullptr);
   CIniFile(".\\..\\ORV\\PROG\\configs.net\\config.001\\netset.ini", "Network", false).WriteString("IPX", "Protocol");
+  ExpectRefusal("Error: Configuration \"ndis-pnp\" can't be loaded: its network settings are not TCP/IP settings.");
   EXPECT_FALSE(db.LoadConfiguration("ndis-pnp", p, d));
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(Databases, NamesThatCannotBeReadBackAreRefusedAtSave) {
+  AwayFromProgramFolder();
+  auto protocol = Protocol("PC01", "10.0.0.5");
+  auto driver = Driver();
+  CConfigDatabase db;
+  const std::string tooLong =
+      "Error: The configuration name is too long: it can have at most 255 characters (letters outside the English "
+      "alphabet count as two or three).";
+  auto notStorable = [](const std::string& name) {
+    return "Error: The configuration name \"" + name +
+           "\" can't be stored.\n\nA name must be one line, and it must not begin or end with a blank or be enclosed "
+           "in quotes.";
+  };
+  struct Case {
+    std::string name;
+    std::string refusal;  // empty: stored, and loaded again by the same name
+  };
+  const Case cases[] = {
+      {std::string(255, 'n'), ""},
+      {std::string(256, 'n'), tooLong},
+      {std::string(300, 'n'), tooLong},
+      {"B\xC3\xBCro K\xC3\xB6ln", ""},                   // letters outside ASCII
+      {std::string(254, 'o') + "\xC3\xA4", tooLong},       // 255 letters, 256 bytes
+      {"Lab \"west\" wing", ""},                          // quotes inside are kept
+      {"\"Lab\"", notStorable("\"Lab\"")},
+      {"'Lab'", notStorable("'Lab'")},
+      {"Lab\r\nconfig.009=Hall", notStorable("Lab\r\nconfig.009=Hall")},
+      {"Lab\n", notStorable("Lab\n")},
+      {" Lab", notStorable(" Lab")},
+      {"Lab\t", notStorable("Lab\t")},
+  };
+  for (const Case& c : cases) {
+    std::string before = ReadHost(kIndex);
+    if (!c.refusal.empty()) {
+      ExpectRefusal(c.refusal);
+      EXPECT_FALSE(db.SaveConfiguration(c.name, *protocol, *driver)) << c.name;
+      EXPECT_EQ(host_.Verify(), "") << c.name;
+      EXPECT_EQ(ReadHost(kIndex), before) << "nothing stored for " << c.name;
+      continue;
+    }
+    ASSERT_TRUE(db.SaveConfiguration(c.name, *protocol, *driver)) << c.name;
+    EXPECT_EQ(Names().back(), c.name);
+    CTCPIPProtocol* p = nullptr;
+    CDriver* d = nullptr;
+    ASSERT_TRUE(db.LoadConfiguration(c.name, p, d)) << c.name;
+    std::unique_ptr<CTCPIPProtocol> ownP(p);
+    std::unique_ptr<CDriver> ownD(d);
+    EXPECT_EQ(p->m_szComputerName, "PC01");
+    EXPECT_EQ(d->GetDrivername(), "Acme 100 NDIS");
+    EXPECT_EQ(host_.Verify(), "") << c.name;
+  }
+  EXPECT_FALSE(Folder("config.004")) << "a refused name takes no slot";
+}
+
+TEST_F(Databases, LoadsThatFailSayWhy) {
+  AwayFromProgramFolder();
+  auto protocol = Protocol("PC01", "10.0.0.5");
+  auto driver = Driver();
+  CConfigDatabase db;
+  ASSERT_TRUE(db.SaveConfiguration("Office", *protocol, *driver));
+  // An index written before names were limited, and a slot whose files went.
+  const std::string longName(300, 'x');
+  WriteHost(kIndex, ReadHost(kIndex) + "config.002=" + longName + "\r\nconfig.003=Gone\r\n");
+  std::filesystem::create_directories(Host("c/ORV/PROG/configs.net/config.002"));
+  std::filesystem::copy_file(Host("c/ORV/PROG/configs.net/config.001/netset.ini"),
+                             Host("c/ORV/PROG/configs.net/config.002/netset.ini"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Office", longName, "Gone"}));
+
+  CTCPIPProtocol* p = nullptr;
+  CDriver* d = nullptr;
+  ExpectRefusal("Error: This configuration can't be loaded: its name is longer than 255 characters.\n\nRemove it and "
+                "save it again under a shorter name.");
+  EXPECT_FALSE(db.LoadConfiguration(longName, p, d));
+  ExpectRefusal("Error: Configuration \"Gone\" can't be loaded: the file\n\nC:\\ORV\\PROG\\configs.net\\config.003\\netset.ini"
+                "\n\nis missing.");
+  EXPECT_FALSE(db.LoadConfiguration("Gone", p, d));
+  EXPECT_EQ(host_.Verify(), "");
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(d, nullptr);
+
+  // The user who declines a damaged image knows why: no further message.
+  WriteHost("c/ORV/PROG/drivers.net/tcpip/ACME/E100B.DOS", "changed");
+  host_.ExpectMessageBox([](const ui::MessageBoxRequest& r) {
+    EXPECT_NE(r.text.find("has bad CRC"), std::string::npos) << r.text;
+    return ui::IDNO;
+  });
+  EXPECT_FALSE(db.LoadConfiguration("Office", p, d));
+  EXPECT_EQ(host_.Verify(), "");
+
+  // What cannot be loaded can still be removed, its folder with it.
+  EXPECT_TRUE(db.RemoveConfiguration(longName));
+  EXPECT_FALSE(Folder("config.002"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Office", "Gone"}));
   EXPECT_EQ(host_.Verify(), "");
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app_profile.h"
@@ -299,6 +300,68 @@ TEST_F(NetworkPages, VerificationPageShowsAndStoresTheConfiguration) {
     // A loaded configuration counts as saved: no question at Next.
     ASSERT_TRUE(u.Next());
     EXPECT_EQ(ActiveId(u), Builder().m_bDosMissing ? 142 : 132);
+    u.Cancel();
+  });
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(NetworkPages, ANameThatIsSavedCanBeLoaded) {
+  Store("Office", "PC01", "10.0.0.5");
+  const std::string longest(255, 'L');
+  RunApp({"/Build:M"}, [&](User& u) {
+    LoadThroughPages(u, 0);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 138);
+    // Past the limit: refused with the reason, nothing stored, the name left to correct.
+    u.SetText(1067, std::string(300, 'L'));
+    host_.ExpectMessageBox(MessageBoxAnswer{
+        .text = "Error: The configuration name is too long: it can have at most 255 characters (letters outside the "
+                "English alphabet count as two or three).",
+        .icon = ui::MB_ICONEXCLAMATION});
+    u.Click(1066);
+    EXPECT_EQ(u.Sheet()->ActivePage()->Focus(), &u.At(1067));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Office"}));
+    // Blanks around a name go, as the stored name would lose them.
+    u.SetText(1067, "  Lab  ");
+    ExpectBox("Configuration Lab is successfully saved.");
+    u.Click(1066);
+    u.SetText(1067, longest);
+    ExpectBox("Configuration " + longest + " is successfully saved.");
+    u.Click(1066);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Office", "Lab", longest}));
+    // The longest name loads again through the pages.
+    ASSERT_TRUE(u.Back());
+    ASSERT_TRUE(u.Back());
+    ASSERT_TRUE(u.Back());
+    ASSERT_EQ(ActiveId(u), 135);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 137);
+    EXPECT_EQ(ListOf(u), (std::vector<std::string>{"Office", "Lab", longest}));
+    u.Select(1015, 2);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 136);
+    EXPECT_EQ(Builder().m_ConfigName, longest);
+    ASSERT_NE(Builder().m_pProtocol, nullptr);
+    EXPECT_EQ(u.Text(1017), "PC01");
+    u.Cancel();
+  });
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(NetworkPages, AConfigurationThatDoesNotLoadKeepsThePageAndSaysWhy) {
+  Store("Office", "PC01", "10.0.0.5");
+  RunApp({"/Build:M"}, [&](User& u) {
+    ASSERT_TRUE(u.Next());
+    u.Click(1010);
+    ASSERT_TRUE(u.Next());
+    ASSERT_EQ(ActiveId(u), 137);
+    std::filesystem::remove(Host("c/ORV/PROG/configs.net/config.001/netset.ini"));
+    u.Select(1015, 0);
+    ExpectBox("Error: Configuration \"Office\" can't be loaded: the file\n\nC:\\ORV\\PROG\\configs.net\\config.001\\netset.ini"
+              "\n\nis missing.");
+    u.Next();
+    EXPECT_EQ(ActiveId(u), 137);
+    EXPECT_EQ(Builder().m_pProtocol, nullptr);
     u.Cancel();
   });
   EXPECT_EQ(host_.Verify(), "");

@@ -279,7 +279,7 @@ TEST_F(ProductPages, DemonstrationInstallationBuildsItsDiskettes) {
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   Mkfs("a.img");
   RunApp({}, [&](User& u) {
-    EXPECT_EQ(testing::TheSheet().m_nInstalled, 2);
+    EXPECT_EQ(testing::TheSheet().m_nInstalled, 6);
     u.Check(1008);
     ASSERT_TRUE(u.Next());
     EXPECT_EQ(u.Text(1118), "A diskette with the partitioning tool.\nUse it to look at the partitions of the first hard disk.");

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "platform/core/error.h"
 #include "platform/core/path.h"
 #include "platform/files/volume.h"
+#include "platform/machine.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -604,6 +606,32 @@ std::optional<fs::path> HostPathOf(std::string_view path) {
 
 std::optional<std::string> WindowsPathOf(const fs::path& hostPath) {
   return detail::WindowsPathThrough(Machine::Current().Drives(), hostPath);
+}
+
+std::string GetTempPath() {
+  std::string folder;
+  for (const char* name : {"TMP", "TEMP", "USERPROFILE", "windir"}) {
+    std::optional<std::string> value = GetEnvironmentVariable(name);
+    if (value && !value->empty()) {
+      folder = *value;
+      break;
+    }
+  }
+  std::string full = GetFullPathName(folder.empty() ? std::string("\\") : folder);
+  if (!full.empty() && !FolderExists(full)) {
+    ErrorCode saved = GetLastError();
+    if (std::optional<fs::path> host = HostPathOf(full)) {
+      // Temporary files are nobody else's business: the folder opens to its user alone.
+      std::error_code ec;
+      fs::create_directories(host->parent_path(), ec);
+      ::mkdir(host->c_str(), 0700);
+    } else {
+      CreateDirectory(full);
+    }
+    SetLastError(saved);
+  }
+  if (!full.empty() && full.back() != '\\') full += '\\';
+  return full;
 }
 
 std::string ProgramFolder() {

@@ -128,17 +128,19 @@ std::string HostComputerName() {
   return ToUpperAscii(name);
 }
 
-fs::path DefaultRegistryFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  fs::path config;
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    config = fs::path(home && *home ? home : "/tmp") / ".config";
-  }
-  return config / kConfigFolderName / "registry.ini";
+// A folder of the user's as the XDG rules name it: the variable when it holds an
+// absolute path, else the folder below his home.
+fs::path UserFolder(const char* variable, const char* belowHome) {
+  const char* xdg = std::getenv(variable);
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return xdg;
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / belowHome;
 }
+
+fs::path DefaultRegistryFile() { return UserFolder("XDG_CONFIG_HOME", ".config") / kConfigFolderName / "registry.ini"; }
+
+// The built-in machine's temporary folder: the user's own, in his cache folder.
+fs::path DefaultUserTempFolder() { return UserFolder("XDG_CACHE_HOME", ".cache") / kConfigFolderName / "temp"; }
 
 // A drive value: "kind:rest" when it starts with a word and a colon, else a host folder.
 DriveSpec ParseDrive(char letter, std::string_view value, const fs::path& baseDir) {
@@ -236,10 +238,11 @@ struct MachineLoader {
     if (!HasEnv(env, "COMPUTERNAME")) SetEnv(env, "COMPUTERNAME", m->computerName_);
     if (m->os_.family == OsFamily::NT && !HasEnv(env, "OS")) SetEnv(env, "OS", "Windows_NT");
     if (!HasEnv(env, "TEMP") || !HasEnv(env, "TMP")) {
-      std::error_code ec;
-      fs::path hostTemp = fs::temp_directory_path(ec);
-      if (ec) hostTemp = "/tmp";
-      std::optional<std::string> temp = detail::WindowsPathThrough(m->drives_, hostTemp);
+      // Each user has a temporary folder of his own, never the host's shared one:
+      // beside a described machine (as its registry), else in the user's cache
+      // folder. GetTempPath makes it, with rights for the user alone.
+      fs::path userTemp = fromFile ? baseDir / "temp" : DefaultUserTempFolder();
+      std::optional<std::string> temp = detail::WindowsPathThrough(m->drives_, userTemp);
       if (!temp) temp = m->drives_.empty() ? std::string("C:\\") : std::string(1, m->drives_.front().letter) + ":\\";
       if (!HasEnv(env, "TEMP")) SetEnv(env, "TEMP", *temp);
       if (!HasEnv(env, "TMP")) SetEnv(env, "TMP", *temp);

@@ -407,6 +407,47 @@ TEST_F(Files, ProgramFolderIsTheExecutablesFolderSeenThroughTheDrives) {
   EXPECT_TRUE(FolderExists(folder));
 }
 
+TEST_F(Files, TempPathIsTheUsersOwnFolderMadeForHimAlone) {
+  // The machine's default: "temp" beside its description, made at the first ask.
+  LoadMachine("[drives]\nC=c\nT=.\nZ=\n");
+  ASSERT_FALSE(fs::exists(Root() / "temp"));
+  EXPECT_EQ(GetTempPath(), "T:\\temp\\");
+  struct stat st {};
+  ASSERT_EQ(::lstat((Root() / "temp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  // Asked again, the same folder with what it holds.
+  WriteHostFile("temp/kept.txt", "x");
+  EXPECT_EQ(GetTempPath(), "T:\\temp\\");
+  EXPECT_TRUE(fs::exists(Root() / "temp" / "kept.txt"));
+
+  struct Case {
+    const char* environment;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"TMP=C:\\one\nTEMP=C:\\two\n", "C:\\one\\"},          // TMP first
+      {"TMP=\nTEMP=C:\\two\\\n", "C:\\two\\"},               // an empty TMP counts as none
+      {"TMP=\nTEMP=\nUSERPROFILE=C:\\me\n", "C:\\me\\"},
+      {"TMP=\nTEMP=\nwindir=C:\\WINDOWS\n", "C:\\WINDOWS\\"},
+      {"TMP=C:\\deep\\er\\tmp\n", "C:\\deep\\er\\tmp\\"},  // parents too
+  };
+  for (const Case& c : cases) {
+    LoadMachine(std::string("[drives]\nC=c\nZ=\n[environment]\n") + c.environment);
+    EXPECT_EQ(GetTempPath(), c.expected) << c.environment;
+    EXPECT_TRUE(FolderExists(c.expected)) << c.environment;
+  }
+  EXPECT_EQ(fs::status(Root() / "c" / "deep" / "er" / "tmp").permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // A folder that is there keeps its rights: it is the machine's owner's choice.
+  Folder("c/shared");
+  fs::permissions(Root() / "c" / "shared", fs::perms::all);
+  LoadMachine("[drives]\nC=c\nZ=\n[environment]\nTMP=C:\\shared\n");
+  EXPECT_EQ(GetTempPath(), "C:\\shared\\");
+  EXPECT_EQ(fs::status(Root() / "c" / "shared").permissions() & fs::perms::all, fs::perms::all);
+}
+
 TEST_F(Files, DrivesOfOtherKindsGoThroughTheirFactory) {
   // A kind nobody serves (diskette images are a registered kind of their own):
   // the drive is listed, its files unreachable.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "machine_fixture.h"
@@ -129,18 +130,31 @@ TEST_F(MachineDescription, DefaultsFillWhatTheFileLeavesOut) {
   EXPECT_FALSE(Machine::Current().Drive('Z'));
 }
 
-TEST_F(MachineDescription, TempNamesTheHostTempFolderThroughTheDrives) {
+TEST_F(MachineDescription, TempNamesTheUsersOwnFolderBesideTheDescription) {
+  // Never the host's temporary folder, which every user of the host shares.
   Folder("tmp");
   HostVariable tmpdir("TMPDIR", (Root() / "tmp").string());
   LoadMachine("[drives]\nT=.\nZ=\n");
-  EXPECT_EQ(GetEnvironmentVariable("TEMP"), "T:\\tmp");
-  EXPECT_EQ(GetEnvironmentVariable("TMP"), "T:\\tmp");
+  EXPECT_EQ(GetEnvironmentVariable("TEMP"), "T:\\temp");
+  EXPECT_EQ(GetEnvironmentVariable("TMP"), "T:\\temp");
+  EXPECT_FALSE(std::filesystem::exists(Root() / "temp")) << "made only when a program asks for it";
+
+  // Given values stay; one given alone leaves the other to the default.
+  LoadMachine("[drives]\nT=.\nZ=\n[environment]\nTMP=T:\\mine\n");
+  EXPECT_EQ(GetEnvironmentVariable("TMP"), "T:\\mine");
+  EXPECT_EQ(GetEnvironmentVariable("TEMP"), "T:\\temp");
+
+  // A folder the drives do not show: the first drive's root.
+  Folder("c");
+  LoadMachine("[drives]\nC=c\nZ=\n");
+  EXPECT_EQ(GetEnvironmentVariable("TEMP"), "C:\\");
 }
 
 TEST_F(MachineDescription, BuiltInMachineWithoutAnyFile) {
   Folder("config");
   HostVariable machine("PLATFORM_MACHINE", std::nullopt);
   HostVariable config("XDG_CONFIG_HOME", (Root() / "config").string());
+  HostVariable cache("XDG_CACHE_HOME", (Root() / "cache").string());
   HostVariable tmpdir("TMPDIR", "/tmp");
   Machine::Reset();
   const Machine& m = Machine::Current();
@@ -155,8 +169,10 @@ TEST_F(MachineDescription, BuiltInMachineWithoutAnyFile) {
   std::string expected = ToUpperAscii(std::string(host).substr(0, std::string(host).find('.')).substr(0, 15));
   EXPECT_EQ(m.ComputerName(), expected);
   EXPECT_EQ(GetEnvironmentVariable("COMPUTERNAME"), expected);
-  EXPECT_EQ(GetEnvironmentVariable("TEMP"), "Z:\\tmp");
-  EXPECT_EQ(GetEnvironmentVariable("TMP"), "Z:\\tmp");
+  std::string userTemp = "Z:" + (Root() / "cache" / "win32-platform" / "temp").string();
+  std::replace(userTemp.begin(), userTemp.end(), '/', '\\');
+  EXPECT_EQ(GetEnvironmentVariable("TEMP"), userTemp);
+  EXPECT_EQ(GetEnvironmentVariable("TMP"), userTemp);
 }
 
 TEST_F(MachineDescription, FoundThroughTheEnvironmentVariable) {

@@ -166,5 +166,11 @@ std::optional<std::filesystem::path> HostPathOf(std::string_view path);
 std::optional<std::string> WindowsPathOf(const std::filesystem::path& hostPath);
 // The folder of the running executable as a Windows path, without a trailing '\'.
 std::string ProgramFolder();
+// GetTempPath: the full path of the folder for temporary files, with a trailing
+// '\': %TMP%, else %TEMP%, else %USERPROFILE%, else %windir%, else the current
+// drive's root. A folder that is not there yet is made, on a host folder with
+// rights for the user alone (the machine's own TEMP and TMP name such a folder
+// of the user's, platform/machine.h).
+std::string GetTempPath();
 
 }  // namespace platform

@@ -19,10 +19,13 @@
 // Other modules read their own sections through Section() and Value().
 //
 // What the file leaves out comes from the built-in machine: COMPUTERNAME, OS
-// (NT family only) and TEMP/TMP (the host's temporary folder as the drives show
-// it) join the environment; windir and SystemRoot exist only when given. The
-// registry of a described machine is "registry.ini" beside its description; the
-// built-in machine keeps it under $XDG_CONFIG_HOME (or ~/.config).
+// (NT family only) and TEMP/TMP join the environment; windir and SystemRoot
+// exist only when given. The registry of a described machine is "registry.ini"
+// beside its description; the built-in machine keeps it under $XDG_CONFIG_HOME
+// (or ~/.config). TEMP/TMP name the user's own temporary folder as the drives
+// show it (the first drive's root when they cannot): "temp" beside the
+// description, for the built-in machine "win32-platform/temp" under
+// $XDG_CACHE_HOME (or ~/.cache). It is made by GetTempPath (platform/files.h).
 //
 // An unreadable or invalid description is refused with std::runtime_error naming
 // the file (Load, and Current() for the file the process finds by itself).

@@ -1,0 +1,3 @@
+@echo off
+REM Standalone imaging diskette (demonstration)
+IMAGORA.EXE

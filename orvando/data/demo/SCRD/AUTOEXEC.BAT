@@ -1,0 +1,3 @@
+@echo off
+REM Sectora rescue diskette (demonstration)
+RESCUE.EXE

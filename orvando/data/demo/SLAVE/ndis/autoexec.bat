@@ -1,0 +1,3 @@
+@echo off
+NETBIND.COM
+IMNET.EXE

@@ -1,0 +1,4 @@
+IF "%LoadPacketDriver%"=="" GOTO START
+%LoadPacketDriver%
+:START
+IMNET.EXE
