@@ -151,23 +151,31 @@ void CNewOSPage1::OnMedia(int media) {
 
 // ---------------------------------------------------------------------------
 
-CNewOSPage2::CNewOSPage2(CNewOSWizard& wizard) : ui::Page(NewOsPageSpec(IDD_NEW_OS_SYSTEM)), wizard_(wizard) {
-  On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
+CNewOSListPage::CNewOSListPage(CNewOSWizard& wizard, int templateId)
+    : ui::Page(NewOsPageSpec(templateId)), wizard_(wizard) {
+  On(Event::Load, [this](EventArgs&) {
+    m_List = &Get<ui::ListView>(IDC_NEW_OS_LIST);
+    OnInitDialog();
+  });
   On(Event::Destroy, [this](EventArgs&) { m_List = nullptr; });
+  On(Event::SelChange, IDC_NEW_OS_LIST, [this](EventArgs&) { UpdateButtons(); });
+  On(Event::DblClick, IDC_NEW_OS_LIST, [this](EventArgs&) {
+    if (RowChosen()) wizard_.PressButton(ui::PSBTN_NEXT);
+  });
+  OnWizardNext([this] { return RowChosen() ? NextPage(m_List->SelectedItem()) : -1; });
+}
+
+// ---------------------------------------------------------------------------
+
+CNewOSPage2::CNewOSPage2(CNewOSWizard& wizard) : CNewOSListPage(wizard, IDD_NEW_OS_SYSTEM) {
   OnSetActive([this] {
     wizard_.m_pTarget = nullptr;
     UpdateButtons();
     return true;
   });
-  On(Event::SelChange, IDC_NEW_OS_LIST, [this](EventArgs&) { UpdateButtons(); });
-  On(Event::DblClick, IDC_NEW_OS_LIST, [this](EventArgs&) {
-    if (m_List != nullptr && m_List->SelectedItem() >= 0) wizard_.PressButton(ui::PSBTN_NEXT);
-  });
-  ui::Page::OnWizardNext([this] { return OnWizardNext(); });
 }
 
 void CNewOSPage2::OnInitDialog() {
-  m_List = &Get<ui::ListView>(IDC_NEW_OS_LIST);
   m_List->InsertColumn(0, LoadStringResource(IDS_NAME), 0);
   for (const OsRow& row : kOsRows)
     m_List->InsertItem(m_List->ItemCount(), row.name != nullptr ? row.name : LoadStringResource(IDS_OTHER_OS), -1,
@@ -186,8 +194,7 @@ void CNewOSPage2::UpdateButtons() {
   wizard_.SetWizardButtons(ui::PSWIZB_BACK | ui::PSWIZB_NEXT);
 }
 
-int CNewOSPage2::OnWizardNext() {
-  if (m_List == nullptr || m_List->SelectedItem() < 0) return -1;
+int CNewOSPage2::NextPage(int) {
   if (wizard_.m_nOsChoice != NEW_OS_LINUX) return IDD_NEW_OS_TARGET;
   // Linux brings its own partitioning: no target is chosen.
   int final = wizard_.FinalPageOfMedium();
@@ -197,19 +204,11 @@ int CNewOSPage2::OnWizardNext() {
 
 // ---------------------------------------------------------------------------
 
-CNewOSPage3::CNewOSPage3(CNewOSWizard& wizard) : ui::Page(NewOsPageSpec(IDD_NEW_OS_TARGET)), wizard_(wizard) {
-  On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
-  On(Event::Destroy, [this](EventArgs&) { m_List = nullptr; });
+CNewOSPage3::CNewOSPage3(CNewOSWizard& wizard) : CNewOSListPage(wizard, IDD_NEW_OS_TARGET) {
   OnSetActive([this] { return wizard_.FillSuitablePartitions(); });
-  On(Event::SelChange, IDC_NEW_OS_LIST, [this](EventArgs&) { UpdateButtons(); });
-  On(Event::DblClick, IDC_NEW_OS_LIST, [this](EventArgs&) {
-    if (m_List != nullptr && m_List->SelectedItem() >= 0) wizard_.PressButton(ui::PSBTN_NEXT);
-  });
-  ui::Page::OnWizardNext([this] { return OnWizardNext(); });
 }
 
 void CNewOSPage3::OnInitDialog() {
-  m_List = &Get<ui::ListView>(IDC_NEW_OS_LIST);
   std::string disk = LoadStringResource(IDS_DISK);
   m_List->InsertColumn(0, disk, TextWidth(disk) + 15);
   m_List->InsertColumn(1, LoadStringResource(IDS_TYPE), 50);
@@ -223,9 +222,7 @@ void CNewOSPage3::UpdateButtons() {
   wizard_.SetWizardButtons(ui::PSWIZB_BACK | (selected ? ui::PSWIZB_NEXT : 0));
 }
 
-int CNewOSPage3::OnWizardNext() {
-  int row = m_List != nullptr ? m_List->SelectedItem() : -1;
-  if (row < 0) return -1;
+int CNewOSPage3::NextPage(int row) {
   wizard_.m_pTarget = reinterpret_cast<PARTITION_ENTRY*>(m_List->ItemData(row));
   int final = wizard_.FinalPageOfMedium();
   wizard_.FinalPage(final).m_nBackPage = IDD_NEW_OS_TARGET;

@@ -40,30 +40,44 @@ class CNewOSPage1 : public platform::ui::Page {
   CNewOSWizard& wizard_;
 };
 
-// Page 163: the operating system.
-class CNewOSPage2 : public platform::ui::Page {
+// Pages 163 and 164: a list to choose from, with Next for the chosen row.
+class CNewOSListPage : public platform::ui::Page {
  public:
-  explicit CNewOSPage2(CNewOSWizard& wizard);
+  // List 1051 while the page window exists.
   platform::ui::ListView* m_List = nullptr;
 
- private:
-  void OnInitDialog();
-  void UpdateButtons();
-  int OnWizardNext();
+ protected:
+  CNewOSListPage(CNewOSWizard& wizard, int templateId);
+  virtual void OnInitDialog() = 0;
+  virtual void UpdateButtons() = 0;
+  // Called with a row chosen.
+  virtual int NextPage(int row) = 0;
   CNewOSWizard& wizard_;
+
+ private:
+  bool RowChosen() const { return m_List != nullptr && m_List->SelectedItem() >= 0; }
+};
+
+// Page 163: the operating system.
+class CNewOSPage2 : public CNewOSListPage {
+ public:
+  explicit CNewOSPage2(CNewOSWizard& wizard);
+
+ private:
+  void OnInitDialog() override;
+  void UpdateButtons() override;
+  int NextPage(int row) override;
 };
 
 // Page 164: the target partition.
-class CNewOSPage3 : public platform::ui::Page {
+class CNewOSPage3 : public CNewOSListPage {
  public:
   explicit CNewOSPage3(CNewOSWizard& wizard);
-  platform::ui::ListView* m_List = nullptr;
 
  private:
-  void OnInitDialog();
-  void UpdateButtons();
-  int OnWizardNext();
-  CNewOSWizard& wizard_;
+  void OnInitDialog() override;
+  void UpdateButtons() override;
+  int NextPage(int row) override;
 };
 
 // Pages 165-167: the instructions before the restart, or the note that no

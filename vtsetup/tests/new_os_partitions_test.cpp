@@ -289,7 +289,7 @@ TEST_F(PrepareAndRebootTest, WithoutATargetOnlyTheRestartIsAsked) {
 
 TEST_F(PrepareAndRebootTest, ARefusedRestartIsAFailure) {
   Layout();
-  platform::Machine::LoadFromText("[os]\nfamily=NT\n[shell]\nrestart=false\n", folder.Path());
+  platform::Machine::LoadFromText("[os]\nfamily=NT\nversion=5.1\n[shell]\nrestart=false\n", folder.Path());
   EXPECT_FALSE(PrepareAndReboot(nullptr));
   EXPECT_FALSE(RestartRecorded());
 }
