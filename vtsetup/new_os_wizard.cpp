@@ -159,8 +159,10 @@ CNewOSListPage::CNewOSListPage(CNewOSWizard& wizard, int templateId)
   });
   On(Event::Destroy, [this](EventArgs&) { m_List = nullptr; });
   On(Event::SelChange, IDC_NEW_OS_LIST, [this](EventArgs&) { UpdateButtons(); });
+  // Next acts at once, as the user's own press would: a press left waiting
+  // could act on a later click and take a row the user never chose.
   On(Event::DblClick, IDC_NEW_OS_LIST, [this](EventArgs&) {
-    if (RowChosen()) wizard_.PressButton(ui::PSBTN_NEXT);
+    if (RowChosen()) wizard_.UserNext();
   });
   OnWizardNext([this] { return RowChosen() ? NextPage(m_List->SelectedItem()) : -1; });
 }

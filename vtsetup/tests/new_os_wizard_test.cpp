@@ -121,7 +121,8 @@ TEST_F(NewOsWizardTest, ATargetIsChosenMadeTheBootPartitionAndTheComputerRestart
         u.Back();
         EXPECT_EQ(State(u), "164 back next");
         EXPECT_EQ(u.Get<ui::ListView>(IDC_NEW_OS_LIST).SelectedItem(), 1) << "the row chosen before";
-        u.Next();
+        u.DoubleClick(IDC_NEW_OS_LIST, 1);
+        EXPECT_EQ(State(u), "166 back finish:Reboot");
         EXPECT_EQ(Restarts(), 0);
         u.Finish();
       },
@@ -146,8 +147,8 @@ TEST_F(NewOsWizardTest, LinuxFromFloppyPassesThePartitionPageAndBootsFromTheFlop
         u.Click(IDC_MEDIA_FLOPPY);
         EXPECT_EQ(State(u), "162 next");
         u.Next();
-        ChooseSystem(u, "Linux");
-        u.Next();
+        // A double click on a row is Next.
+        u.DoubleClick(IDC_NEW_OS_LIST, RowOf(u, IDC_NEW_OS_LIST, "Linux"));
         EXPECT_EQ(State(u), "165 back finish:Reboot");
         u.Back();
         EXPECT_EQ(State(u), "163 back next") << "Back returns to the systems";
