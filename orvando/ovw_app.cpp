@@ -66,6 +66,7 @@ bool COvwApp::InitInstance(const std::vector<std::string>& args, std::string_vie
 
   {
     COvwSheet sheet(m_nBuild != -1 ? 1 : 0, m_nBuild);
+    sheet.m_HelpFilePath = helpFilePath;
     sheet.CheckInstalledProducts();
     if (m_nBuild != -1 && !sheet.IsInstalled(m_nBuild)) {
       OvwMessageBox(LoadString(IDS_COMPONENT_NOT_INSTALLED), ui::MB_OK | ui::MB_ICONSTOP);

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 
 namespace orvando {
 
@@ -81,8 +82,11 @@ void COvwSheet::OnInitDialog() {
   }
 }
 
-// The program has no help file of its own to open.
-void COvwSheet::OnHelp() {}
+void COvwSheet::OnHelp() {
+  platform::shell::HelpResult result = platform::shell::OpenHelpFile(m_HelpFilePath);
+  if (result != platform::shell::HelpResult::Opened)
+    OvwMessageBox(platform::shell::HelpFailureText(result, m_HelpFilePath), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+}
 
 int COvwSheet::CheckInstalledProducts() {
   m_nInstalled = 0;

@@ -54,6 +54,8 @@ class COvwSheet : public platform::ui::PropertySheet {
   int m_bGoingBack = 0;
   int m_History[kHistorySize] = {};
   int m_bInstalled[kProductCount] = {};
+  // The program's help file, which the Help button opens at its contents.
+  std::string m_HelpFilePath;
 
   CInitialPage m_InitialPage;
   CInfoPage m_InfoPage;

@@ -27,7 +27,8 @@ struct LaterDialogs {
   // CWizard from its first page (page 0) or StartAtPage; IDOK for Finish.
   // `created` receives the wizard's new configuration when it made one.
   std::function<int(Owner, OSDB_ENTRY_EX* configuration, int page, OSDB_ENTRY_EX** created)> wizard;
-  std::function<void(Owner)> newOsWizard;
+  // CNewOSWizard; true when the computer restarts, so the program ends.
+  std::function<bool(Owner)> newOsWizard;
   // COptionsSheet (several drives) or COptionsDlg.
   std::function<void(Owner, bool sheet)> options;
   std::function<void(Owner, OSDB_ENTRY_EX& configuration)> properties;

@@ -2,115 +2,331 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 namespace vtsetup {
 
 namespace {
 
 using platform::ui::Color;
+using platform::ui::Image;
 using platform::ui::Pixels;
 using platform::ui::RGB;
 
 constexpr int kSize = 16;
-constexpr Color kWhite = RGB(255, 255, 255);
+using Picture = std::array<std::string_view, kSize>;
 
-struct Look {
-  Color fill;
-  bool hatched;
-  bool split;
-  bool cross;
-  bool floppy;
-  bool platter;
+constexpr bool WellFormed(const Picture& p) {
+  for (std::string_view row : p)
+    if (row.size() != static_cast<std::size_t>(kSize)) return false;
+  return true;
+}
+
+// One letter a pixel; '.' is the list's white, 't' the colour of the system.
+constexpr Picture kWindow = {
+    "................",
+    ".kkkkkkkkkkkkkk.",
+    ".kttttttttttwtk.",
+    ".kttttttttttttk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kwwwwwwwwwwwwk.",
+    ".kwwwrrrwgggwwk.",
+    ".kwwwrrrwgggwwk.",
+    ".kwwwrrrwgggwwk.",
+    ".kwwwwwwwwwwwwk.",
+    ".kwwwbbbwyyywwk.",
+    ".kwwwbbbwyyywwk.",
+    ".kwwwbbbwyyywwk.",
+    ".kwwwwwwwwwwwwk.",
+    ".kkkkkkkkkkkkkk.",
+    "................",
 };
 
-constexpr Color kDos = RGB(64, 64, 64);      // DOS, OS/2 and the unknown
+constexpr Picture kPrompt = {
+    "................",
+    ".kkkkkkkkkkkkkk.",
+    ".klllllllllllwk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kkwkkkkkkkkkkk.",
+    ".kkkwkkkkkkkkkk.",
+    ".kkkkwkkkkkkkkk.",
+    ".kkkwkkkkkkkkkk.",
+    ".kkwkkwwwwkkkkk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kkkkkkkkkkkkkk.",
+    ".kkkkkkkkkkkkkk.",
+    "................",
+};
+
+constexpr Picture kPenguin = {
+    "................",
+    "......kkkk......",
+    ".....kkkkkk.....",
+    ".....kwkkwk.....",
+    ".....kkookk.....",
+    "....kkwwwwkk....",
+    "...kkwwwwwwkk...",
+    "...kwwwwwwwwk...",
+    "..kkwwwwwwwwkk..",
+    "..kkwwwwwwwwkk..",
+    "..kkwwwwwwwwkk..",
+    "...kwwwwwwwwk...",
+    "...kkwwwwwwkk...",
+    "....ookkkkoo....",
+    "...oooo..oooo...",
+    "................",
+};
+
+constexpr Picture kHardDisk = {
+    "................",
+    "................",
+    "................",
+    "................",
+    ".kkkkkkkkkkkkkk.",
+    ".kwwwwwwwwwwwwk.",
+    ".kllllllllllllk.",
+    ".kllllllllllllk.",
+    ".kddddddddddddk.",
+    ".kdddddddddGGdk.",
+    ".kddddddddddddk.",
+    ".kkkkkkkkkkkkkk.",
+    "..kk........kk..",
+    "................",
+    "................",
+    "................",
+};
+
+constexpr Picture kFloppy = {
+    "................",
+    ".kkkkkkkkkkkkkk.",
+    ".knnllllllllnnk.",
+    ".knnllddllllnnk.",
+    ".knnllddllllnnk.",
+    ".knnllllllllnnk.",
+    ".knnnnnnnnnnnnk.",
+    ".knwwwwwwwwwwnk.",
+    ".knwwwwwwwwwwnk.",
+    ".knwddddddddwnk.",
+    ".knwwwwwwwwwwnk.",
+    ".knwddddddwwwnk.",
+    ".knwwwwwwwwwwnk.",
+    ".knwwwwwwwwwwnk.",
+    ".kkkkkkkkkkkkkk.",
+    "................",
+};
+
+constexpr Picture kPage = {
+    "................",
+    "...kkkkkkkk.....",
+    "...kwwwwwwkk....",
+    "...kwwwwwwklk...",
+    "...kwddddwkkkk..",
+    "...kwwwwwwwwwk..",
+    "...kwdddddddwk..",
+    "...kwwwwwwwwwk..",
+    "...kwdddddddwk..",
+    "...kwwwwwwwwwk..",
+    "...kwddddddwwk..",
+    "...kwwwwwwwwwk..",
+    "...kwwwwwwwwwk..",
+    "...kkkkkkkkkkk..",
+    "................",
+    "................",
+};
+
+constexpr Picture kInvalid = {
+    "................",
+    ".....mmmmmm.....",
+    "...mrrrrrrrrm...",
+    "..mrrrrrrrrrrm..",
+    "..mrwwrrrrwwrm..",
+    ".mrrwwwrrwwwrrm.",
+    ".mrrrwwwwwwrrrm.",
+    ".mrrrrwwwwrrrrm.",
+    ".mrrrrwwwwrrrrm.",
+    ".mrrrwwwwwwrrrm.",
+    ".mrrwwwrrwwwrrm.",
+    "..mrwwrrrrwwrm..",
+    "..mrrrrrrrrrrm..",
+    "...mrrrrrrrrm...",
+    ".....mmmmmm.....",
+    "................",
+};
+
+constexpr Picture kLockOpen = {
+    "......kkkkkk....",
+    ".....kllllllk...",
+    "....klk....klk..",
+    "....klk....klk..",
+    "....klk.........",
+    "....klk.........",
+    "..kkkkkkkkkkkk..",
+    "..kllllllllllk..",
+    "..kllllllllllk..",
+    "..kllllddllllk..",
+    "..kllllddllllk..",
+    "..klllllldlllk..",
+    "..kllllllllllk..",
+    "..kkkkkkkkkkkk..",
+    "................",
+    "................",
+};
+
+constexpr Picture kLockClosed = {
+    "................",
+    ".....kkkkkk.....",
+    "....kllllllk....",
+    "...klk....klk...",
+    "...klk....klk...",
+    "...klk....klk...",
+    "..kkkkkkkkkkkk..",
+    "..kyyyyyyyyyyk..",
+    "..kyyyyyyyyyyk..",
+    "..kyyyykkyyyyk..",
+    "..kyyyykkyyyyk..",
+    "..kyyyyykyyyyk..",
+    "..kyyyyyyyyyyk..",
+    "..kkkkkkkkkkkk..",
+    "................",
+    "................",
+};
+
+static_assert(WellFormed(kWindow) && WellFormed(kPrompt) && WellFormed(kPenguin) && WellFormed(kHardDisk) &&
+              WellFormed(kFloppy) && WellFormed(kPage) && WellFormed(kInvalid) && WellFormed(kLockOpen) &&
+              WellFormed(kLockClosed));
+
+// The badges, 7 x 7, in the lower corners.
+using Badge = std::array<std::string_view, 7>;
+constexpr Badge kHiddenBadge = {"kkkkkkk", "kddddwk", "kdddwdk", "kddwddk", "kdwdddk", "kwddddk", "kkkkkkk"};
+constexpr Badge kSplitBadge = {"kkkkkk.", "kwwwwkk", "kwddwwk", "kwwwwwk", "kwdddwk", "kwwwwwk", "kkkkkkk"};
+
+Color Paint(char letter, Color system) {
+  switch (letter) {
+    case 'k': return RGB(0, 0, 0);
+    case 'l': return RGB(192, 192, 192);
+    case 'd': return RGB(96, 96, 96);
+    case 't': return system;
+    case 'r': return RGB(220, 40, 40);
+    case 'm': return RGB(140, 0, 0);
+    case 'g': return RGB(40, 170, 60);
+    case 'b': return RGB(30, 90, 220);
+    case 'y': return RGB(240, 200, 40);
+    case 'o': return RGB(240, 150, 20);
+    case 'n': return RGB(20, 40, 120);
+    case 'G': return RGB(0, 220, 0);
+    default: return RGB(255, 255, 255);
+  }
+}
+
+// The title colours of the Windows families.
 constexpr Color kWin9x = RGB(0, 64, 192);
 constexpr Color kMe = RGB(110, 40, 160);
 constexpr Color kNt = RGB(0, 140, 60);
 constexpr Color k2000 = RGB(0, 110, 120);
-constexpr Color kLinux = RGB(200, 120, 0);
 constexpr Color kXp = RGB(30, 160, 220);
-constexpr Color kSplitGray = RGB(128, 128, 128);
-constexpr Color kInvalid = RGB(200, 0, 0);
+constexpr Color kNone = RGB(0, 0, 0);
+
+struct Look {
+  const Picture* picture;
+  Color system;
+  bool hidden;  // the item hides partitions
+  bool split;   // the base item of a split boot.ini
+};
 
 // By image index, in the lists' order.
 constexpr std::array<Look, 25> kLooks{{
-    {RGB(160, 160, 160), false, false, false, false, true},  // 0 old master boot record
-    {RGB(20, 20, 120), false, false, false, true, false},    // 1 floppy
-    {kDos, false, false, false, false, false},         // 2
-    {kWin9x, false, false, false, false, false},       // 3
-    {kMe, false, false, false, false, false},          // 4
-    {kNt, false, false, false, false, false},          // 5
-    {k2000, false, false, false, false, false},        // 6
-    {kLinux, false, false, false, false, false},       // 7
-    {kDos, true, false, false, false, false},          // 8
-    {kWin9x, true, false, false, false, false},        // 9
-    {kMe, true, false, false, false, false},           // 10
-    {kNt, true, false, false, false, false},           // 11
-    {k2000, true, false, false, false, false},         // 12
-    {kLinux, true, false, false, false, false},        // 13
-    {kSplitGray, false, true, false, false, false},    // 14 other split item
-    {kInvalid, false, false, true, false, false},      // 15 invalid
-    {kSplitGray, true, true, false, false, false},     // 16
-    {kNt, false, true, false, false, false},           // 17 base split items
-    {k2000, false, true, false, false, false},         // 18
-    {kXp, false, true, false, false, false},           // 19
-    {kNt, true, true, false, false, false},            // 20
-    {k2000, true, true, false, false, false},          // 21
-    {kXp, true, true, false, false, false},            // 22
-    {kXp, false, false, false, false, false},          // 23
-    {kXp, true, false, false, false, false},           // 24
+    {&kHardDisk, kNone, false, false},  // 0 old master boot record
+    {&kFloppy, kNone, false, false},    // 1 floppy
+    {&kPrompt, kNone, false, false},    // 2 DOS, OS/2 and the unknown
+    {&kWindow, kWin9x, false, false},   // 3
+    {&kWindow, kMe, false, false},      // 4
+    {&kWindow, kNt, false, false},      // 5
+    {&kWindow, k2000, false, false},    // 6
+    {&kPenguin, kNone, false, false},   // 7
+    {&kPrompt, kNone, true, false},     // 8
+    {&kWindow, kWin9x, true, false},    // 9
+    {&kWindow, kMe, true, false},       // 10
+    {&kWindow, kNt, true, false},       // 11
+    {&kWindow, k2000, true, false},     // 12
+    {&kPenguin, kNone, true, false},    // 13
+    {&kPage, kNone, false, false},      // 14 other split item
+    {&kInvalid, kNone, false, false},   // 15 invalid
+    {&kPage, kNone, true, false},       // 16
+    {&kWindow, kNt, false, true},       // 17 base split items
+    {&kWindow, k2000, false, true},     // 18
+    {&kWindow, kXp, false, true},       // 19
+    {&kWindow, kNt, true, true},        // 20
+    {&kWindow, k2000, true, true},      // 21
+    {&kWindow, kXp, true, true},        // 22
+    {&kWindow, kXp, false, false},      // 23
+    {&kWindow, kXp, true, false},       // 24
 }};
 
-Color Darker(Color c) {
-  auto part = [&](int shift) { return ((c >> shift) & 0xFF) * 3 / 5; };
-  return RGB(part(0), part(8), part(16));
+void Draw(Pixels& pixels, const Picture& picture, Color system) {
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) pixels.At(x, y) = Paint(picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], system);
+}
+
+void DrawBadge(Pixels& pixels, const Badge& badge, int left, int top) {
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x) {
+      char letter = badge[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      if (letter != '.') pixels.At(left + x, top + y) = Paint(letter, kNone);
+    }
+}
+
+Image FromPicture(const Picture& picture, int resource) {
+  auto pixels = std::make_shared<Pixels>();
+  pixels->Resize(kSize, kSize);
+  Draw(*pixels, picture, kNone);
+  return Image{.resource = resource, .pixels = std::move(pixels)};
 }
 
 }  // namespace
 
-platform::ui::Image ListIcon(int index, int resource) {
-  platform::ui::Image image{.resource = resource};
+Image ListIcon(int index, int resource) {
+  Image image{.resource = resource};
   if (index < 0 || index >= static_cast<int>(kLooks.size())) return image;
   const Look& look = kLooks[static_cast<std::size_t>(index)];
   auto pixels = std::make_shared<Pixels>();
-  pixels->Resize(kSize, kSize, kWhite);
-  Color edge = Darker(look.fill);
-  for (int y = 1; y < kSize - 1; ++y) {
-    for (int x = 1; x < kSize - 1; ++x) {
-      bool border = x == 1 || y == 1 || x == kSize - 2 || y == kSize - 2;
-      Color c = border ? edge : look.fill;
-      if (look.hatched && !border && (x + y) % 4 == 0) c = kWhite;
-      if (look.platter) {
-        int dx = x - 8, dy = y - 8;
-        int d = dx * dx + dy * dy;
-        c = d > 49 ? kWhite : d < 3 ? RGB(40, 40, 40) : (d > 36 ? edge : look.fill);
-      }
-      pixels->At(x, y) = c;
-    }
-  }
-  if (look.floppy) {
-    for (int y = 3; y < 8; ++y)
-      for (int x = 4; x < 12; ++x) pixels->At(x, y) = kWhite;
-    for (int y = 10; y < 14; ++y)
-      for (int x = 6; x < 10; ++x) pixels->At(x, y) = RGB(192, 192, 192);
-  }
-  if (look.split) {
-    for (int x = 3; x < kSize - 3; ++x) {
-      pixels->At(x, 7) = kWhite;
-      pixels->At(x, 8) = kWhite;
-    }
-  }
-  if (look.cross) {
-    for (int i = 4; i < kSize - 4; ++i) {
-      pixels->At(i, i) = kWhite;
-      pixels->At(kSize - 1 - i, i) = kWhite;
-      pixels->At(i + 1, i) = kWhite;
-      pixels->At(kSize - 2 - i, i) = kWhite;
-    }
-  }
+  pixels->Resize(kSize, kSize);
+  Draw(*pixels, *look.picture, look.system);
+  if (look.hidden) DrawBadge(*pixels, kHiddenBadge, 0, kSize - 7);
+  if (look.split) DrawBadge(*pixels, kSplitBadge, kSize - 7, kSize - 7);
   image.pixels = std::move(pixels);
   return image;
+}
+
+Image PasswordIcon(int resource) {
+  constexpr int kNoPassword = 149;
+  return FromPicture(resource == kNoPassword ? kLockOpen : kLockClosed, resource);
+}
+
+Image InformationIcon() {
+  constexpr int kIconSize = 32;
+  constexpr int kInformationResource = 32516;
+  auto pixels = std::make_shared<Pixels>();
+  pixels->Resize(kIconSize, kIconSize);
+  const Color blue = RGB(20, 90, 200), rim = RGB(10, 50, 130), white = RGB(255, 255, 255);
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      // Twice the distance from the centre at (15.5, 15.5), squared.
+      int dx = 2 * x - 31, dy = 2 * y - 31;
+      int d = dx * dx + dy * dy;
+      if (d <= 28 * 28) pixels->At(x, y) = d > 25 * 25 ? rim : blue;
+    }
+  }
+  // The letter: a dot, then a stem with a foot.
+  for (int y = 7; y <= 10; ++y)
+    for (int x = 14; x <= 17; ++x) pixels->At(x, y) = white;
+  for (int y = 13; y <= 23; ++y)
+    for (int x = 14; x <= 17; ++x) pixels->At(x, y) = white;
+  for (int x = 12; x <= 19; ++x) pixels->At(x, 24) = white;
+  for (int x = 12; x <= 14; ++x) pixels->At(x, 13) = white;
+  return Image{.resource = kInformationResource, .pixels = std::move(pixels)};
 }
 
 }  // namespace vtsetup

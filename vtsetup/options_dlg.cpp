@@ -232,6 +232,8 @@ ui::WindowSpec OptionsSheetSpec(int captionId) {
 COptionsSheet::COptionsSheet(int captionId, ui::Window* owner, int firstPage)
     : ui::PropertySheet(OptionsSheetSpec(captionId)) {
   SetOwner(owner);
+  // Options reach the drive blocks on OK only; there is nothing to apply before.
+  SetApplyButton(false);
   for (int d = 0; d < static_cast<int>(m_pPages.size()); ++d) {
     m_pPages[static_cast<std::size_t>(d)] = std::make_unique<COptionsPage>(d);
     if (Block(d).IsPresent() && IsVantorInstalled(Block(d))) AddPage(*m_pPages[static_cast<std::size_t>(d)]);

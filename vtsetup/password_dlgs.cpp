@@ -6,6 +6,7 @@
 
 #include "config_lists.h"
 #include "config_merge.h"
+#include "list_icons.h"
 #include "platform/gfx/text.h"
 #include "setup_resources.h"
 
@@ -244,8 +245,8 @@ void ChangeItemPassword(OSDB_ENTRY_EX& item, ui::Window* owner) {
 CPasswordListCtrl::CPasswordListCtrl(ui::Window& dialog, int controlId)
     : list_(dialog.Get<ui::ListView>(controlId)) {
   ui::ImageList images;
-  images.Add(ui::Image{.resource = ICON_NO_PASSWORD});
-  images.Add(ui::Image{.resource = ICON_PASSWORD});
+  images.Add(PasswordIcon(ICON_NO_PASSWORD));
+  images.Add(PasswordIcon(ICON_PASSWORD));
   list_.SetImageList(std::move(images));
   list_.InsertColumn(0, LoadStringResource(IDS_NAME), NAME_COLUMN_WIDTH);
   std::string disk = LoadStringResource(IDS_DISK);

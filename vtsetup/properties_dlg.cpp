@@ -5,6 +5,7 @@
 
 #include "config_lists.h"
 #include "hide_records.h"
+#include "list_icons.h"
 #include "os_kind.h"
 #include "password_dlgs.h"
 #include "setup_resources.h"
@@ -41,6 +42,8 @@ ui::WindowSpec PropertiesDialogSpec() {
   spec.caption = "Properties";
   spec.clientSize = {250, 230};
   spec.controls = {
+      {.kind = ControlKind::StaticPicture, .id = kStatic, .rect = {7, 3, 21, 20}, .style = ui::style::kIcon,
+       .picture = InformationIcon()},
       Label(kStatic, "Configuration name:", {40, 10, 80, 8}),
       {.kind = ControlKind::TextBox, .id = IDC_CONFIGURATION_NAME, .rect = {120, 8, 80, 12}},
       {.kind = ControlKind::CommandButton, .id = IDC_VALIDATE, .caption = "&Validate", .rect = {203, 7, 40, 14}},

@@ -432,7 +432,12 @@ void CSetupDlg::OnDeactivateDrive() {
 }
 
 void CSetupDlg::OnInstallNewOs() {
-  Later().newOsWizard(wnd_);
+  if (Later().newOsWizard(wnd_)) {
+    // The computer restarts: the program ends as it then would, without the
+    // questions of its close.
+    wnd_.EndModal(ui::IDOK);
+    return;
+  }
   FillLists();
 }
 

@@ -2,10 +2,13 @@
 // installed products, the start page, the title, the page history and Back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app_profile.h"
 #include "builder.h"
 #include "imaging_builders.h"
 #include "ip_address.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 #include "wizard_fixture.h"
 
@@ -310,6 +313,28 @@ TEST_F(WizardTest, StartUpSetsTheProgramFolderTheRegistryKeyAndTheIpClass) {
   host_.ExpectWindow("COvwSheet", [](User& u) { u.Cancel(); });
   app.InitInstance({}, "ORVANDO.HLP");
   EXPECT_EQ(g_ProgramFolder, "C:\\ORV\\PROG");
+  EXPECT_EQ(host_.Verify(), "");
+}
+
+TEST_F(WizardTest, HelpOpensTheHelpFileOrNamesTheFileItCannotOpen) {
+  Install({0, 3});
+  host_.ExpectMessageBox(MessageBoxAnswer{.text = "Cannot find the help file \"C:\\ORV\\PROG\\ORVANDO.HLP\".",
+                                          .caption = "Orvando",
+                                          .buttons = ui::MB_OK,
+                                          .icon = ui::MB_ICONEXCLAMATION});
+  RunApp({}, [&](User& u) {
+    EXPECT_TRUE(u.Help());
+    // With the file there and a viewer named by the machine, there is nothing to say.
+    WriteHost("c/ORV/PROG/ORVANDO.HLP", "help");
+    std::ofstream(Host("machine.ini"), std::ios::app) << "[shell]\nhelp=true\n";
+    std::string cwd = GetCurrentDirectory();
+    Machine::Load(Host("machine.ini"));
+    SetCurrentDirectory(cwd);
+    ASSERT_TRUE(u.Next());  // Vantor is the first shown, checked
+    EXPECT_EQ(ActiveId(u), 155);
+    EXPECT_TRUE(u.Help()) << "every page's Help opens the same file";
+    u.Cancel();
+  });
   EXPECT_EQ(host_.Verify(), "");
 }
 

@@ -218,6 +218,8 @@ TEST_F(OptionsDlgTest, SheetHasAPagePerVantorDriveAndAppliesOnlyPagesShown) {
     ASSERT_EQ(u.Sheet()->PageCount(), 2);
     EXPECT_EQ(u.Sheet()->PageAt(0).Title(), "Drive 0");
     EXPECT_EQ(u.Sheet()->PageAt(1).Title(), "Drive 1");
+    EXPECT_FALSE(u.Sheet()->HasApplyButton());
+    EXPECT_FALSE(u.Apply()) << "the sheet has no Apply button";
     auto& page0 = u.Sheet()->PageAt(0);
     auto& combo = page0.Get<ui::ComboBox>(IDC_DEFAULT_ITEM);
     EXPECT_EQ(combo.List(combo.ListIndex()).substr(combo.List(combo.ListIndex()).size() - 6), "MS DOS")

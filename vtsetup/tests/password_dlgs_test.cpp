@@ -96,6 +96,9 @@ TEST_F(PasswordDlgsTest, ListShowsEnabledItemsWithTheirLockAndANewPasswordNeedsN
     EXPECT_EQ(Rows(u, IDC_PASSWORD_LIST), (std::vector<std::string>{"Win 98", "Win XP"})) << "disabled items are left out";
     EXPECT_EQ(list.SmallImages().images.at(0).resource, ICON_NO_PASSWORD);
     EXPECT_EQ(list.SmallImages().images.at(1).resource, ICON_PASSWORD);
+    ASSERT_TRUE(list.SmallImages().images.at(0).pixels && list.SmallImages().images.at(1).pixels)
+        << "the locks are pictures, not names of resources this machine does not have";
+    EXPECT_NE(list.SmallImages().images.at(0).pixels->data, list.SmallImages().images.at(1).pixels->data);
     EXPECT_EQ(list.SelectedItem(), 0);
     EXPECT_TRUE(u.IsEnabled(IDC_CHANGE_PASSWORD));
     int row = RowOf(u, IDC_PASSWORD_LIST, "Win 98");

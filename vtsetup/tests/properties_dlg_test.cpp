@@ -125,6 +125,29 @@ TEST_F(PropertiesDlgTest, BlankNameDisablesOkAndCancelOfADetectedOneLeavesNoSlot
   EXPECT_FALSE(HasStored("Win 98", 1));
 }
 
+TEST_F(PropertiesDlgTest, OkStartsDisabledForABlankNameAndTheInformationIconIsThere) {
+  Load();
+  OSDB_ENTRY_EX& c = Config("Win XP");
+  c.name.fill(' ');
+  ASSERT_EQ(SaveItem(c), 1);
+  host.ExpectWindow(kProperties, [](User& u) {
+    EXPECT_EQ(u.Text(IDC_CONFIGURATION_NAME), "");
+    EXPECT_FALSE(u.IsEnabled(IDOK)) << "a blank name cannot be taken";
+    std::vector<ui::StaticPicture*> icons;
+    for (ui::Control* control : u.Win().Controls())
+      if (auto* picture = dynamic_cast<ui::StaticPicture*>(control)) icons.push_back(picture);
+    ASSERT_EQ(icons.size(), 1u);
+    ASSERT_TRUE(icons[0]->Picture().pixels);
+    EXPECT_EQ(icons[0]->Picture().pixels->width, 32);
+    EXPECT_EQ(icons[0]->Geometry().left, 7) << "at the top left";
+    u.Type(IDC_CONFIGURATION_NAME, "Named");
+    EXPECT_TRUE(u.IsEnabled(IDOK));
+    u.Click(IDOK);
+  });
+  CPropertiesDlg(nullptr).Run(c);
+  EXPECT_EQ(host.Verify(), "");
+}
+
 TEST_F(PropertiesDlgTest, PasswordChangeShowsTheLockAndIsUndoneByCancel) {
   Load();
   OSDB_ENTRY_EX& c = Config("Win XP");

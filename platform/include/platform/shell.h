@@ -1,7 +1,8 @@
 #pragma once
 // The desktop shell: the taskbar that a kiosk program hides while it runs, a
-// last chance to undo such changes when the process is killed, and sounds
-// played in the background.
+// last chance to undo such changes when the process is killed, sounds played
+// in the background, addresses and help files opened with the desktop's
+// programs, and the restart of the computer.
 //
 // On X11 the taskbar is every dock window of the display (the panels a
 // desktop keeps at a screen edge); hiding unmaps them and showing maps them
@@ -103,6 +104,44 @@ class UrlRecorder {
   std::vector<std::string> opened_;
   int result_;
 };
+
+// Restarting the computer, as a program asks for it before an operating
+// system is installed. What a restart does is the machine description's
+// choice:
+//   [shell]  restart=/usr/bin/systemctl reboot
+// (a program and its arguments, separated by blanks, double quotes around one
+// that holds blanks; started directly, never through a shell). A machine that
+// names no action (the built-in one, demonstration and test machines) is never
+// restarted: the request is recorded as one line in RESTART_LOG in the
+// machine's folder, the folder of its registry file. Either way a request that
+// was taken means the caller ends now, as a program ends when its computer
+// restarts.
+enum class RestartResult {
+  Restarting,  // the machine's action ran and reported success
+  Recorded,    // no action named: the request was written to RESTART_LOG
+  Refused,     // the action ran and reported failure
+  Failed,      // the action could not be started, or the request could not be recorded
+};
+inline constexpr std::string_view RESTART_LOG = "restart.log";
+RestartResult RestartComputer();
+inline bool RestartTaken(RestartResult r) { return r == RestartResult::Restarting || r == RestartResult::Recorded; }
+
+// Opens a help file (a Windows path; a relative one is taken against the
+// current directory) at its contents, with the viewer the machine description
+// names,
+//   [shell]  help=/usr/bin/some-viewer --contents     (the file's host path is added last)
+// or else with the program the desktop associates with that kind of file
+// ("xdg-mime" tells whether there is one, "xdg-open" starts it). The call
+// returns once the viewer has been started; it does not wait for it to close.
+enum class HelpResult {
+  Opened,
+  FileNotFound,  // the file is not there (or is on a drive the host cannot show a viewer)
+  NoViewer,      // no viewer is named, and the desktop has none for the file
+  ViewerFailed,  // the viewer could not be started or refused the file
+};
+HelpResult OpenHelpFile(std::string_view file);
+// For the user, naming the file: why it could not be opened ("" for Opened).
+std::string HelpFailureText(HelpResult result, std::string_view file);
 
 // A named lock that marks that a program runs, as a named semaphore does that
 // nobody waits on: opening it tells whether another holder already had the

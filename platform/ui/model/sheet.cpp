@@ -277,7 +277,7 @@ bool PropertySheet::UserOk() {
 }
 
 bool PropertySheet::UserApply() {
-  if (!AcceptsInput() || IsWizard()) return false;
+  if (!AcceptsInput() || !HasApplyButton()) return false;
   pending_.insert(pending_.begin(), PSBTN_APPLYNOW);
   RunPendingPresses();
   return true;

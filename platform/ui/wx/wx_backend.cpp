@@ -236,7 +236,12 @@ namespace platform::ui {
 
 bool UseRealWindows() {
   static wx::WxBackend* backend = nullptr;
-  if (backend) return true;
+  // Once started, the real windows come back when another backend (a test's
+  // headless host) took their place.
+  if (backend) {
+    SetBackend(backend);
+    return true;
+  }
   if (!wx::StartWx()) return false;
   backend = new wx::WxBackend;
   SetBackend(backend);

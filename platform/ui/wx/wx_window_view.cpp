@@ -304,6 +304,18 @@ void WindowView::BuildSheet() {
     area_top = margin;
     tabs_ = new wxNotebook(client_, wxID_ANY, wxPoint(margin, margin), wxSize(page_w + 8, page_h + 32));
     page_area_ = tabs_;
+    // A tab the user picks is the model's to activate: the first activation
+    // of a page creates its controls. A page that refuses to be left keeps
+    // its tab.
+    auto alive = alive_;
+    tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this, alive](wxBookCtrlEvent& e) {
+      e.Skip();
+      if (!*alive || building_) return;
+      auto& shown = static_cast<PropertySheet&>(window_);
+      if (e.GetSelection() != shown.ActiveIndex()) shown.UserSelectTab(e.GetSelection());
+      shown.RunPendingPresses();
+      ShowActivePage();
+    });
     area_w = tabs_->GetSize().x;
     area_h = tabs_->GetSize().y;
   }
@@ -331,7 +343,7 @@ void WindowView::BuildSheet() {
     back_ = place("< &Back", wxID_BACKWARD);
     next_->SetDefault();
   } else {
-    apply_ = place("&Apply", wxID_APPLY);
+    if (sheet.HasApplyButton()) apply_ = place("&Apply", wxID_APPLY);
     cancel_ = place("Cancel", wxID_CANCEL);
     ok_ = place("OK", wxID_OK);
     ok_->SetDefault();

@@ -80,6 +80,9 @@ class PropertySheet : public Window {
   bool IsWizard() const { return Kind() == WindowKind::Wizard; }
   bool HasHelpButton() const { return help_; }
   void SetHelpButton(bool on) { help_ = on; }
+  // A non-wizard sheet shows Apply unless it is told to have none.
+  bool HasApplyButton() const { return apply_ && !IsWizard(); }
+  void SetApplyButton(bool on) { apply_ = on; }
 
   void AddPage(Page& page);
   int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -143,6 +146,7 @@ class PropertySheet : public Window {
   unsigned buttons_ = PSWIZB_BACK | PSWIZB_NEXT;
   std::string finishText_ = "Finish";
   bool help_ = false;
+  bool apply_ = true;
   bool cancel_ = true;
   std::vector<int> pending_{};
   bool running_presses_ = false;

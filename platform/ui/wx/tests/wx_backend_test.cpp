@@ -24,6 +24,7 @@
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -555,6 +556,59 @@ TEST_F(WxBackendTest, WizardButtonsFollowThePagesAndDriveTheSheet) {
   EXPECT_EQ(steps, (std::vector<std::string>{"206 Next > shown", "146 back Finish shown", "206 Next > shown",
                                              "146 back Finish shown"}));
   EXPECT_EQ(result, ID_WIZFINISH);
+}
+
+TEST_F(WxBackendTest, TabsTheUserPicksActivateTheirPagesAndApplyCanBeLeftOut) {
+  WindowSpec sheet_spec;
+  sheet_spec.kind = WindowKind::PropertySheet;
+  sheet_spec.name = "COptionsSheet";
+  sheet_spec.caption = "Vantor options";
+  PropertySheet sheet(sheet_spec);
+  sheet.SetApplyButton(false);
+  std::vector<std::unique_ptr<Page>> pages;
+  for (int d : {0, 1}) {
+    WindowSpec p;
+    p.kind = WindowKind::Page;
+    p.templateId = 142;
+    p.caption = "Drive " + std::to_string(d);
+    p.clientSize = {214, 158};
+    p.controls = {{.kind = ControlKind::CheckBox, .id = 1060, .caption = "Boot from &floppy", .rect = {7, 7, 120, 10}}};
+    pages.push_back(std::make_unique<Page>(p));
+    sheet.AddPage(*pages.back());
+  }
+  bool secondShown = false;
+  bool secondLoaded = false;
+  pages[1]->On(Event::Load, [&](EventArgs&) { secondLoaded = true; });
+  wxWindow* apply = nullptr;
+  wxWindow* ok = nullptr;
+  int step = 0;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    WindowView* view = ViewOf(sheet);
+    if (step++ == 0) {
+      apply = view->SheetButton(wxID_APPLY);
+      ok = view->SheetButton(wxID_OK);
+      auto* tabs = dynamic_cast<wxNotebook*>(view->PagePanel(0)->GetParent());
+      ASSERT_NE(tabs, nullptr);
+      tabs->SetSelection(1);  // as the user's click on the tab
+      return;
+    }
+    driver.Stop();
+    if (sheet.ActiveIndex() == 1) {
+      wxWindow* box = ViewOf(*pages[1])->WidgetOf(pages[1]->At(1060));
+      secondShown = box != nullptr && box->IsShownOnScreen();
+    }
+    sheet.UserOk();
+  });
+  driver.Start(150);
+  int result = sheet.RunModal();
+  driver.Stop();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(secondLoaded) << "the picked page was never initialised";
+  EXPECT_TRUE(secondShown) << "the picked page shows no controls";
+  EXPECT_EQ(apply, nullptr);
+  EXPECT_NE(ok, nullptr);
+  EXPECT_FALSE(sheet.UserApply());
 }
 
 }  // namespace
