@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "drive_block.h"
 
@@ -29,6 +30,10 @@ inline constexpr int INSTALL_DONE = 1;
 inline constexpr int INSTALL_OLD_VERSION = 2;   // an older boot selector is in the master boot record
 inline constexpr int INSTALL_EZDRIVE = 3;       // EZDrive is on the drive
 inline constexpr int INSTALL_FOREIGN_DATA = 4;  // the first track holds another program's data
+
+// The 40 sectors of "boot.com" as an install writes them; empty when the file
+// is missing or shorter.
+std::vector<std::uint8_t> ReadBootProgramImage();
 
 std::uint32_t CodeChecksum(const DRIVE_BLOCK& block);
 bool IsVantorInstalled(const DRIVE_BLOCK& block);
