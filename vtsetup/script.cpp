@@ -340,15 +340,11 @@ DriveBlockValues AsWritten(const DriveBlockValues& values) {
 // as it is and fails the run only when the run changed it; a write that went
 // wrong on a drive that may be written always does.
 void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_COUNT>& before, RunState& state) {
-  DropAllNoEffectHideRecords();
   std::optional<SCRIPT_WRITE> failure;
-  std::array<bool, BIOS_DRIVE_COUNT> written{};
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) written[block.index] = WriteAreaBlocks(block) == RWD_SUCCESS;
+  std::array<bool, BIOS_DRIVE_COUNT> written = WriteAllDrives();
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
     std::size_t d = block.index;
-    if (IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) written[d] = false;
     if (written[d]) continue;
     bool refused = !MayWriteArea(block);
     if (refused) state.TellRefusal(block);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "disk_access.h"
+#include "drive_block.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
@@ -28,6 +29,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 CSetupApp* AfxGetSetupApp() { return g_app; }
+
+void TellUnwritableDrives() {
+  std::string text;
+  for (const DRIVE_BLOCK& block : g_DriveBlocks) {
+    std::string line = AreaRefusalText(block);
+    if (line.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  if (text.empty()) return;
+  platform::ui::MessageBox(nullptr, text, LoadStringResource(IDS_CAPTION),
+                           platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
+}
 
 std::int32_t DecodeViewMode(platform::ConstBytes bytes) {
   return static_cast<std::int32_t>(platform::LoadLe32(bytes, 0));

@@ -80,4 +80,9 @@ class CSetupApp {
 // The application of this process while it runs (lists record the cursor in it).
 CSetupApp* AfxGetSetupApp();
 
+// Before the window opens: one message that names each present drive the
+// program reads but never writes, and why; nothing when every drive may be
+// written.
+void TellUnwritableDrives();
+
 }  // namespace vtsetup

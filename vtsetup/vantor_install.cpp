@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "hide_records.h"
 #include "platform/files.h"
 
 namespace vtsetup {
@@ -191,6 +192,26 @@ bool ClearAllConfigurations() {
   for (DRIVE_BLOCK& block : g_DriveBlocks)
     if (block.IsPresent()) all = ClearConfiguration(block) && all;
   return all;
+}
+
+std::array<bool, BIOS_DRIVE_COUNT> WriteAllDrives() {
+  DropAllNoEffectHideRecords();
+  std::array<bool, BIOS_DRIVE_COUNT> written{};
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) written[block.index] = WriteAreaBlocks(block) == RWD_SUCCESS;
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent() && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE)
+      written[block.index] = false;
+  return written;
+}
+
+bool SaveAllDrives() {
+  std::array<bool, BIOS_DRIVE_COUNT> written = WriteAllDrives();
+  for (const DRIVE_BLOCK& block : g_DriveBlocks) {
+    if (!block.IsPresent() || written[block.index]) continue;
+    if (MayWriteArea(block) || AreaValuesDiffer(block.Working(), block.saved)) return false;
+  }
+  return true;
 }
 
 }  // namespace vtsetup

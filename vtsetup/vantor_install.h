@@ -9,6 +9,7 @@
 // written, the drive's LBA 0 must still be what the block read, so that a
 // partition table changed by another program is never put back to an old one.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,16 @@ int DecrementUseCount(DRIVE_BLOCK& block);
 // block is read again from the disk either way.
 bool ClearConfiguration(DRIVE_BLOCK& block);
 bool ClearAllConfigurations();
+
+// What a save writes: the configuration of every present drive
+// (WriteConfiguration's sectors), then on each drive that carries Vantor the
+// fields its loader reads (InstallVantor's refresh). Element d tells whether
+// drive d got all of it.
+std::array<bool, BIOS_DRIVE_COUNT> WriteAllDrives();
+// Save: WriteAllDrives, false when some changes made since the last save did
+// not reach their drive, or a write to a drive that may be written went
+// wrong. A drive that is never written and holds no such changes is left
+// alone without failing the save.
+bool SaveAllDrives();
 
 }  // namespace vtsetup

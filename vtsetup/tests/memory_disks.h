@@ -50,6 +50,8 @@ class MemoryDisks {
     failWrite_.clear();
     loseWrite_.clear();
     failRead_.clear();
+    readOnly_.clear();
+    end_.clear();
   }
 
   const std::vector<Transfer>& Transfers() const { return transfers_; }
