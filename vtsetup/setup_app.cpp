@@ -7,7 +7,9 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/no_display.h"
 #include "scan_log.h"
+#include "script.h"
 #include "setup_dlg.h"
 #include "setup_resources.h"
 
@@ -29,6 +31,17 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 CSetupApp* AfxGetSetupApp() { return g_app; }
+
+bool RunsWithoutWindow(const std::vector<std::string>& arguments) {
+  bool child = false;
+  for (std::string_view a : arguments)
+    child = child || (a.size() > 1 && (a[0] == '/' || a[0] == '-') && EqualsNoCase(a.substr(1), "child"));
+  return IsScriptCommandLine(JoinCommandLine(arguments), child);
+}
+
+void KeepMessageInScriptLog(const platform::ui::MessageBoxRequest& request, int answer) {
+  WriteScriptLog("\n" + platform::ui::DescribeMessageBox(request, answer));
+}
 
 void TellUnwritableDrives() {
   std::string text;
