@@ -47,7 +47,11 @@ struct DiskFunctions {
 };
 
 DiskFunctions g_Fn;
-std::unique_ptr<DiskModule> g_Library;
+// The loaded library. A script that fails ends the process without unloading
+// it, and by the time static objects are destroyed the platform's own record
+// of loaded modules may be gone: the holder is never destroyed, and the end of
+// the process releases the module.
+std::unique_ptr<DiskModule>& g_Library = *new std::unique_ptr<DiskModule>;
 DiskModule* g_BindingModule = nullptr;  // the module BindDiskFunctions looks names up in
 
 struct GeometrySlot {
