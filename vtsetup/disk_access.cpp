@@ -47,14 +47,21 @@ struct DiskFunctions {
 };
 
 DiskFunctions g_Fn;
-std::unique_ptr<DiskModule> g_Library;
+// The loaded library. A script that fails ends the process without unloading
+// it, and by the time static objects are destroyed the platform's own record
+// of loaded modules may be gone: the holder is never destroyed, and the end of
+// the process releases the module.
+std::unique_ptr<DiskModule>& g_Library = *new std::unique_ptr<DiskModule>;
 DiskModule* g_BindingModule = nullptr;  // the module BindDiskFunctions looks names up in
 
 struct GeometrySlot {
   std::unique_ptr<DRIVE_GEOMETRY> geometry;
   bool readFailed = false;
+  bool readPastEnd = false;  // the first failed read asked for sectors past the disk's end
 };
 std::array<GeometrySlot, GEOMETRY_CACHE_SLOTS> g_GeometryCache;
+// Writes the library reported done, per drive, for the whole process.
+std::array<std::uint64_t, GEOMETRY_CACHE_SLOTS> g_WritesDone{};
 
 template <typename F>
 F Fn(void* address) {
@@ -256,6 +263,18 @@ bool IsDriveUsable(unsigned drive) {
   return !g_GeometryCache[drive - FIRST_BIOS_DRIVE].readFailed;
 }
 
+std::uint64_t WritesDone(unsigned drive) {
+  if (drive < FIRST_BIOS_DRIVE || drive - FIRST_BIOS_DRIVE >= GEOMETRY_CACHE_SLOTS) return 0;
+  return g_WritesDone[drive - FIRST_BIOS_DRIVE];
+}
+
+DriveReadFailure ReadFailureOf(unsigned drive) {
+  if (drive < FIRST_BIOS_DRIVE || drive - FIRST_BIOS_DRIVE >= GEOMETRY_CACHE_SLOTS) return DriveReadFailure::Failed;
+  const GeometrySlot& slot = g_GeometryCache[drive - FIRST_BIOS_DRIVE];
+  if (!slot.readFailed) return DriveReadFailure::None;
+  return slot.readPastEnd ? DriveReadFailure::PastEnd : DriveReadFailure::Failed;
+}
+
 int TransferSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std::uint32_t count,
                     platform::Bytes buffer) {
   if (count == 0) return RWD_SUCCESS;
@@ -297,8 +316,14 @@ int ReadWriteSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std:
     result = TransferSectors(mode, geometry, lba, count, bounce);
     if (!write && bytes > 0) std::memcpy(target.data(), bounce.data(), bytes);
   }
-  if (!write && result != RWD_SUCCESS && knownDrive)
-    g_GeometryCache[drive - FIRST_BIOS_DRIVE].readFailed = true;
+  if (write && result == RWD_SUCCESS && knownDrive) ++g_WritesDone[drive - FIRST_BIOS_DRIVE];
+  if (!write && result != RWD_SUCCESS && knownDrive) {
+    GeometrySlot& slot = g_GeometryCache[drive - FIRST_BIOS_DRIVE];
+    // The first failure names the cause; a table that points past the end of
+    // the disk is told apart from a disk that could not be read.
+    if (!slot.readFailed) slot.readPastEnd = std::uint64_t{lba} + count > geometry.TotalSectors64();
+    slot.readFailed = true;
+  }
   return result;
 }
 

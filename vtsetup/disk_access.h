@@ -43,6 +43,11 @@ inline constexpr int MODE_SCAN_READ = 2;
 class DRIVE_GEOMETRY {
  public:
   std::uint32_t TotalSectors() const { return platform::LoadLe32(bytes, rwd::geometry::TOTAL_SECTORS); }
+  // With the high half the library keeps for disks of 2 TB and more.
+  std::uint64_t TotalSectors64() const {
+    return std::uint64_t{platform::LoadLe32(bytes, rwd::geometry::TOTAL_SECTORS_HIGH)} << 32 | TotalSectors();
+  }
+  bool IsReadOnly() const { return (Flags() & rwd::GEOMETRY_FLAG_READ_ONLY) != 0; }
   std::uint32_t Cylinders() const { return platform::LoadLe32(bytes, rwd::geometry::CYLINDERS); }
   std::uint32_t Heads() const { return platform::LoadLe32(bytes, rwd::geometry::HEADS); }
   std::uint32_t SectorsPerTrack() const { return platform::LoadLe32(bytes, rwd::geometry::SECTORS_PER_TRACK); }
@@ -111,6 +116,14 @@ int GetDriveGeometry(unsigned drive, DRIVE_GEOMETRY& out);
 // whose read failed is not written again: what the program holds of it may
 // not be what is on it.
 bool IsDriveUsable(unsigned drive);
+// Why a drive is not usable: no read failed, a read failed, or the first read
+// that failed asked for sectors past the end of the disk (a partition table
+// that names them).
+enum class DriveReadFailure { None, Failed, PastEnd };
+DriveReadFailure ReadFailureOf(unsigned drive);
+// How many writes to the drive the library has reported done in this process,
+// so that a caller can tell which drives an operation changed.
+std::uint64_t WritesDone(unsigned drive);
 
 // Sector transfer of `count` sectors at `lba`; buffer must hold count x 512 bytes.
 int ReadWriteSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std::uint32_t count,

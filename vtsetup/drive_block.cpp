@@ -34,10 +34,9 @@ bool AllZero(ConstBytes bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-// A partition table entry that starts inside the area (a partition in the
-// first track, or the protective entry of a GPT disk, whose header and
-// entries follow the master boot record).
-bool PartitionInArea(ConstBytes mbrSector) {
+}  // namespace
+
+bool HasPartitionInArea(ConstBytes mbrSector) {
   for (unsigned i = 0; i < 4; ++i) {
     ConstBytes entry = platform::Slice(mbrSector, mbr::PARTITION_TABLE + i * mbr::PARTITION_ENTRY_SIZE,
                                        mbr::PARTITION_ENTRY_SIZE);
@@ -49,15 +48,24 @@ bool PartitionInArea(ConstBytes mbrSector) {
   return false;
 }
 
-// Whether the sectors 1-61 that the area takes hold data of another program.
-// They are Vantor's when the loader is on the drive, when one of its records
-// is there, or when LBA 1 holds the code of LBA 0 (as after a removal);
-// otherwise every sector that would be written must be empty.
+namespace {
+
+bool SameBytes(ConstBytes a, ConstBytes b) { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()); }
+
+// Whether the sectors an install or a save would write hold data of another
+// program. The area is Vantor's when the loader is on the drive or one of its
+// blocks is there. On any other drive each of those sectors must be empty or
+// hold exactly what this program writes there: LBA 1 a copy of LBA 0 (the
+// record an install saves), LBA 2-41 the sector of "boot.com" of the same
+// place, LBA 52 the use counter. A saved record that differs from LBA 0 in
+// its table is taken for ours only beside our boot program, as after a
+// removal. Anything else stays untouched, however little it is.
 bool HasForeignData(DRIVE_BLOCK& block, bool installed, bool menuMagic, bool settingsMagic,
                     const std::array<std::uint8_t, BOOT_SECTOR_SLOTS * SECTOR_SIZE>& slotsAsRead, ConstBytes menuRaw,
                     ConstBytes settingsRaw, bool& readFailed) {
-  if (PartitionInArea(block.mbr)) return true;
+  if (HasPartitionInArea(block.mbr)) return true;
   if (installed || menuMagic || settingsMagic) return false;
+  if (!AllZero(slotsAsRead) || !AllZero(menuRaw) || !AllZero(settingsRaw)) return true;
   std::vector<std::uint8_t> head(std::size_t{USE_COUNTER_SECTOR} * SECTOR_SIZE);  // LBA 1-52
   if (ReadAreaSectors(block, OLD_MBR_SECTOR, USE_COUNTER_SECTOR, head) != RWD_SUCCESS) {
     readFailed = true;
@@ -65,13 +73,23 @@ bool HasForeignData(DRIVE_BLOCK& block, bool installed, bool menuMagic, bool set
   }
   ConstBytes all(head);
   ConstBytes oldMbr = all.first(SECTOR_SIZE);
-  ConstBytes useCounter = all.subspan((USE_COUNTER_SECTOR - 1) * SECTOR_SIZE, SECTOR_SIZE);
-  if (HasUseCounterMagic(useCounter)) return false;
-  if (HasBootSignature(oldMbr) &&
-      std::equal(oldMbr.begin(), oldMbr.begin() + mbr::PARTITION_TABLE, block.mbr.begin()))
-    return false;
-  ConstBytes written = all.first((BOOT_PROGRAM_SECTOR + BOOT_PROGRAM_SECTORS - 1) * SECTOR_SIZE);  // LBA 1-41
-  return !(AllZero(written) && AllZero(useCounter) && AllZero(slotsAsRead) && AllZero(menuRaw) && AllZero(settingsRaw));
+  ConstBytes useCounter = all.subspan((USE_COUNTER_SECTOR - OLD_MBR_SECTOR) * SECTOR_SIZE, SECTOR_SIZE);
+  if (!AllZero(useCounter) && !HasUseCounterMagic(useCounter)) return true;
+
+  std::vector<std::uint8_t> bootProgram;
+  bool ourBootProgram = false;
+  for (std::uint32_t k = 0; k < BOOT_PROGRAM_SECTORS; ++k) {
+    ConstBytes sector = all.subspan((BOOT_PROGRAM_SECTOR - OLD_MBR_SECTOR + k) * SECTOR_SIZE, SECTOR_SIZE);
+    if (AllZero(sector)) continue;  // an install that stopped part way leaves the rest empty
+    if (bootProgram.empty()) bootProgram = ReadBootProgramImage();
+    if (bootProgram.empty() || !SameBytes(sector, ConstBytes(bootProgram).subspan(k * SECTOR_SIZE, SECTOR_SIZE)))
+      return true;
+    ourBootProgram = true;
+  }
+
+  if (AllZero(oldMbr) || SameBytes(oldMbr, block.mbr)) return false;
+  bool sameCode = std::equal(oldMbr.begin(), oldMbr.begin() + mbr::PARTITION_TABLE, block.mbr.begin());
+  return !(ourBootProgram && sameCode && HasBootSignature(oldMbr));
 }
 
 }  // namespace
@@ -85,8 +103,31 @@ bool ContainsText(ConstBytes bytes, std::string_view text, std::size_t lastOffse
   return false;
 }
 
-bool MayWriteArea(const DRIVE_BLOCK& block) {
-  return block.IsPresent() && !block.foreignTrack && IsDriveUsable(block.BiosDrive());
+AreaRefusal AreaWriteRefusal(const DRIVE_BLOCK& block) {
+  if (!block.IsPresent()) return AreaRefusal::Absent;
+  if (block.foreignTrack) return AreaRefusal::ForeignData;
+  switch (ReadFailureOf(block.BiosDrive())) {
+    case DriveReadFailure::PastEnd: return AreaRefusal::ReadPastEnd;
+    case DriveReadFailure::Failed: return AreaRefusal::ReadFailed;
+    case DriveReadFailure::None: break;
+  }
+  if (block.geometry.IsReadOnly()) return AreaRefusal::WriteProtected;
+  return AreaRefusal::None;
+}
+
+bool MayWriteArea(const DRIVE_BLOCK& block) { return AreaWriteRefusal(block) == AreaRefusal::None; }
+
+std::string AreaRefusalText(const DRIVE_BLOCK& block) {
+  std::string_view why;
+  switch (AreaWriteRefusal(block)) {
+    case AreaRefusal::None:
+    case AreaRefusal::Absent: return {};
+    case AreaRefusal::ForeignData: why = "its first track holds another program's data"; break;
+    case AreaRefusal::ReadPastEnd: why = "its partition table names sectors past the end of the disk"; break;
+    case AreaRefusal::ReadFailed: why = "a sector of it could not be read"; break;
+    case AreaRefusal::WriteProtected: why = "it is write-protected"; break;
+  }
+  return "Drive " + std::to_string(block.index) + " is read but not written: " + std::string(why) + ".";
 }
 
 int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, Bytes buffer) {
@@ -95,9 +136,14 @@ int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, 
 }
 
 int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, ConstBytes data) {
-  if (!block.IsPresent()) return RWD_BAD_DRIVE;
-  if (!IsDriveUsable(block.BiosDrive())) return RWD_DRIVE_UNUSABLE;
-  if (block.foreignTrack) return AREA_FOREIGN_DATA;
+  switch (AreaWriteRefusal(block)) {
+    case AreaRefusal::None: break;
+    case AreaRefusal::Absent: return RWD_BAD_DRIVE;
+    case AreaRefusal::ForeignData: return AREA_FOREIGN_DATA;
+    case AreaRefusal::ReadPastEnd:
+    case AreaRefusal::ReadFailed: return RWD_DRIVE_UNUSABLE;
+    case AreaRefusal::WriteProtected: return AREA_WRITE_PROTECTED;
+  }
   std::size_t bytes = std::size_t{count} * SECTOR_SIZE;
   ConstBytes source = platform::Slice(data, 0, bytes);
   std::vector<std::uint8_t> buffer(source.begin(), source.end());
@@ -187,8 +233,13 @@ int ReadDriveBlock(DRIVE_BLOCK& block, int drive) {
 bool WriteConfiguration() {
   DropAllNoEffectHideRecords();
   bool all = true;
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) all = WriteAreaBlocks(block) == RWD_SUCCESS && all;
+  for (DRIVE_BLOCK& block : g_DriveBlocks) {
+    if (!block.IsPresent()) continue;
+    bool written = WriteAreaBlocks(block) == RWD_SUCCESS;
+    // A drive that is never written costs the save nothing unless changes
+    // made to it since the last save are lost that way.
+    if (!written && (MayWriteArea(block) || AreaValuesDiffer(block.Working(), block.saved))) all = false;
+  }
   return all;
 }
 
@@ -224,6 +275,13 @@ bool PrefixDiffers(ConstBytes a, ConstBytes b, std::size_t n) {
 
 }  // namespace
 
+bool AreaValuesDiffer(const DriveBlockValues& a, const DriveBlockValues& b) {
+  std::size_t settingsBytes = (std::size_t{a.settings.HideCount()} + 1) * HIDE_RECORD_SIZE;
+  std::size_t menuBytes = MENU_HEADER_SIZE + std::size_t{a.menu.Count()} * OSDB_ENTRY_SIZE;
+  return ValuesDiffer(a, b) || PrefixDiffers(a.settings.MemoryBytes(), b.settings.MemoryBytes(), settingsBytes) ||
+         PrefixDiffers(a.menu.MemoryBytes(), b.menu.MemoryBytes(), menuBytes) || a.bootSectors != b.bootSectors;
+}
+
 void TakeUndoSnapshot() {
   ForPresentBlocks([](DRIVE_BLOCK& b) { b.undo = b.Working(); });
 }
@@ -246,14 +304,7 @@ bool IsChangedSinceSnapshot() {
 
 bool IsChangedSinceSave() {
   bool changed = false;
-  ForPresentBlocks([&](DRIVE_BLOCK& b) {
-    std::size_t settingsBytes = (std::size_t{b.settings.HideCount()} + 1) * HIDE_RECORD_SIZE;
-    std::size_t menuBytes = MENU_HEADER_SIZE + std::size_t{b.menu.Count()} * OSDB_ENTRY_SIZE;
-    changed = changed || ValuesDiffer(b, b.saved) ||
-              PrefixDiffers(b.settings.MemoryBytes(), b.saved.settings.MemoryBytes(), settingsBytes) ||
-              PrefixDiffers(b.menu.MemoryBytes(), b.saved.menu.MemoryBytes(), menuBytes) ||
-              b.bootSectors != b.saved.bootSectors;
-  });
+  ForPresentBlocks([&](DRIVE_BLOCK& b) { changed = changed || AreaValuesDiffer(b.Working(), b.saved); });
   return changed;
 }
 

@@ -7,12 +7,13 @@
 //
 // Writes here are careful with the disk: every sector written is read back
 // and compared, the first write that does not verify ends the sequence it
-// belongs to, a drive whose read failed is never written, and a drive whose
+// belongs to, and a drive whose read failed, that is write-protected or whose
 // first track holds another program's data is read but never written.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,7 @@ using BootSectorSlots = std::array<Sector, BOOT_SECTOR_SLOTS>;
 
 // Results of the area's transfers beside the disk-access layer's own codes.
 inline constexpr int AREA_FOREIGN_DATA = 5;    // the first track holds another program's data
+inline constexpr int AREA_WRITE_PROTECTED = 19;  // the drive cannot be written at all
 inline constexpr int AREA_VERIFY_FAILED = 29;  // a written sector read back differently
 
 // Everything the user can edit on a drive; the undo and saved copies are this.
@@ -53,8 +55,9 @@ struct DRIVE_BLOCK : DriveBlockValues {
   bool liloInOldMbr = false;  // the saved master boot record (LBA 1) holds "LILO"
   DRIVE_GEOMETRY geometry;
   Sector mbr{};               // LBA 0 as read; changed only by the installation
-  // Sectors the area takes hold data of another program (a partition in the
-  // first track, a loader in the gap before the first partition).
+  // Sectors an install or a save would write hold data of another program (a
+  // partition in the first track, a loader in the gap before the first
+  // partition, the records of a GPT disk).
   bool foreignTrack = false;
 
   bool IsPresent() const { return index != DRIVE_ABSENT && index != DRIVE_NOT_READ; }
@@ -85,8 +88,25 @@ int ReadDriveBlock(DRIVE_BLOCK& block, int drive);
 // some drive could not be written completely (refused or not verified).
 bool WriteConfiguration();
 
+// Why the area of a drive is not written; the first that applies.
+enum class AreaRefusal {
+  None,
+  Absent,
+  ForeignData,     // foreignTrack
+  ReadPastEnd,     // a read asked for sectors past the end of the disk
+  ReadFailed,      // a read of the drive failed
+  WriteProtected,  // the disk itself cannot be written
+};
+AreaRefusal AreaWriteRefusal(const DRIVE_BLOCK& block);
 // Whether the area of the block's drive may be written at all.
 bool MayWriteArea(const DRIVE_BLOCK& block);
+// What the user is told about a present drive that is not written
+// ("Drive 1 is read but not written: ..."); empty when it may be written.
+std::string AreaRefusalText(const DRIVE_BLOCK& block);
+// Whether anything the user can change differs between the two, counting only
+// what the disk keeps: the menu and hide records in use, the slots, options,
+// timeout, default item and setup password.
+bool AreaValuesDiffer(const DriveBlockValues& a, const DriveBlockValues& b);
 // Sector transfers of the block's drive; the write reads every sector back and
 // answers AREA_VERIFY_FAILED when it differs, and refuses drives MayWriteArea rejects.
 int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, platform::Bytes buffer);
@@ -94,6 +114,11 @@ int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count,
 // Menu (LBA 60-61), stored boot sectors (53-57) and settings (58-59) from
 // memory, each only after the one before it verified.
 int WriteAreaBlocks(DRIVE_BLOCK& block);
+
+// A partition table entry that starts inside the area: a partition in the
+// first track, or the protective entry of a GPT disk, whose header and
+// entries follow the master boot record.
+bool HasPartitionInArea(platform::ConstBytes mbrSector);
 
 // Whether `text` occurs at some offset 0..lastOffset of `bytes`.
 bool ContainsText(platform::ConstBytes bytes, std::string_view text, std::size_t lastOffset);

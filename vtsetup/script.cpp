@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "config_merge.h"
@@ -43,8 +45,24 @@ bool ScriptCommandError::IsSilent() const {
   return vt && (vt->flags & VT_QUERY) && (vt->code == SCRIPT_NOT_INSTALLED || vt->code == SCRIPT_INSTALLED);
 }
 
+namespace {
+
+// "\nDrives written: 0, 1" for the drives of the mask; empty for none.
+std::string DrivesWrittenText(std::uint8_t mask) {
+  std::string text;
+  for (std::size_t d = 0; d < BIOS_DRIVE_COUNT; ++d) {
+    if (!(mask & (1u << d))) continue;
+    text += text.empty() ? "\nDrives written: " : ", ";
+    text += static_cast<char>('0' + d);
+  }
+  return text;
+}
+
+}  // namespace
+
 ScriptFailure DescribeScriptFailure(const ScriptParseError& error) {
-  return {"\nParse error at position:\n" + error.Shown(), IDS_SCRIPT_PARSE_ERROR, SCRIPT_PARSE_ERROR};
+  return {"\nParse error at position:\n" + error.Shown() + DrivesWrittenText(error.DrivesWritten()),
+          IDS_SCRIPT_PARSE_ERROR, SCRIPT_PARSE_ERROR};
 }
 
 ScriptFailure DescribeScriptFailure(const ScriptCommandError& error) {
@@ -58,7 +76,11 @@ ScriptFailure DescribeScriptFailure(const ScriptCommandError& error) {
     int operator()(const EXECUTE_CF&) const { return IDS_SCRIPT_CF_ERROR; }
     int operator()(const SCRIPT_WRITE&) const { return IDS_SCRIPT_WRITE_ERROR; }
   };
-  return {"\nCan not execute", std::visit(Visitor{}, error.Record()), code};
+  std::string log = "\nCan not execute";
+  if (const SCRIPT_WRITE* w = std::get_if<SCRIPT_WRITE>(&error.Record()))
+    log += "\nDrive " + std::to_string(w->drive) + " could not be written";
+  log += DrivesWrittenText(error.DrivesWritten());
+  return {log, std::visit(Visitor{}, error.Record()), code};
 }
 
 namespace {
@@ -69,7 +91,30 @@ template <typename Record>
   throw ScriptCommandError(r);
 }
 
-int RunText(std::string_view text, int depth);
+// What the whole run, with the runs of its script files, shares.
+struct RunState {
+  std::array<std::uint64_t, BIOS_DRIVE_COUNT> writesAtStart{};
+  std::array<bool, BIOS_DRIVE_COUNT> told{};
+
+  RunState() {
+    for (std::size_t d = 0; d < BIOS_DRIVE_COUNT; ++d) writesAtStart[d] = WritesDone(FIRST_BIOS_DRIVE + d);
+  }
+  std::uint8_t DrivesWritten() const {
+    std::uint8_t mask = 0;
+    for (std::size_t d = 0; d < BIOS_DRIVE_COUNT; ++d)
+      if (WritesDone(FIRST_BIOS_DRIVE + d) != writesAtStart[d]) mask |= static_cast<std::uint8_t>(1u << d);
+    return mask;
+  }
+  // The log says once per run why a drive the run leaves alone is not written.
+  void TellRefusal(const DRIVE_BLOCK& block) {
+    std::string text = AreaRefusalText(block);
+    if (text.empty() || told[block.index]) return;
+    told[block.index] = true;
+    WriteScriptLog(text + "\n");
+  }
+};
+
+int RunText(std::string_view text, int depth, RunState& state);
 
 // ---------------------------------------------------------------------------
 // /VT
@@ -93,22 +138,31 @@ bool HasSomethingToClear(const DRIVE_BLOCK& block) {
   return MayWriteArea(block) || StoredItemCount(block.menu) > 0 || HideRecordCount(block.settings) > 0;
 }
 
-void ClearAllMenus(EXECUTE_VT& r) {
+void ClearAllMenus(EXECUTE_VT& r, RunState& state) {
   bool failed = false;
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
     bool needed = HasSomethingToClear(block);
-    if (!ClearConfiguration(block) && needed) failed = true;
+    if (!ClearConfiguration(block) && needed) {
+      state.TellRefusal(block);
+      failed = true;
+    }
   }
   RestoreAllConfigurations();
   if (failed) Fail(r, SCRIPT_DISK_OPERATION_FAILED);
 }
 
-void ExecuteVt(EXECUTE_VT& r) {
+// An operation on the drive that writes at once failed or was refused.
+[[noreturn]] void FailOnDrive(EXECUTE_VT& r, const DRIVE_BLOCK& block, RunState& state) {
+  state.TellRefusal(block);
+  Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+}
+
+void ExecuteVt(EXECUTE_VT& r, RunState& state) {
   bool all = r.drive == VT_ALL_DRIVES;
   std::size_t first = all ? 0 : r.drive;
   std::size_t last = all ? BIOS_DRIVE_COUNT - 1 : r.drive;
-  if (r.flags & VT_CLEAR) ClearAllMenus(r);
+  if (r.flags & VT_CLEAR) ClearAllMenus(r, state);
   for (std::size_t d = first; d <= last; ++d) {
     DRIVE_BLOCK& block = g_DriveBlocks[d];
     bool present = block.IsPresent();
@@ -117,14 +171,11 @@ void ExecuteVt(EXECUTE_VT& r) {
     if (!present) continue;
     // Each of these writes at once; one that fails or is refused ends the
     // script, so that a drive left as it was is never reported as changed.
-    if ((r.flags & VT_USE_COUNT_UP) && IncrementUseCount(block) != RWD_SUCCESS)
-      Fail(r, SCRIPT_DISK_OPERATION_FAILED);
-    if ((r.flags & VT_USE_COUNT_DOWN) && DecrementUseCount(block) != RWD_SUCCESS)
-      Fail(r, SCRIPT_DISK_OPERATION_FAILED);
-    if ((r.flags & VT_REMOVE) && IsVantorInstalled(block) && RestoreOldMbr(block) != 1)
-      Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+    if ((r.flags & VT_USE_COUNT_UP) && IncrementUseCount(block) != RWD_SUCCESS) FailOnDrive(r, block, state);
+    if ((r.flags & VT_USE_COUNT_DOWN) && DecrementUseCount(block) != RWD_SUCCESS) FailOnDrive(r, block, state);
+    if ((r.flags & VT_REMOVE) && IsVantorInstalled(block) && RestoreOldMbr(block) != 1) FailOnDrive(r, block, state);
     if ((r.flags & VT_INSTALL) && !IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE)
-      Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+      FailOnDrive(r, block, state);
     for (const OptionBit& o : kVtOptionBits) {
       if (!(r.flags & o.flag)) continue;
       if (r.values & o.bit) {
@@ -145,21 +196,37 @@ void ExecuteVt(EXECUTE_VT& r) {
 // ---------------------------------------------------------------------------
 // /CF
 
-void ExecuteCf(EXECUTE_CF& r, int depth) {
+void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
   // A file that names itself, directly or through others, would nest without end.
   if (depth + 1 > MAX_SCRIPT_FILE_DEPTH) Fail(r, SCRIPT_FILE_FAILED);
-  platform::File file = platform::File::Open(FieldText(r.fileName), platform::FileAccess::Read,
-                                             platform::FileDisposition::OpenExisting);
+  std::string_view name = FieldText(r.fileName);
+  platform::File file = platform::File::Open(name, platform::FileAccess::Read, platform::FileDisposition::OpenExisting);
   if (!file) Fail(r, SCRIPT_FILE_FAILED);
-  std::vector<std::uint8_t> bytes(MAX_SCRIPT_FILE_BYTES);
+  // One byte more than is taken tells a file that is too long; its commands
+  // past the limit would otherwise be lost without a word.
+  std::vector<std::uint8_t> bytes(MAX_SCRIPT_FILE_BYTES + 1);
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t n = 0;
-    if (!file.Read(platform::Bytes(bytes).subspan(done), n) || n == 0) break;
+    if (!file.Read(platform::Bytes(bytes).subspan(done), n)) {
+      WriteScriptLog("Script file " + std::string(name) + " cannot be read.\n");
+      Fail(r, SCRIPT_FILE_FAILED);
+    }
+    if (n == 0) break;
     done += n;
   }
+  if (done > MAX_SCRIPT_FILE_BYTES) {
+    WriteScriptLog("Script file " + std::string(name) + " is longer than " + std::to_string(MAX_SCRIPT_FILE_BYTES) +
+                   " bytes.\n");
+    Fail(r, SCRIPT_FILE_FAILED);
+  }
+  // A zero byte would end the text there and drop the commands after it.
   std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
-  RunText(text, depth + 1);
+  if (text.find('\0') != std::string::npos) {
+    WriteScriptLog("Script file " + std::string(name) + " holds a zero byte.\n");
+    Fail(r, SCRIPT_FILE_FAILED);
+  }
+  RunText(text, depth + 1, state);
   file.Close();
 }
 
@@ -187,94 +254,157 @@ bool EqualsNoCase(std::string_view a, std::string_view lower) {
          });
 }
 
-bool SameValues(const DriveBlockValues& a, const DriveBlockValues& b) {
-  return a.menu == b.menu && a.settings == b.settings && a.options == b.options && a.timeout == b.timeout &&
-         a.setupPassword == b.setupPassword && a.defaultKey == b.defaultKey && a.defaultStart == b.defaultStart &&
-         a.bootSectors == b.bootSectors;
+using ParsedRecord = std::variant<std::monostate, EXECUTE_VT, EXECUTE_CR, EXECUTE_M, EXECUTE_DL, EXECUTE_CF>;
+struct ParsedCommand {
+  const CommandWord* word;
+  ParsedRecord record;
+};
+
+template <std::size_t N>
+void Wipe(std::array<char, N>& field) {
+  std::fill(field.begin(), field.end(), '\0');
+}
+
+// The commands of one text, parsed before any runs. The passwords of commands
+// that never run are wiped with the list.
+class ParsedScript {
+ public:
+  ParsedScript() = default;
+  ParsedScript(const ParsedScript&) = delete;
+  ParsedScript& operator=(const ParsedScript&) = delete;
+  ~ParsedScript() {
+    for (ParsedCommand& c : commands) {
+      if (auto* cr = std::get_if<EXECUTE_CR>(&c.record)) Wipe(cr->password);
+      if (auto* m = std::get_if<EXECUTE_M>(&c.record)) {
+        Wipe(m->newPassword);
+        Wipe(m->oldPassword);
+      }
+    }
+  }
+  std::vector<ParsedCommand> commands;
+};
+
+ParsedRecord ParseOptions(Command command, ScriptCursor& p) {
+  switch (command) {
+    case Command::Vt: return ParseVtCommand(p);
+    case Command::Cr: return ParseCrCommand(p);
+    case Command::M: return ParseMCommand(p);
+    case Command::Dl: return ParseDlCommand(p);
+    case Command::Cf: return ParseCfCommand(p);
+    case Command::Log: return std::monostate{};
+  }
+  return std::monostate{};
+}
+
+// On a parse error the log gets what a run that parsed and ran command after
+// command would have written before it stopped: the name of each command up
+// to the one that does not parse.
+void ParseWholeText(std::string_view text, ParsedScript& out) {
+  std::size_t from = 0;
+  try {
+    for (;;) {
+      std::size_t slash = text.find('/', from);
+      if (slash == std::string_view::npos) break;
+      std::size_t word = slash + 1;
+      std::size_t end = word;
+      while (end < text.size() && !IsScriptSpace(text[end])) ++end;
+      auto row = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandWord& c) {
+        return EqualsNoCase(text.substr(word, end - word), c.word);
+      });
+      if (row == kCommands.end()) ScriptCursor(text, word).Fail();
+      out.commands.push_back({&*row, std::monostate{}});
+      ScriptCursor p(text, end);
+      out.commands.back().record = ParseOptions(row->command, p);
+      // A '/' inside this command's texts starts the next command.
+      from = word;
+    }
+  } catch (const ScriptParseError&) {
+    for (const ParsedCommand& c : out.commands) WriteScriptLog(c.word->logLine);
+    throw;
+  }
+}
+
+// The meaningful contents of a drive block at the start of a run, as its
+// write at the end would compare: records that change nothing are dropped
+// before every write.
+DriveBlockValues AsWritten(const DriveBlockValues& values) {
+  DRIVE_BLOCK block;
+  block.Working() = values;
+  DropNoEffectHideRecords(block);
+  return block.Working();
 }
 
 // The end of every run: the configuration of every present drive, and on the
-// drives that carry Vantor the fields its loader reads. A drive that cannot
-// be written is left as it is; that fails the script only when the drive was
-// to change (or a write to a writable drive failed), not because a foreign
-// drive is refused as always.
-void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_COUNT>& before) {
-  DropAllNoEffectHideRecords();
+// drives that carry Vantor the fields its loader reads. A drive that is never
+// written (another program's data, write-protected, a read failed) is left
+// as it is and fails the run only when the run changed it; a write that went
+// wrong on a drive that may be written always does.
+void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_COUNT>& before, RunState& state) {
   std::optional<SCRIPT_WRITE> failure;
-  std::array<bool, BIOS_DRIVE_COUNT> written{};
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) written[block.index] = WriteAreaBlocks(block) == RWD_SUCCESS;
+  std::array<bool, BIOS_DRIVE_COUNT> written = WriteAllDrives();
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
     std::size_t d = block.index;
-    if (IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) written[d] = false;
-    if (!written[d] && !failure && (MayWriteArea(block) || !SameValues(block.Working(), before[d])))
+    if (written[d]) continue;
+    bool refused = !MayWriteArea(block);
+    if (refused) state.TellRefusal(block);
+    if (!failure && (!refused || AreaValuesDiffer(block.Working(), before[d])))
       failure = SCRIPT_WRITE{static_cast<std::uint8_t>(d), SCRIPT_WRITE_FAILED};
   }
   // Without a command this is the start of the window, which reports for itself.
   if (failure && commands) throw ScriptCommandError(*failure);
 }
 
-int RunText(std::string_view text, int depth) {
+void Execute(ParsedCommand& c, int depth, RunState& state) {
+  struct Visitor {
+    int depth;
+    RunState& state;
+    void operator()(std::monostate) const {}
+    void operator()(EXECUTE_VT& r) const { ExecuteVt(r, state); }
+    void operator()(EXECUTE_CR& r) const { ExecuteCr(r); }
+    void operator()(EXECUTE_M& r) const { ExecuteM(r); }
+    void operator()(EXECUTE_DL& r) const { ExecuteDl(r); }
+    void operator()(EXECUTE_CF& r) const { ExecuteCf(r, depth, state); }
+  };
+  std::visit(Visitor{depth, state}, c.record);
+}
+
+int RunText(std::string_view text, int depth, RunState& state) {
   // The text ends at its first zero byte, as a command line does.
   text = text.substr(0, text.find('\0'));
+  ParsedScript script;
+  ParseWholeText(text, script);
+
   RestoreAllConfigurations();
   std::array<DriveBlockValues, BIOS_DRIVE_COUNT> before;
-  for (std::size_t d = 0; d < BIOS_DRIVE_COUNT; ++d) before[d] = g_DriveBlocks[d].Working();
-
-  bool commands = false;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t slash = text.find('/', from);
-    if (slash == std::string_view::npos) break;
-    std::size_t word = slash + 1;
-    std::size_t end = word;
-    while (end < text.size() && !IsScriptSpace(text[end])) ++end;
-    auto row = std::find_if(kCommands.begin(), kCommands.end(),
-                            [&](const CommandWord& c) { return EqualsNoCase(text.substr(word, end - word), c.word); });
-    if (row == kCommands.end()) ScriptCursor(text, word).Fail();
-    commands = true;
-    WriteScriptLog(row->logLine);
-    ScriptCursor p(text, end);
-    switch (row->command) {
-      case Command::Vt: {
-        EXECUTE_VT r = ParseVtCommand(p);
-        ExecuteVt(r);
-        break;
-      }
-      case Command::Cr: {
-        EXECUTE_CR r = ParseCrCommand(p);
-        ExecuteCr(r);
-        break;
-      }
-      case Command::M: {
-        EXECUTE_M r = ParseMCommand(p);
-        ExecuteM(r);
-        break;
-      }
-      case Command::Dl: {
-        EXECUTE_DL r = ParseDlCommand(p);
-        ExecuteDl(r);
-        break;
-      }
-      case Command::Cf: {
-        EXECUTE_CF r = ParseCfCommand(p);
-        ExecuteCf(r, depth);
-        break;
-      }
-      case Command::Log:
-        break;
-    }
-    // A '/' inside this command's texts starts the next command.
-    from = word;
+  for (std::size_t d = 0; d < BIOS_DRIVE_COUNT; ++d) before[d] = AsWritten(g_DriveBlocks[d].Working());
+  for (ParsedCommand& c : script.commands) {
+    WriteScriptLog(c.word->logLine);
+    Execute(c, depth, state);
   }
-  WriteResult(commands, before);
+  bool commands = !script.commands.empty();
+  WriteResult(commands, before, state);
   return commands ? 1 : 0;
 }
 
 }  // namespace
 
-int RunScript(std::string_view text) { return RunText(text, 0); }
+int RunScript(std::string_view text) {
+  RunState state;
+  try {
+    return RunText(text, 0, state);
+  } catch (ScriptParseError& e) {
+    e.SetDrivesWritten(state.DrivesWritten());
+    throw;
+  } catch (ScriptCommandError& e) {
+    e.SetDrivesWritten(state.DrivesWritten());
+    throw;
+  }
+}
+
+bool IsScriptCommandLine(std::string_view commandLine, bool child) {
+  return !child && commandLine.substr(0, commandLine.find('\0')).find('/') != std::string_view::npos;
+}
 
 ScriptOutcome RunCommandLineScript(std::string_view text, const std::function<void(int messageId)>& show) {
   ScriptOutcome outcome;

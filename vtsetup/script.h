@@ -44,7 +44,7 @@ inline constexpr int SCRIPT_NOT_ONE_MATCH = 4;       // /CR, /M, /DL: not exactl
 inline constexpr int SCRIPT_STORE_FAILED = 5;        // /CR, /M: no free slot, menu or settings full
 inline constexpr int SCRIPT_NOT_INSTALLED = 6;       // /VT -Z; /M D: drive absent or without Vantor
 inline constexpr int SCRIPT_INSTALLED = 7;           // /VT -Z
-inline constexpr int SCRIPT_FILE_FAILED = 8;         // /CF: the file cannot be opened (or nests too deep)
+inline constexpr int SCRIPT_FILE_FAILED = 8;         // /CF: the file cannot be opened or read whole (or nests too deep)
 inline constexpr int SCRIPT_PASSWORD_NEEDED = 9;     // /M NP: without OP:; /CR PS: on a protected source
 inline constexpr int SCRIPT_WRONG_PASSWORD = 10;     // /M OP: wrong
 inline constexpr int SCRIPT_DISK_OPERATION_FAILED = 11;  // /VT: installing, removing, clearing or counting failed or was refused
@@ -83,10 +83,14 @@ class ScriptCommandError : public std::exception {
   std::uint32_t Code() const;
   // /VT -Z answers in the exit code only: nothing is logged or shown.
   bool IsSilent() const;
+  // Bit d set: the run wrote to drive d before it failed.
+  std::uint8_t DrivesWritten() const { return drivesWritten_; }
+  void SetDrivesWritten(std::uint8_t mask) { drivesWritten_ = mask; }
   const char* what() const noexcept override { return "Script command failed."; }
 
  private:
   ScriptRecord record_;
+  std::uint8_t drivesWritten_ = 0;
 };
 
 // What the creation step does with a failure.
@@ -101,7 +105,16 @@ ScriptFailure DescribeScriptFailure(const ScriptCommandError& error);
 // 1 when the text held at least one command, 0 otherwise; raises
 // ScriptParseError or ScriptCommandError when the script fails. Needs the
 // drive blocks read and RebuildConfigurations done.
+//
+// The whole text is parsed before its first command runs, so that a text
+// that does not parse changes nothing; the log then holds what a run that
+// stopped at the error would have written. A script file's text is parsed
+// whole when its /CF runs.
 int RunScript(std::string_view text);
+
+// Whether a command line is a script run: it holds a '/' (every '/' starts a
+// command, or a parse error) and the flag "child" is not given.
+bool IsScriptCommandLine(std::string_view commandLine, bool child);
 
 // The creation step's whole part: RunScript, and on a failure its log text
 // written to "script.log", its message passed to `show` (not for /VT -Z) and

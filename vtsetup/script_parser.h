@@ -132,11 +132,16 @@ class ScriptParseError : public std::exception {
   // Offset into the text being parsed (a script file's text inside /CF).
   std::size_t Position() const { return position_; }
   const std::string& Shown() const { return shown_; }
+  // Bit d set: the run wrote to drive d before the error (only a script
+  // file's text is parsed after earlier commands ran).
+  std::uint8_t DrivesWritten() const { return drivesWritten_; }
+  void SetDrivesWritten(std::uint8_t mask) { drivesWritten_ = mask; }
   const char* what() const noexcept override { return "Error parsing script."; }
 
  private:
   std::size_t position_;
   std::string shown_;
+  std::uint8_t drivesWritten_ = 0;
 };
 
 // The text from `position` to the end with every password option's value

@@ -3,10 +3,13 @@
 #include <array>
 
 #include "disk_access.h"
+#include "drive_block.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/no_display.h"
 #include "scan_log.h"
+#include "script.h"
 #include "setup_dlg.h"
 #include "setup_resources.h"
 
@@ -28,6 +31,30 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 CSetupApp* AfxGetSetupApp() { return g_app; }
+
+bool RunsWithoutWindow(const std::vector<std::string>& arguments) {
+  bool child = false;
+  for (std::string_view a : arguments)
+    child = child || (a.size() > 1 && (a[0] == '/' || a[0] == '-') && EqualsNoCase(a.substr(1), "child"));
+  return IsScriptCommandLine(JoinCommandLine(arguments), child);
+}
+
+void KeepMessageInScriptLog(const platform::ui::MessageBoxRequest& request, int answer) {
+  WriteScriptLog("\n" + platform::ui::DescribeMessageBox(request, answer));
+}
+
+void TellUnwritableDrives() {
+  std::string text;
+  for (const DRIVE_BLOCK& block : g_DriveBlocks) {
+    std::string line = AreaRefusalText(block);
+    if (line.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  if (text.empty()) return;
+  platform::ui::MessageBox(nullptr, text, LoadStringResource(IDS_CAPTION),
+                           platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
+}
 
 std::int32_t DecodeViewMode(platform::ConstBytes bytes) {
   return static_cast<std::int32_t>(platform::LoadLe32(bytes, 0));

@@ -11,6 +11,7 @@
 
 #include "platform/core/bytes.h"
 #include "platform/shell.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/geometry.h"
 
 namespace vtsetup {
@@ -79,5 +80,17 @@ class CSetupApp {
 
 // The application of this process while it runs (lists record the cursor in it).
 CSetupApp* AfxGetSetupApp();
+
+// Whether a start with these arguments does its work without showing the
+// window: it is a script run (a '/' in the command line, no flag "child").
+bool RunsWithoutWindow(const std::vector<std::string>& arguments);
+// Where no display can show a message box, its text and the answer it was
+// given go to "script.log" too, so that the log tells the whole run.
+void KeepMessageInScriptLog(const platform::ui::MessageBoxRequest& request, int answer);
+
+// Before the window opens: one message that names each present drive the
+// program reads but never writes, and why; nothing when every drive may be
+// written.
+void TellUnwritableDrives();
 
 }  // namespace vtsetup

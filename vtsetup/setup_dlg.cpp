@@ -266,13 +266,19 @@ std::intptr_t CSetupDlg::SelectedData() const { return m_pActiveList != nullptr 
 void CSetupDlg::OnCreate(EventArgs& a) {
   RebuildConfigurations();
   OpenScriptLog();
-  if (app_.m_bChild) return;
-  ScriptOutcome script = RunCommandLineScript(app_.CommandLine(), [](int messageId) {
-    ui::MessageBox(nullptr, LoadStringResource(messageId), LoadStringResource(IDS_CAPTION), ui::MB_OK | ui::MB_ICONERROR);
-  });
-  // A failed script ends the process with its code.
-  if (script.exitCode) app_.m_scriptExitCode = script.exitCode;
-  if (script.commands > 0) a.cancel = true;
+  if (!app_.m_bChild) {
+    ScriptOutcome script = RunCommandLineScript(app_.CommandLine(), [](int messageId) {
+      ui::MessageBox(nullptr, LoadStringResource(messageId), LoadStringResource(IDS_CAPTION),
+                     ui::MB_OK | ui::MB_ICONERROR);
+    });
+    // A failed script ends the process with its code.
+    if (script.exitCode) app_.m_scriptExitCode = script.exitCode;
+    if (script.commands > 0) {
+      a.cancel = true;
+      return;
+    }
+  }
+  TellUnwritableDrives();
 }
 
 void CSetupDlg::OnInitDialog() {
@@ -441,13 +447,7 @@ void CSetupDlg::OnInstallNewOs() {
   FillLists();
 }
 
-bool CSetupDlg::ApplyChanges() {
-  bool written = WriteConfiguration();
-  for (DRIVE_BLOCK& block : g_DriveBlocks) {
-    if (block.IsPresent() && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) written = false;
-  }
-  return written;
-}
+bool CSetupDlg::ApplyChanges() { return SaveAllDrives(); }
 
 void CSetupDlg::OnSaveChanges() {
   DropAllNoEffectHideRecords();

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "hide_records.h"
 #include "platform/files.h"
 
 namespace vtsetup {
@@ -61,6 +62,12 @@ int RestoreOldMbrResult(DRIVE_BLOCK& block) {
 
 }  // namespace
 
+std::vector<std::uint8_t> ReadBootProgramImage() {
+  std::vector<std::uint8_t> image;
+  if (!ReadInputImage(BOOT_IMAGE_FILE, 0, image, BOOT_IMAGE_SIZE)) image.clear();
+  return image;
+}
+
 std::uint32_t CodeChecksum(const DRIVE_BLOCK& block) { return CodeChecksumOf(block.mbr); }
 
 bool IsVantorInstalled(const DRIVE_BLOCK& block) {
@@ -92,13 +99,15 @@ int InstallVantor(DRIVE_BLOCK& block) {
   }
   // Known programs first, so that their own message is shown.
   if (block.foreignTrack) return INSTALL_FOREIGN_DATA;
+  if (!MayWriteArea(block)) return INSTALL_FAILED;
 
   if (fresh) {
     if (!std::equal(image.begin(), image.end(), head.begin())) return INSTALL_FAILED;
 
     std::vector<std::uint8_t> loader, bootProgram;
     if (!ReadInputImage(MBR_IMAGE_FILE, MBR_IMAGE_LOADER_OFFSET, loader, SECTOR_SIZE)) return INSTALL_FAILED;
-    if (!ReadInputImage(BOOT_IMAGE_FILE, 0, bootProgram, BOOT_IMAGE_SIZE)) return INSTALL_FAILED;
+    bootProgram = ReadBootProgramImage();
+    if (bootProgram.empty()) return INSTALL_FAILED;
 
     // The replaced record first: without a verified copy of it the drive
     // could never be given back.
@@ -170,8 +179,12 @@ bool ClearConfiguration(DRIVE_BLOCK& block) {
   // Read again whatever was written, so that the block holds what the disk holds.
   int drive = block.index;
   ReadDriveBlock(block, drive);
-  if (block.IsPresent()) block.saved = block.Working();
-  return written && block.IsPresent();
+  if (!block.IsPresent()) return false;
+  // The cleared blocks carry no magic and the slots stay on the disk until the
+  // next save: the area is still the one this program wrote, not another's.
+  block.foreignTrack = HasPartitionInArea(block.mbr);
+  block.saved = block.Working();
+  return written;
 }
 
 bool ClearAllConfigurations() {
@@ -179,6 +192,26 @@ bool ClearAllConfigurations() {
   for (DRIVE_BLOCK& block : g_DriveBlocks)
     if (block.IsPresent()) all = ClearConfiguration(block) && all;
   return all;
+}
+
+std::array<bool, BIOS_DRIVE_COUNT> WriteAllDrives() {
+  DropAllNoEffectHideRecords();
+  std::array<bool, BIOS_DRIVE_COUNT> written{};
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) written[block.index] = WriteAreaBlocks(block) == RWD_SUCCESS;
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent() && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE)
+      written[block.index] = false;
+  return written;
+}
+
+bool SaveAllDrives() {
+  std::array<bool, BIOS_DRIVE_COUNT> written = WriteAllDrives();
+  for (const DRIVE_BLOCK& block : g_DriveBlocks) {
+    if (!block.IsPresent() || written[block.index]) continue;
+    if (MayWriteArea(block) || AreaValuesDiffer(block.Working(), block.saved)) return false;
+  }
+  return true;
 }
 
 }  // namespace vtsetup

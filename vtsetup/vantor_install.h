@@ -9,8 +9,10 @@
 // written, the drive's LBA 0 must still be what the block read, so that a
 // partition table changed by another program is never put back to an old one.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "drive_block.h"
 
@@ -30,6 +32,10 @@ inline constexpr int INSTALL_OLD_VERSION = 2;   // an older boot selector is in 
 inline constexpr int INSTALL_EZDRIVE = 3;       // EZDrive is on the drive
 inline constexpr int INSTALL_FOREIGN_DATA = 4;  // the first track holds another program's data
 
+// The 40 sectors of "boot.com" as an install writes them; empty when the file
+// is missing or shorter.
+std::vector<std::uint8_t> ReadBootProgramImage();
+
 std::uint32_t CodeChecksum(const DRIVE_BLOCK& block);
 bool IsVantorInstalled(const DRIVE_BLOCK& block);
 // The first 32 bits of a new globally unique identifier.
@@ -45,5 +51,16 @@ int DecrementUseCount(DRIVE_BLOCK& block);
 // block is read again from the disk either way.
 bool ClearConfiguration(DRIVE_BLOCK& block);
 bool ClearAllConfigurations();
+
+// What a save writes: the configuration of every present drive
+// (WriteConfiguration's sectors), then on each drive that carries Vantor the
+// fields its loader reads (InstallVantor's refresh). Element d tells whether
+// drive d got all of it.
+std::array<bool, BIOS_DRIVE_COUNT> WriteAllDrives();
+// Save: WriteAllDrives, false when some changes made since the last save did
+// not reach their drive, or a write to a drive that may be written went
+// wrong. A drive that is never written and holds no such changes is left
+// alone without failing the save.
+bool SaveAllDrives();
 
 }  // namespace vtsetup

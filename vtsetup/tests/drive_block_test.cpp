@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/disk_image_builder.h"
+#include "platform/core/path.h"
+#include "platform/files.h"
 #include "hide_records.h"
 #include "memory_disks.h"
 #include "os_kind.h"
@@ -179,37 +182,86 @@ TEST_F(DriveBlockTest, FailedReadMakesTheDriveAbsentAndUnwritten) {
 // ---------------------------------------------------------------------------
 // Another program's data in the first track
 
+// The boot program an earlier install wrote: sector k of "boot.com".
+Sector BootProgramSector(std::uint32_t k) { return Filled(static_cast<std::uint8_t>(0x60 + k)); }
+
 TEST_F(DriveBlockTest, ForeignDataInTheFirstTrackIsNeverWritten) {
+  // "boot.com" in the current folder, as beside the program.
+  auto here = platform::WindowsPathOf(folder.Path());
+  ASSERT_TRUE(here);
+  std::string previousFolder = platform::GetCurrentDirectory();
+  ASSERT_TRUE(platform::SetCurrentDirectory(*here));
+  {
+    std::ofstream boot(folder.Path() / "boot.com", std::ios::binary);
+    for (std::uint32_t k = 0; k < BOOT_PROGRAM_SECTORS; ++k)
+      boot.write(reinterpret_cast<const char*>(BootProgramSector(k).data()), SECTOR_SIZE);
+  }
+  using Disk = fixtures::DiskImage;
   struct Case {
     const char* what;
-    void (*prepare)(fixtures::DiskImage&);
+    void (*prepare)(Disk&);
     bool foreign;
   };
   const Case cases[] = {
-      {"empty gap", [](fixtures::DiskImage&) {}, false},
-      {"protective entry of a GPT disk",
-       [](fixtures::DiskImage& d) { d.SetTable(0, {EntrySpec{0xEE, 1, 19999}}); }, true},
-      {"partition inside the first track",
-       [](fixtures::DiskImage& d) { d.SetEntry(0, 1, EntrySpec{0x83, 40, 20}); }, true},
-      {"loader code in the gap", [](fixtures::DiskImage& d) { d.Sector(2)[0] = 0x52; }, true},
-      {"data in the menu sectors", [](fixtures::DiskImage& d) { d.Sector(61)[100] = 1; }, true},
+      {"empty gap", [](Disk&) {}, false},
+      {"protective entry of a GPT disk", [](Disk& d) { d.SetTable(0, {EntrySpec{0xEE, 1, 19999}}); }, true},
+      {"partition inside the first track", [](Disk& d) { d.SetEntry(0, 1, EntrySpec{0x83, 40, 20}); }, true},
+      {"loader code in the gap", [](Disk& d) { d.Sector(2)[0] = 0x52; }, true},
+      {"data in the menu sectors", [](Disk& d) { d.Sector(61)[100] = 1; }, true},
+      {"data in a boot-sector slot", [](Disk& d) { d.Sector(55)[7] = 1; }, true},
+      {"data in the use-counter sector", [](Disk& d) { d.Sector(52)[300] = 1; }, true},
       {"boot program of an earlier install with its settings",
-       [](fixtures::DiskImage& d) {
+       [](Disk& d) {
          d.Sector(2)[0] = 0x52;
          d.WriteBytes(58, SETTINGS_BLOCK::Created(5).DiskBytes());
        },
        false},
-      {"boot program with a use counter",
-       [](fixtures::DiskImage& d) {
+      {"a use counter does not vouch for other data in the gap",
+       [](Disk& d) {
          d.Sector(9)[0] = 0x52;
          StoreUseCount(d.Sector(52), 1);
        },
+       true},
+      {"our boot program and use counter",
+       [](Disk& d) {
+         for (std::uint32_t k = 0; k < BOOT_PROGRAM_SECTORS; ++k) d.WriteBytes(2 + k, BootProgramSector(k));
+         StoreUseCount(d.Sector(52), 1);
+       },
        false},
-      {"removed loader: the saved record is the current one",
-       [](fixtures::DiskImage& d) {
+      {"an install that stopped after the saved record and part of the boot program",
+       [](Disk& d) {
+         d.Sector(0)[0] = 0xFA;
+         d.WriteBytes(1, d.ReadSector(0));
+         for (std::uint32_t k = 0; k < 7; ++k) d.WriteBytes(2 + k, BootProgramSector(k));
+       },
+       false},
+      {"our boot program at the wrong place", [](Disk& d) { d.WriteBytes(3, BootProgramSector(0)); }, true},
+      {"a copy of LBA 0 in LBA 1 beside other data in the gap",
+       [](Disk& d) {
          d.Sector(0)[0] = 0xFA;
          d.WriteBytes(1, d.ReadSector(0));
          d.Sector(20)[0] = 0x52;
+       },
+       true},
+      {"a table with a zero head in LBA 1 beside a loader without code and data in the gap",
+       [](Disk& d) {
+         std::fill_n(d.Sector(0).begin(), 0x1BE, std::uint8_t{0});
+         d.SetTable(1, {EntrySpec{0x07, 2048, 4096}});
+         d.Sector(30)[11] = 0x33;
+       },
+       true},
+      {"a table with a zero head in LBA 1 and nothing else",
+       [](Disk& d) {
+         std::fill_n(d.Sector(0).begin(), 0x1BE, std::uint8_t{0});
+         d.SetTable(1, {EntrySpec{0x07, 2048, 4096}});
+       },
+       true},
+      {"removed loader: the saved record kept the old table, beside our boot program",
+       [](Disk& d) {
+         d.Sector(0)[0] = 0xFA;
+         d.WriteBytes(1, d.ReadSector(0));
+         d.SetEntry(1, 1, EntrySpec{0x83, 9000, 100});
+         for (std::uint32_t k = 0; k < BOOT_PROGRAM_SECTORS; ++k) d.WriteBytes(2 + k, BootProgramSector(k));
        },
        false},
   };
@@ -217,24 +269,32 @@ TEST_F(DriveBlockTest, ForeignDataInTheFirstTrackIsNeverWritten) {
     SCOPED_TRACE(c.what);
     ResetDriveBlocks();
     disks.ClearTransfers();
-    fixtures::DiskImage& disk = PlainDisk(0);
+    Disk& disk = PlainDisk(0);
     c.prepare(disk);
     std::vector<std::array<std::uint8_t, 512>> before;
     for (std::uint32_t lba = 0; lba < 63; ++lba) before.push_back(disks.Sector(0, lba));
     ReadAll();
     ASSERT_TRUE(Block(0).IsPresent());
     EXPECT_EQ(Block(0).foreignTrack, c.foreign);
-    EXPECT_EQ(WriteConfiguration(), !c.foreign);
+    EXPECT_EQ(MayWriteArea(Block(0)), !c.foreign);
     if (c.foreign) {
+      EXPECT_EQ(AreaRefusalText(Block(0)),
+                "Drive 0 is read but not written: its first track holds another program's data.");
       EXPECT_EQ(InstallVantor(Block(0)), INSTALL_FOREIGN_DATA);
       EXPECT_EQ(IncrementUseCount(Block(0)), AREA_FOREIGN_DATA);
       EXPECT_FALSE(ClearConfiguration(Block(0)));
+      MarkSaved();
+      // Nothing was changed, so a save that leaves the drive alone loses nothing.
+      EXPECT_TRUE(WriteConfiguration());
       EXPECT_TRUE(disks.WrittenSectors(0).empty());
       for (std::uint32_t lba = 0; lba < 63; ++lba) EXPECT_EQ(disks.Sector(0, lba), before[lba]) << lba;
     } else {
+      EXPECT_EQ(AreaRefusalText(Block(0)), "");
+      EXPECT_TRUE(WriteConfiguration());
       EXPECT_EQ(disks.WrittenSectors(0).size(), 9u);
     }
   }
+  platform::SetCurrentDirectory(previousFolder);
 }
 
 // ---------------------------------------------------------------------------

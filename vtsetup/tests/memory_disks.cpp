@@ -17,6 +17,7 @@ constexpr int kSectorNotFound = 27;
 constexpr int kWriteFault = 29;
 constexpr int kReadFault = 30;
 constexpr int kInvalidDrive = 15;
+constexpr int kWriteProtect = 19;
 
 extern "C" {
 int MemInitDLL(std::uint32_t, std::uint32_t, std::uint32_t) { return 1; }
@@ -92,6 +93,7 @@ int MemoryDisks::Parameters(unsigned drive, std::uint8_t* geometry) {
   platform::StoreLe32(g, rwd::geometry::SECTORS_PER_TRACK, it->second.sectorsPerTrack);
   platform::StoreLe32(g, rwd::geometry::CYLINDERS, static_cast<std::uint32_t>(total / (255 * it->second.sectorsPerTrack)));
   g[rwd::geometry::DRIVE] = static_cast<std::uint8_t>(drive);
+  g[rwd::geometry::FLAGS] = readOnly_.count(it->first) ? rwd::GEOMETRY_FLAG_READ_ONLY : 0;
   return 0;
 }
 
@@ -103,7 +105,9 @@ int MemoryDisks::Transact(std::uint32_t mode, unsigned drive, std::uint32_t lba,
   auto it = disks_.find(d);
   if (it == disks_.end()) return kInvalidDrive;
   fixtures::DiskImage& image = it->second.image;
-  if (std::uint64_t{lba} + count > image.TotalSectors()) return kSectorNotFound;
+  if (write && readOnly_.count(d)) return kWriteProtect;
+  std::uint64_t end = end_.count(d) ? end_.at(d) : image.TotalSectors();
+  if (std::uint64_t{lba} + count > end) return kSectorNotFound;
   const auto& faults = write ? failWrite_ : failRead_;
   for (std::uint32_t i = 0; i < count; ++i)
     if (faults.count({d, lba + i})) return write ? kWriteFault : kReadFault;

@@ -37,12 +37,21 @@ class MemoryDisks {
   std::array<std::uint8_t, 512> Sector(int d, std::uint32_t lba) const { return disks_.at(d).image.ReadSector(lba); }
 
   void FailWrite(int d, std::uint32_t lba) { failWrite_.insert({d, lba}); }
+  // A write-protected disk: its geometry says so and every write fails (as
+  // the library reports a protected image), before anything is written.
+  void SetReadOnly(int d) { readOnly_.insert(d); }
+  // The disk ends at `sectors` from now on, as an image file cut short while
+  // the program runs; its geometry keeps what the library reported at first.
+  // Transfers past the new end fail and change nothing.
+  void Shrink(int d, std::uint64_t sectors) { end_[d] = sectors; }
   void LoseWrite(int d, std::uint32_t lba) { loseWrite_.insert({d, lba}); }
   void FailRead(int d, std::uint32_t lba) { failRead_.insert({d, lba}); }
   void ClearFaults() {
     failWrite_.clear();
     loseWrite_.clear();
     failRead_.clear();
+    readOnly_.clear();
+    end_.clear();
   }
 
   const std::vector<Transfer>& Transfers() const { return transfers_; }
@@ -61,6 +70,8 @@ class MemoryDisks {
   };
   std::map<int, Drive> disks_;
   std::set<std::pair<int, std::uint32_t>> failWrite_, loseWrite_, failRead_;
+  std::set<int> readOnly_;
+  std::map<int, std::uint64_t> end_;
   std::vector<Transfer> transfers_;
 };
 

@@ -390,6 +390,165 @@ TEST_F(ScriptTest, ForeignAndUnwritableDrives) {
   EXPECT_TRUE(IsVantorInstalled(Block(0)));
 }
 
+// How drive 1 comes to be a drive that is never written.
+struct UnwritableKind {
+  const char* what;
+  void (*make)(MemoryDisks&, fixtures::DiskImage&);
+  const char* told;
+};
+const UnwritableKind kUnwritableKinds[] = {
+    {"write-protected", [](MemoryDisks& m, fixtures::DiskImage&) { m.SetReadOnly(1); },
+     "Drive 1 is read but not written: it is write-protected.\n"},
+    {"GPT disk", [](MemoryDisks&, fixtures::DiskImage& d) { d.SetTable(0, {EntrySpec{0xEE, 1, 19999}}); },
+     "Drive 1 is read but not written: its first track holds another program's data.\n"},
+    {"another loader in the first track", [](MemoryDisks&, fixtures::DiskImage& d) { d.Sector(7)[3] = 0xE9; },
+     "Drive 1 is read but not written: its first track holds another program's data.\n"},
+    {"a partition starting past the end of the disk",
+     [](MemoryDisks&, fixtures::DiskImage& d) { d.SetEntry(0, 3, EntrySpec{0x07, 30000, 5000}); },
+     "Drive 1 is read but not written: its partition table names sectors past the end of the disk.\n"},
+};
+
+TEST_F(ScriptTest, ADriveThatCannotBeWrittenFailsOnlyTheCommandsThatChangeIt) {
+  struct Case {
+    std::string_view text;
+    int code;  // SCRIPT_OK when the run succeeds
+    std::string_view log;
+  };
+  const std::vector<Case> cases = {
+      {"/CR 0,0 -N:Copy", SCRIPT_OK, "/CR\n"},
+      {"/VT 0 -I+", SCRIPT_OK, "/VT\n"},
+      {"/VT 0 -T9", SCRIPT_OK, "/VT\n"},
+      {"/LOG", SCRIPT_OK, ""},
+      {"/VT 1 -T9", SCRIPT_WRITE_FAILED, "/VT\n"},
+      {"/VT 1 -I+", SCRIPT_DISK_OPERATION_FAILED, "/VT\n"},
+  };
+  for (const UnwritableKind& kind : kUnwritableKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.what) + ": " + std::string(c.text));
+      ResetDriveBlocks();
+      UnloadDiskLibrary();
+      ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
+      Drive(0);
+      kind.make(disks, Drive(1));
+      std::vector<std::array<std::uint8_t, 512>> before;
+      for (std::uint32_t lba = 0; lba < 20000; lba += lba < 64 ? 1 : 997) before.push_back(disks.Sector(1, lba));
+      Start();
+      ASSERT_FALSE(MayWriteArea(Block(1)));
+
+      Outcome o = Run(c.text);
+      std::string log = Log();
+      if (c.code == SCRIPT_OK) {
+        EXPECT_FALSE(o.failure) << log;
+        EXPECT_TRUE(Written(0));
+        EXPECT_EQ(log, std::string(c.log) + kind.told);
+      } else {
+        ASSERT_TRUE(o.failure);
+        EXPECT_EQ(o.failure->exitCode, c.code);
+        std::string failure = c.code == SCRIPT_WRITE_FAILED
+                                  ? "\nCan not execute\nDrive 1 could not be written\nDrives written: 0"
+                                  : "\nCan not execute";
+        EXPECT_EQ(log, std::string(c.log) + kind.told + failure);
+      }
+      EXPECT_FALSE(Written(1));
+      std::size_t i = 0;
+      for (std::uint32_t lba = 0; lba < 20000; lba += lba < 64 ? 1 : 997) EXPECT_EQ(disks.Sector(1, lba), before[i++]);
+    }
+  }
+}
+
+TEST_F(ScriptTest, AFailureAfterWritesSaysWhichDrivesWereWritten) {
+  Drive(0);
+  fixtures::DiskImage& foreign = Drive(1);
+  foreign.SetTable(0, {EntrySpec{0xEE, 1, 19999}});
+  Start();
+  // The install on drive 0 landed before drive 1 refused.
+  Outcome o = Run("/VT * -I+");
+  ASSERT_TRUE(o.failure);
+  EXPECT_EQ(o.failure->exitCode, SCRIPT_DISK_OPERATION_FAILED);
+  EXPECT_TRUE(IsVantorInstalled(Block(0)));
+  EXPECT_EQ(Log(),
+            "/VT\nDrive 1 is read but not written: its first track holds another program's data.\n"
+            "\nCan not execute\nDrives written: 0");
+}
+
+TEST_F(ScriptTest, AnImageThatShrankIsNotWrittenPastItsEnd) {
+  Drive(0);
+  Drive(1);
+  Start();
+  Install(1);
+  // Both images are cut to 40 sectors after they were read.
+  disks.Shrink(0, 40);
+  disks.Shrink(1, 40);
+  struct Case {
+    std::string_view text;
+    int code;
+  };
+  for (const Case& c : std::vector<Case>{{"/VT 0 -I+", SCRIPT_DISK_OPERATION_FAILED},
+                                         {"/VT 1 -T5", SCRIPT_WRITE_FAILED},
+                                         {"/LOG", SCRIPT_WRITE_FAILED}}) {
+    disks.ClearTransfers();
+    Outcome o = Run(c.text);
+    ASSERT_TRUE(o.failure) << c.text;
+    EXPECT_EQ(o.failure->exitCode, c.code) << c.text;
+  }
+  EXPECT_FALSE(IsVantorInstalled(Block(0)));
+  EXPECT_EQ(DiskSettings(1).Timeout(), NO_TIMEOUT);
+}
+
+TEST_F(ScriptTest, TheWholeTextParsesBeforeAnythingRuns) {
+  Drive(0);
+  Drive(1);
+  Start();
+  struct Case {
+    std::string_view text;
+    std::string log;
+  };
+  const std::vector<Case> cases = {
+      {"/vt 1 -i+ -t10 /xy", "/VT\n\nParse error at position:\nxy"},
+      {"/VT -C /CR 0,0 -N:Copy /VT 4", "/VT\n/CR\n/VT\n\nParse error at position:\n4"},
+      {"/CF steps.txt /M 0,0 -NP:secret -Q", "/CF\n/M\n\nParse error at position:\nQ"},
+  };
+  WriteFile(folder.Path() / "steps.txt", "/VT 0 -I+");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(OpenScriptLog());
+    Outcome o = Run(c.text);
+    ASSERT_TRUE(o.failure) << c.text;
+    EXPECT_EQ(o.failure->exitCode, SCRIPT_PARSE_ERROR) << c.text;
+    EXPECT_EQ(Log(), c.log) << c.text;
+  }
+  EXPECT_FALSE(Written(0));
+  EXPECT_FALSE(Written(1));
+  EXPECT_FALSE(IsVantorInstalled(Block(1)));
+}
+
+TEST_F(ScriptTest, AScriptFileThatCannotBeTakenWholeIsRefused) {
+  Drive(0);
+  Start();
+  Install(0);
+  // The command past the limit, or past the zero byte, would be lost.
+  std::string longText = "/VT -V+" + std::string(MAX_SCRIPT_FILE_BYTES - 7 - 7, ' ') + "/VT -T5";
+  ASSERT_EQ(longText.size(), MAX_SCRIPT_FILE_BYTES);
+  WriteFile(folder.Path() / "full.txt", longText);
+  WriteFile(folder.Path() / "long.txt", longText + " ");
+  WriteFile(folder.Path() / "nul.txt", std::string("/VT -V+\0/VT -T5", 15));
+  disks.ClearTransfers();
+  for (std::string_view name : {"long.txt", "nul.txt"}) {
+    Outcome o = Run("/CF " + std::string(name));
+    ASSERT_TRUE(o.failure) << name;
+    EXPECT_EQ(o.failure->exitCode, SCRIPT_FILE_FAILED) << name;
+    EXPECT_EQ(o.failure->messageId, IDS_SCRIPT_CF_ERROR) << name;
+  }
+  EXPECT_FALSE(Written(0));
+  // A file of exactly the limit runs whole.
+  ASSERT_FALSE(Run("/CF full.txt").failure);
+  EXPECT_EQ(DiskMbrFields(0).options & OPT_VIRUS_CHECK, OPT_VIRUS_CHECK);
+  EXPECT_EQ(DiskSettings(0).Timeout(), TimeoutSecondsToTicks(5));
+  EXPECT_EQ(Log(),
+            "/CF\nScript file long.txt is longer than 8191 bytes.\n\nCan not execute"
+            "/CF\nScript file nul.txt holds a zero byte.\n\nCan not execute"
+            "/CF\n/VT\n/VT\n");
+}
+
 TEST_F(ScriptTest, AWriteThatDoesNotVerifyFailsTheScript) {
   Drive(0);
   Start();
@@ -416,7 +575,7 @@ TEST_F(ScriptTest, ScriptFiles) {
   Start();
   Install(0);
   WriteFile(folder.Path() / "opts.txt", "/VT -V+\r\n/CF more.txt\r\n");
-  WriteFile(folder.Path() / "more.txt", std::string("/VT -T1\0/VT -Z", 14));
+  WriteFile(folder.Path() / "more.txt", "/VT -T1");
   WriteFile(folder.Path() / "self.txt", "/CF self.txt");
   WriteFile(folder.Path() / "bad.txt", "/VT\n/VT -Q");
 

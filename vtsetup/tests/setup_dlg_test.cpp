@@ -172,6 +172,48 @@ TEST_F(SetupDlgTest, SaveAsksOnceAndWritesEveryPresentDrive) {
   EXPECT_EQ(next.Verify(), "");
 }
 
+TEST_F(SetupDlgTest, ADriveThatIsNeverWrittenIsToldOnceAndDoesNotFailTheSave) {
+  struct Case {
+    const char* what;
+    void (*make)(MemoryDisks&);
+    std::string told;
+  };
+  const Case cases[] = {
+      {"GPT disk",
+       [](MemoryDisks& m) { m.Add(1).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}}); },
+       "Drive 1 is read but not written: its first track holds another program's data."},
+      {"write-protected disk that carries Vantor", [](MemoryDisks& m) { m.SetReadOnly(1); },
+       "Drive 1 is read but not written: it is write-protected."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessHost caseHost;
+    Demo(0, 0);
+    Demo(1, 1);
+    Install(0);
+    Install(1);
+    c.make(disks);
+    UnloadDiskLibrary();  // the next start asks the drives again
+    caseHost.ExpectMessageBox(
+        {.text = c.told, .answer = IDOK, .caption = "Vantor Setup", .buttons = ui::MB_OK, .icon = ui::MB_ICONWARNING});
+    caseHost.ExpectWindow(kMain, [&](User& u) {
+      u.Menu(ID_VIEW_SHOW_DISABLED);
+      RenameWin98(u, "Saved");
+      disks.ClearTransfers();
+      u.Key('S', ui::kCtrlMask);
+      EXPECT_TRUE(WroteMenu(disks, 0));
+      EXPECT_TRUE(disks.WrittenSectors(1).empty());
+      EXPECT_FALSE(MenuEnabled(u, ID_SAVE_CHANGES)) << "saved, although drive 1 was left alone";
+      u.Close();
+    });
+    caseHost.ExpectMessageBox(Question(kApplyNow, IDYES, ui::MB_YESNO));
+    Run();
+    EXPECT_EQ(caseHost.Verify(), "");
+    ResetState();
+    disks.ClearFaults();
+  }
+}
+
 TEST_F(SetupDlgTest, ExitQuestionAboutUnsavedChanges) {
   struct Case {
     int answer;

@@ -404,6 +404,26 @@ TEST_F(InstallTest, ClearingKeepsTheStoredBootSectorsOnDiskUntilTheNextSave) {
   EXPECT_TRUE(HasSetupPassword(b) == false);
 }
 
+TEST_F(InstallTest, AClearedDriveWhoseLoaderWasRemovedStaysOurs) {
+  fixtures::DiskImage& disk = OldDisk(0);
+  DRIVE_BLOCK& b = Read(0);
+  ASSERT_EQ(InstallVantor(b), INSTALL_DONE);
+  Sector imported;
+  imported.fill(0x99);
+  StoreBootSector(b, 2, imported);
+  ASSERT_TRUE(WriteConfiguration());
+  ASSERT_EQ(RestoreOldMbr(b), 1);
+
+  // No magic is left on the drive, and the stored boot sector is still there:
+  // the drive must stay writable, or the sector could never be freed.
+  ASSERT_TRUE(ClearConfiguration(b));
+  EXPECT_FALSE(IsVantorInstalled(b));
+  EXPECT_FALSE(b.foreignTrack);
+  EXPECT_EQ(disk.ReadSector(55), imported);
+  ASSERT_TRUE(WriteConfiguration());
+  EXPECT_EQ(disk.ReadSector(55), Sector{});
+}
+
 // ---------------------------------------------------------------------------
 // Through the real disk-access library over an image file.
 
