@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/font.h"
 #include "platform/com/property_bag.h"
+#include "platform/gfx/box_list.h"
 #include "platform/gfx/raster.h"
 
 namespace fillmeter {
@@ -172,9 +174,9 @@ class Fillmeter final : public platform::com::IDispatch,
   void ShowSurface();
   void FireMouseEvent(platform::com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y);
 
-  // Paint layers (fillmeter_paint.cpp).
-  // Returns whether the layer covered the whole surface (so the clear was not needed).
-  bool PaintColorLayer(platform::gfx::Rgb background);
+  // Paint layers (fillmeter_paint.cpp), collected in layers_.
+  void PaintColorLayer(platform::gfx::Rgb background);
+  std::vector<platform::gfx::Rgb> GradientProfile(platform::gfx::Rgb background, std::int64_t bandStep) const;
   void PaintFillLayer();
   void PaintBorder();
   void PaintCaption();
@@ -200,8 +202,21 @@ class Fillmeter final : public platform::com::IDispatch,
     platform::gfx::PixelRect rect;
     std::vector<platform::gfx::Rgb> pixels;
   };
-  // One row of the gradient across the bar, kept between paints.
-  platform::gfx::Raster bandRow_;
+  // The layers of one paint, and the gradient's colour per column (or row)
+  // with what it was made of.
+  platform::gfx::BoxList layers_;
+  struct GradientKey {
+    std::int64_t widthTwips, heightTwips;
+    std::int16_t direction;
+    platform::com::OLE_COLOR start, end;
+    platform::gfx::Rgb background;
+    bool operator==(const GradientKey&) const = default;
+  };
+  struct Gradient {
+    GradientKey key;
+    std::vector<platform::gfx::Rgb> colours;
+  };
+  std::optional<Gradient> gradient_;
   std::vector<SavedPixels> underLabels_;
 
   ComPtr<platform::com::IControlSite> site_;

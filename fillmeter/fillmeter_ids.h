@@ -25,6 +25,7 @@ inline constexpr GUID GUID_FillStyle = MakeGuid("{26D36312-6555-11D4-8407-0040C7
 inline constexpr char kProgId[] = "PrjFillmeter.Fillmeter";
 inline constexpr char kClassName[] = "Fillmeter";
 inline constexpr char kTypeLibName[] = "PrjFillmeter";
+inline constexpr char kTypeLibDescription[] = "FM Progress Bar";
 inline constexpr char kModuleFileName[] = "Fillmeter.ocx";
 inline constexpr int kToolboxBitmap = 30000;
 // Recompose on resize, cannot link inside, inside-out, activate when visible,

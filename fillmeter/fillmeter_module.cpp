@@ -1,7 +1,9 @@
 // The four exports of "Fillmeter.ocx": self-registration, unregistration, the
-// class factory and the unload question.
+// class factory and the unload question; and the resources a host reads out of
+// the file (type library, toolbox picture).
 
 #include "fillmeter.h"
+#include "fillmeter_resources.h"
 #include "platform/com/registration.h"
 #include "platform/module.h"
 
@@ -49,7 +51,7 @@ InprocServerRegistration Registration() {
   r.toolboxBitmap = kToolboxBitmap;
   r.typeLib = LIBID_PrjFillmeter;
   r.typeLibVersion = "1.0";
-  r.typeLibDescription = "FM Progress Bar";
+  r.typeLibDescription = kTypeLibDescription;
   r.interfaces = {{IID__Fillmeter, "_Fillmeter", false}, {DIID___Fillmeter, "__Fillmeter", true}};
   return r;
 }
@@ -76,4 +78,12 @@ PLATFORM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* 
 
 PLATFORM_MODULE_EXPORT HRESULT DllCanUnloadNow() {
   return fillmeter::LiveObjects() == 0 && fillmeter::g_factory.References() == 0 ? S_OK : S_FALSE;
+}
+
+PLATFORM_MODULE_RESOURCES(type, id, data, size) {
+  auto found = fillmeter::FindModuleResource(type ? type : "", id);
+  if (!found || !data || !size) return false;
+  *data = found->data();
+  *size = found->size();
+  return true;
 }

@@ -2,6 +2,7 @@
 // the caption, drawn again completely on every run.
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "fillmeter.h"
@@ -82,7 +83,7 @@ HRESULT Fillmeter::UserControl_Paint() {
     ShowSurface();
     return S_OK;
   }
-  // 1. First-paint defaults.
+  // The first paint starts from the default range and value.
   if (PaintedOnce == 0) {
     for (ConstituentLabel& label : labels_) label.ForeColor = surface_.ForeColor;
     DrawMin = Currency::FromCount(0);
@@ -90,62 +91,75 @@ HRESULT Fillmeter::UserControl_Paint() {
     DrawValue = Currency::FromCount(60 * kCurrencyScale);
     PaintedOnce = 1;
   }
-  // 2. Clear the surface (3., its working size, is above); 4. the colour layer.
-  // Where the layer covers the whole surface the clear is folded into it.
+  // The cleared surface, the colour layer, the fill layer and the border over
+  // them are collected as boxes and painted in one pass, so each pixel is
+  // written once.
+  layers_.Clear();
   PaintColorLayer(background);
-  // 5. The working sizes again, in pixels.
+  // The working sizes again, in pixels, as the fill layer takes them.
   PixelWidth = surface_.WidthTwips / kTwipsPerPixel;
   PixelHeight = surface_.HeightTwips / kTwipsPerPixel;
   PaintFillLayer();
   PaintBorder();
+  layers_.PaintInto(raster);
+  layers_.Clear();
   PaintCaption();
   DrawLabels();
   ShowSurface();
   return S_OK;
 }
 
-bool Fillmeter::PaintColorLayer(Rgb background) {
-  platform::gfx::Raster& raster = surface_.Raster;
+void Fillmeter::PaintColorLayer(Rgb background) {
+  platform::gfx::BoxList& boxes = layers_;
   const bool drawn = DrawValue > Currency{};
   if (ColorStyle == fillmeter::Mono) {
-    if (!drawn) {
-      raster.Clear(background);
-      return false;
-    }
-    raster.FillBox(0, 0, PixelWidth, PixelHeight, platform::gfx::ResolveColor(ColorStart));
-    return true;
+    if (drawn)
+      boxes.FillBox(0, 0, PixelWidth, PixelHeight, platform::gfx::ResolveColor(ColorStart));
+    else
+      boxes.FillAll(background);
+    return;
   }
+  boxes.FillAll(background);
+  if (!drawn) return;
   // The gradient is drawn in twips; every coordinate goes to the device unrounded.
   const std::int64_t w = surface_.WidthTwips, h = surface_.HeightTwips;
   const std::int64_t extent = Direction != fillmeter::Left_Right && Direction != fillmeter::Right_Left ? h : w;
   const std::int64_t bandStep = Ratio::Of(extent, std::int64_t{255})->Round().value_or(0);
   BandStep = Currency::FromCount(bandStep * kCurrencyScale);
+  const bool across = Direction == fillmeter::Left_Right || Direction == fillmeter::Right_Left;
+  if (!across && Direction != fillmeter::Down_Up && Direction != fillmeter::Up_Down) return;  // no bands
+  // Each band spans the bar across its direction, so the layer is one colour
+  // per column (or row). It changes only with the size, the direction and the
+  // colours: a paint for a new value takes it as the last paint left it.
+  const GradientKey key{w, h, Direction, ColorStart, ColorEnd, background};
+  if (!gradient_ || gradient_->key != key) gradient_ = Gradient{key, GradientProfile(background, bandStep)};
+  if (across)
+    boxes.FillColumns(gradient_->colours);
+  else
+    boxes.FillRows(gradient_->colours);
+}
+
+std::vector<Rgb> Fillmeter::GradientProfile(Rgb background, std::int64_t bandStep) const {
+  const std::int64_t w = surface_.WidthTwips, h = surface_.HeightTwips;
+  const bool across = Direction == fillmeter::Left_Right || Direction == fillmeter::Right_Left;
+  const std::int64_t extent = across ? w : h;
+  std::vector<Rgb> colours(static_cast<std::size_t>(across ? PixelWidth : PixelHeight), background);
+  // One band: the pixels from twip a to twip b, as a box with those edges
+  // would cover them along the direction.
+  const double tpp = kTwipsPerPixel;
+  auto band = [&](std::int64_t a, std::int64_t b, Rgb colour) {
+    int from = platform::gfx::DevicePixel(static_cast<double>(a) / tpp);
+    int to = platform::gfx::DevicePixel(static_cast<double>(b) / tpp);
+    if (from > to) std::swap(from, to);
+    from = std::max(from, 0);
+    to = std::min(to, static_cast<int>(colours.size()) - 1);
+    if (from <= to) std::fill(colours.begin() + from, colours.begin() + to + 1, colour);
+  };
   const Channels s = ChannelsOf(ColorStart), e = ChannelsOf(ColorEnd);
   const Currency stepRed = ChannelStep(s.red, e.red), stepGreen = ChannelStep(s.green, e.green),
                  stepBlue = ChannelStep(s.blue, e.blue);
-  // Bands across the bar span its whole height, so they are drawn into one row
-  // that then becomes every row: the same pixels as drawing each band's box
-  // over the cleared surface. Pixels no band reached keep the background.
-  const bool across = Direction == fillmeter::Left_Right || Direction == fillmeter::Right_Left;
-  constexpr Rgb kUnpainted = 0xFF000000;  // no colour of the layer has high bits
-  const bool viaRow = drawn && across;
-  if (viaRow) {
-    if (bandRow_.Width() != PixelWidth || bandRow_.Height() != 1) bandRow_.Resize(PixelWidth, 1);
-    bandRow_.Clear(kUnpainted);
-  } else {
-    raster.Clear(background);
-  }
   std::int64_t p = 0, q = bandStep;
-  const double tpp = kTwipsPerPixel;
-  auto box = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, Rgb colour) {
-    if (viaRow) {
-      bandRow_.FillBox(static_cast<double>(x1) / tpp, 0, static_cast<double>(x2) / tpp, 0, colour);
-    } else {
-      raster.FillBox(static_cast<double>(x1) / tpp, static_cast<double>(y1) / tpp, static_cast<double>(x2) / tpp,
-                     static_cast<double>(y2) / tpp, colour);
-    }
-  };
-  for (int i = 0; i <= 255 && drawn; ++i) {
+  for (int i = 0; i <= 255; ++i) {
     const std::int64_t red = Channel(s.red, e.red, i, stepRed);
     const std::int64_t green = Channel(s.green, e.green, i, stepGreen);
     const std::int64_t blue = Channel(s.blue, e.blue, i, stepBlue);
@@ -153,43 +167,28 @@ bool Fillmeter::PaintColorLayer(Rgb background) {
     bool ended = false;
     switch (Direction) {
       case fillmeter::Left_Right:
-        box(p, 0, p + bandStep, h, colour);
+      case fillmeter::Up_Down:
+        band(p, p + bandStep, colour);
         p += bandStep;
         if (p > extent) ended = true;
-        else if (i == 255) box(p, 0, w, h, colour);
+        else if (i == 255) band(p, extent, colour);
         break;
       case fillmeter::Right_Left:
-        box(w - q, 0, w - q + bandStep, h, colour);
-        q += bandStep;
-        if (q > extent) ended = true;
-        else if (i == 255) box(0, 0, w - q + bandStep, h, colour);
-        break;
       case fillmeter::Down_Up:
-        box(0, h - q, w, h - q + bandStep, colour);
+        band(extent - q, extent - q + bandStep, colour);
         q += bandStep;
         if (q > extent) ended = true;
-        else if (i == 255) box(0, 0, w, h - q + bandStep, colour);
+        else if (i == 255) band(0, extent - q + bandStep, colour);
         break;
-      case fillmeter::Up_Down:
-        box(0, p, w, p + bandStep, colour);
-        p += bandStep;
-        if (p > extent) ended = true;
-        else if (i == 255) box(0, p, w, h, colour);
-        break;
-      default: break;  // other directions draw nothing; the loop goes on
+      default: break;
     }
     if (ended) break;
   }
-  if (!viaRow) return false;
-  std::vector<Rgb> row = bandRow_.Pixels();
-  for (Rgb& c : row)
-    if (c == kUnpainted) c = background;
-  raster.CopyRows(row, 0, PixelHeight - 1);
-  return true;
+  return colours;
 }
 
 void Fillmeter::PaintFillLayer() {
-  platform::gfx::Raster& raster = surface_.Raster;
+  platform::gfx::BoxList& boxes = layers_;
   const Rgb cover = platform::gfx::ResolveColor(surface_.BackColor);
   const std::int64_t w = PixelWidth, h = PixelHeight;
   const bool across = Direction == fillmeter::Left_Right || Direction == fillmeter::Right_Left;
@@ -208,10 +207,10 @@ void Fillmeter::PaintFillLayer() {
           whole < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max()));
     }
     if (FilledBlocks < Currency::FromCount(kCurrencyScale)) {
-      raster.FillBox(0, 0, w - 1, h - 1, cover);
+      boxes.FillBox(0, 0, w - 1, h - 1, cover);
       return;
     }
-    for (int i = 0; i < 4; ++i) raster.BoxOutline(i, i, w - 1 - i, h - 1 - i, cover);
+    for (int i = 0; i < 4; ++i) boxes.BoxOutline(i, i, w - 1 - i, h - 1 - i, cover);
     // CLng(FilledBlocks); separators that would lie beyond the surface are not
     // drawn, but the position after the loop is where the whole loop leaves it.
     const std::int64_t n = std::min<std::int64_t>(CyRound(FilledBlocks), std::numeric_limits<std::int32_t>::max());
@@ -220,33 +219,33 @@ void Fillmeter::PaintFillLayer() {
       case fillmeter::Left_Right: {
         const std::int64_t first = h + 4, advance = 2 + h;
         std::int64_t x = first;
-        for (std::int64_t k = 1; k <= n && x < w; ++k, x += advance) raster.FillBox(d(x), 4, d(x + 2), d(h - 5), cover);
+        for (std::int64_t k = 1; k <= n && x < w; ++k, x += advance) boxes.FillBox(d(x), 4, d(x + 2), d(h - 5), cover);
         x = first + n * advance - h - 2;
-        raster.FillBox(d(x), 4, d(w - 5), d(h - 5), cover);
+        boxes.FillBox(d(x), 4, d(w - 5), d(h - 5), cover);
         break;
       }
       case fillmeter::Right_Left: {
         const std::int64_t first = w - h - 6, advance = h + 2;
         std::int64_t x = first;
-        for (std::int64_t k = 1; k <= n && x + 2 >= 0; ++k, x -= advance) raster.FillBox(d(x), 4, d(x + 2), d(h - 5), cover);
+        for (std::int64_t k = 1; k <= n && x + 2 >= 0; ++k, x -= advance) boxes.FillBox(d(x), 4, d(x + 2), d(h - 5), cover);
         x = first - n * advance + h + 2;
-        raster.FillBox(4, 4, d(x), d(h - 5), cover);
+        boxes.FillBox(4, 4, d(x), d(h - 5), cover);
         break;
       }
       case fillmeter::Down_Up: {
         const std::int64_t first = h - w - 7, advance = w + 2;
         std::int64_t y = first;
-        for (std::int64_t k = 1; k <= n && y + 2 >= 0; ++k, y -= advance) raster.FillBox(4, d(y), d(w - 5), d(y + 2), cover);
+        for (std::int64_t k = 1; k <= n && y + 2 >= 0; ++k, y -= advance) boxes.FillBox(4, d(y), d(w - 5), d(y + 2), cover);
         y = first - n * advance + w + 2;
-        raster.FillBox(4, 4, d(w - 5), d(y), cover);
+        boxes.FillBox(4, 4, d(w - 5), d(y), cover);
         break;
       }
       case fillmeter::Up_Down: {
         const std::int64_t first = w + 4, advance = 2 + w;
         std::int64_t y = first;
-        for (std::int64_t k = 1; k <= n && y < h; ++k, y += advance) raster.FillBox(4, d(y), d(w - 5), d(y + 2), cover);
+        for (std::int64_t k = 1; k <= n && y < h; ++k, y += advance) boxes.FillBox(4, d(y), d(w - 5), d(y + 2), cover);
         y = first + n * advance - w - 2;
-        raster.FillBox(4, d(y), d(w - 5), d(h - 5), cover);
+        boxes.FillBox(4, d(y), d(w - 5), d(h - 5), cover);
         break;
       }
       default: break;
@@ -262,26 +261,26 @@ void Fillmeter::PaintFillLayer() {
   if (!(DrawValue > Currency{})) return;
   const double at = pos.ToDouble(), dw = static_cast<double>(w), dh = static_cast<double>(h);
   switch (Direction) {
-    case fillmeter::Left_Right: raster.FillBox(at, 0, dw, dh, cover); break;
-    case fillmeter::Right_Left: raster.FillBox(0, 0, dw - at, dh, cover); break;
-    case fillmeter::Down_Up: raster.FillBox(0, 0, dw, dh - at, cover); break;
-    case fillmeter::Up_Down: raster.FillBox(0, at, dw, dh, cover); break;
+    case fillmeter::Left_Right: boxes.FillBox(at, 0, dw, dh, cover); break;
+    case fillmeter::Right_Left: boxes.FillBox(0, 0, dw - at, dh, cover); break;
+    case fillmeter::Down_Up: boxes.FillBox(0, 0, dw, dh - at, cover); break;
+    case fillmeter::Up_Down: boxes.FillBox(0, at, dw, dh, cover); break;
     default: break;
   }
 }
 
 void Fillmeter::PaintBorder() {
-  platform::gfx::Raster& raster = surface_.Raster;
+  platform::gfx::BoxList& boxes = layers_;
   const double w = PixelWidth, h = PixelHeight;
   struct Stroke {
     double x1, y1, x2, y2;
     Rgb colour;
   };
   auto draw = [&](std::initializer_list<Stroke> strokes) {
-    for (const Stroke& s : strokes) raster.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    for (const Stroke& s : strokes) boxes.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
   };
   switch (BorderStyle) {
-    case fillmeter::Flat: raster.BoxOutline(0, 0, w - 1, h - 1, kBlack); break;
+    case fillmeter::Flat: boxes.BoxOutline(0, 0, w - 1, h - 1, kBlack); break;
     case fillmeter::Raised:
       draw({{w - 1, 0, 0, 0, kWhite}, {0, 0, 0, h - 1, kWhite}, {0, h - 1, w - 1, h - 1, kBlack},
             {w - 1, h - 1, w - 1, 0, kBlack}, {w - 2, 1, 1, 1, kWhite}, {1, 1, 1, h - 2, kWhite},

@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <random>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fillmeter_ids.h"
+#include "module_machine.h"
 #include "platform/com/control.h"
 #include "platform/com/registration.h"
 #include "platform/files.h"
@@ -24,42 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::com;
 
-std::string Quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // A machine of its own in a temporary folder: its registry starts empty.
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public ModuleMachineTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("fillmeter_module_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-               std::to_string(std::random_device{}()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    machine_ = folder_ / "machine.ini";
-    std::ofstream(machine_) << "[registry]\nfile=registry.ini\n";
-    platform::Machine::Load(machine_);
-    modulePath_ = platform::WindowsPathOf(fs::path(FILLMETER_MODULE_PATH)).value_or("");
-    ASSERT_FALSE(modulePath_.empty());
-  }
-  void TearDown() override {
-    platform::Machine::Reset();
-    fs::remove_all(folder_);
-  }
-  // Runs a program in a fresh process on this machine; returns its exit status and output.
-  int Run(const std::string& program, const std::string& args, std::string* output) {
-    const fs::path out = folder_ / "output.txt";
-    const std::string command = "PLATFORM_MACHINE=" + Quoted(machine_.string()) + " " + Quoted(program) + " " + args +
-                                " >" + Quoted(out.string()) + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::stringstream text;
-    text << std::ifstream(out).rdbuf();
-    *output = text.str();
-    return status;
-  }
   std::optional<std::string> ClassValue(const std::string& subKey, const std::string& name = "") {
     platform::HKEY key = 0;
     if (platform::RegOpenKeyEx(platform::HKEY_CLASSES_ROOT, subKey, platform::KEY_READ, &key) != 0) return std::nullopt;
@@ -69,14 +33,11 @@ class ModuleTest : public ::testing::Test {
     if (status != 0) return std::nullopt;
     return text;
   }
-
-  fs::path folder_, machine_;
-  std::string modulePath_;
 };
 
 TEST_F(ModuleTest, RegisteredModuleIsCreatedByProgIdInAFreshProcessAndFailsCleanlyOnceUnregistered) {
   std::string out;
-  ASSERT_EQ(Run(REGISTER_MODULE_PATH, Quoted(modulePath_), &out), 0) << out;
+  ASSERT_EQ(Run(REGISTER_MODULE_PATH, ShellQuoted(modulePath_), &out), 0) << out;
   EXPECT_EQ(out, "DllRegisterServer in " + modulePath_ + " succeeded.\n");
 
   const std::string cls = "CLSID\\{26D3630E-6555-11D4-8407-0040C72D9BA7}";
@@ -93,7 +54,7 @@ TEST_F(ModuleTest, RegisteredModuleIsCreatedByProgIdInAFreshProcessAndFailsClean
   ASSERT_EQ(Run(FILLMETER_PROBE_PATH, "PrjFillmeter.Fillmeter", &out), 0) << out;
   EXPECT_EQ(out, "painted 200x20\nValue 50\nCaptionLeft Processing\nsaved 5 keys\n");
 
-  ASSERT_EQ(Run(REGISTER_MODULE_PATH, "/u " + Quoted(modulePath_), &out), 0) << out;
+  ASSERT_EQ(Run(REGISTER_MODULE_PATH, "/u " + ShellQuoted(modulePath_), &out), 0) << out;
   EXPECT_FALSE(ClassValue(cls).has_value());
   EXPECT_FALSE(ClassValue("PrjFillmeter.Fillmeter").has_value());
   EXPECT_FALSE(ClassValue("TypeLib\\{26D3630C-6555-11D4-8407-0040C72D9BA7}").has_value());

@@ -36,6 +36,9 @@ std::string DescribeHresult(HRESULT hr) {
       {DISP_E_EXCEPTION, "Exception occurred."},
       {DISP_E_OVERFLOW, "Out of present range."},
       {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
+      {TYPE_E_INVDATAREAD, "Error reading from file."},
+      {TYPE_E_LIBNOTREGISTERED, "Library not registered."},
+      {TYPE_E_CANTLOADLIBRARY, "Error loading type library/DLL."},
       {CTL_E_OVERFLOW, "Overflow"},
       {CTL_E_INVALIDPROPERTYVALUE, "Invalid property value"},
   };

@@ -1,6 +1,7 @@
 #include "platform/com/registration.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -199,6 +200,28 @@ HRESULT InprocServerPath(const CLSID& clsid, std::string* path) {
   if (!text || text->empty()) return REGDB_E_CLASSNOTREG;
   *path = *text;
   return S_OK;
+}
+
+HRESULT LoadToolboxBitmap(const CLSID& clsid, std::string* packedDib) {
+  if (!packedDib) return E_POINTER;
+  auto entry = GetString(ClassKey(clsid) + "\\ToolboxBitmap32");
+  const std::size_t comma = entry ? entry->rfind(',') : std::string::npos;
+  if (comma == std::string::npos) return REGDB_E_CLASSNOTREG;
+  const std::string path = entry->substr(0, comma);
+  const std::string number = entry->substr(comma + 1);
+  char* end = nullptr;
+  const long id = std::strtol(number.c_str(), &end, 10);
+  if (path.empty() || end == number.c_str() || *end != '\0' || id <= 0 || id > 0xFFFF) return REGDB_E_CLASSNOTREG;
+  HMODULE module = LoadLibrary(path);
+  if (!module) {
+    const ErrorCode error = GetLastError();
+    return HresultFromWin32(error != ERROR_SUCCESS ? error : ERROR_MOD_NOT_FOUND);
+  }
+  auto bytes = LoadModuleResource(module, "BITMAP", static_cast<int>(id));
+  const ErrorCode error = GetLastError();
+  if (bytes) *packedDib = std::string(*bytes);
+  FreeLibrary(module);
+  return bytes ? S_OK : HresultFromWin32(error);
 }
 
 HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** object) {

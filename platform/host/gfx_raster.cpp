@@ -1,6 +1,7 @@
 #include "platform/gfx/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -92,12 +93,17 @@ void Raster::Line(double x1, double y1, double x2, double y2, Rgb colour) {
 }
 
 void Raster::SetRowBits(int left, int y, std::uint32_t bits, int count, Rgb colour) {
-  if (y < clip_.top || y >= clip_.bottom || bits == 0) return;
+  if (y < clip_.top || y >= clip_.bottom || bits == 0 || count <= 0) return;
+  if (count < 32) bits &= (1u << count) - 1;
   Rgb* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-  for (int i = 0; i < count; ++i) {
-    if (!(bits & (1u << (count - 1 - i)))) continue;
-    const int x = left + i;
-    if (x >= clip_.left && x < clip_.right) row[x] = colour;
+  // Text is drawn a glyph row at a time: visit the set bits only, and test
+  // the clip once for a row that lies wholly inside it.
+  const bool inside = left >= clip_.left && static_cast<long long>(left) + count <= clip_.right;
+  while (bits) {
+    const int bit = 31 - std::countl_zero(bits);
+    bits &= ~(1u << bit);
+    const int x = left + (count - 1 - bit);
+    if (inside || (x >= clip_.left && x < clip_.right)) row[x] = colour;
   }
 }
 

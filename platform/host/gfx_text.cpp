@@ -1,6 +1,7 @@
 #include "platform/gfx/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "gfx_font_data.h"
@@ -38,12 +39,29 @@ TextExtent MeasureText(std::string_view text, const FontSpec& font) {
 void DrawText(Raster& raster, double x, double y, std::string_view text, const FontSpec& font, Rgb colour) {
   const int scale = ScaleOf(font);
   const int left = DevicePixel(x), top = DevicePixel(y);
+  const PixelRect clip = raster.Clip();
   int cellLeft = left;
   for (char c : text) {
     const std::uint8_t* rows = GlyphOf(static_cast<unsigned char>(c), font.bold);
+    // The common case, a glyph at its design size wholly inside the clip
+    // across: its set bits go straight into the rows.
+    const bool plain = scale == 1 && !font.italic;
+    const bool inside = plain && cellLeft >= clip.left && cellLeft + kCellWidth <= clip.right;
     for (int row = 0; row < kCellHeight; ++row) {
-      if (scale == 1 && !font.italic) {  // the common case: one call a glyph row
-        raster.SetRowBits(cellLeft, top + row, rows[row], kCellWidth, colour);
+      if (plain) {
+        std::uint32_t bits = rows[row];
+        const int y = top + row;
+        if (!bits || y < clip.top || y >= clip.bottom) continue;
+        if (!inside) {
+          raster.SetRowBits(cellLeft, y, bits, kCellWidth, colour);
+          continue;
+        }
+        Rgb* pixels = raster.RowData(y) + cellLeft;
+        while (bits) {
+          const int bit = 31 - std::countl_zero(bits);
+          bits &= ~(1u << bit);
+          pixels[kCellWidth - 1 - bit] = colour;
+        }
         continue;
       }
       for (int col = 0; col < kCellWidth; ++col) {

@@ -170,4 +170,21 @@ std::string ModuleFileNameOf(const void* address) {
   return WindowsPathOf(fs::weakly_canonical(host, ec)).value_or(std::string());
 }
 
+std::optional<std::string_view> LoadModuleResource(HMODULE module, std::string_view type, int id) {
+  using ResourceFn = bool (*)(const char*, int, const void**, std::size_t*);
+  auto fn = GetProcAddressAs<ResourceFn>(module, "PlatformModuleResource");
+  if (!fn) {
+    if (GetLastError() == ERROR_PROC_NOT_FOUND) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return std::nullopt;
+  }
+  const std::string typeName(type);
+  const void* data = nullptr;
+  std::size_t size = 0;
+  if (!fn(typeName.c_str(), id, &data, &size) || (!data && size > 0)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return std::nullopt;
+  }
+  return std::string_view(static_cast<const char*>(data), size);
+}
+
 }  // namespace platform

@@ -11,3 +11,21 @@ PLATFORM_MODULE_EXPORT const void* TestModuleAddress() { return reinterpret_cast
 
 // Not marked: not an export.
 int TestModuleHidden() { return 1; }
+
+// Resources: one text, and a type library that does not read.
+PLATFORM_MODULE_RESOURCES(type, id, data, size) {
+  static const char kText[] = "seven";
+  static const char kBrokenLibrary[] = "typelib 1\nlibrary \"Broken\"\n";
+  const std::string_view t = type ? type : "";
+  if (t == "TEXT" && id == 7) {
+    *data = kText;
+    *size = sizeof kText - 1;
+    return true;
+  }
+  if (t == "TYPELIB" && id == 1) {
+    *data = kBrokenLibrary;
+    *size = sizeof kBrokenLibrary - 1;
+    return true;
+  }
+  return false;
+}

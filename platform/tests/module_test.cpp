@@ -151,6 +151,25 @@ TEST_F(ModuleTest, Failures) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(ModuleTest, ResourcesAreFoundByTypeAndNumber) {
+  HMODULE m = LoadLibrary(Win(modulePath_));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(LoadModuleResource(m, "TEXT", 7), std::optional<std::string_view>("seven"));
+  struct Row {
+    const char* type;
+    int id;
+  };
+  for (const Row& r : {Row{"TEXT", 8}, Row{"BITMAP", 7}, Row{"", 7}}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadModuleResource(m, r.type, r.id), std::nullopt) << r.type << " " << r.id;
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND) << r.type << " " << r.id;
+  }
+  EXPECT_TRUE(FreeLibrary(m));
+  SetLastError(0);
+  EXPECT_EQ(LoadModuleResource(m, "TEXT", 7), std::nullopt) << "a module no longer loaded";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(ModuleTest, LoadingTwiceCountsUses) {
   HMODULE a = LoadLibrary(Win(modulePath_));
   HMODULE b = LoadLibrary(Win(modulePath_));

@@ -20,11 +20,24 @@
 // exports its symbols (project_module_host), so that both share one set of
 // platform state: last error, machine, open registry keys.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Marks a function of a module as an export that GetProcAddress finds by its plain name.
 #define PLATFORM_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The data a module carries besides its code (a type library, a toolbox
+// picture), found by a type name and a number as a host asks for it. A module
+// that carries any defines this export; it hands out the bytes of the
+// resource, which stay valid while the module is loaded, or false when it has
+// none of that type and number:
+//
+//   PLATFORM_MODULE_RESOURCES(type, id, data, size) { ... }
+#define PLATFORM_MODULE_RESOURCES(type, id, data, size)                                                   \
+  PLATFORM_MODULE_EXPORT bool PlatformModuleResource(const char* type, int id, const void** data, \
+                                                     std::size_t* size)
 
 namespace platform {
 
@@ -47,5 +60,11 @@ std::string GetModuleFileName(HMODULE module);
 // The Windows path of the loaded file (module or program) that holds `address`,
 // for a module that must name its own file (registration of a server).
 std::string ModuleFileNameOf(const void* address);
+
+// A resource of a loaded module: its bytes, valid while the module stays
+// loaded. nullopt with ERROR_RESOURCE_TYPE_NOT_FOUND when the module carries
+// no resources at all, ERROR_RESOURCE_NAME_NOT_FOUND when it has none of that
+// type and number, ERROR_INVALID_HANDLE for a module that is not loaded.
+std::optional<std::string_view> LoadModuleResource(HMODULE module, std::string_view type, int id);
 
 }  // namespace platform

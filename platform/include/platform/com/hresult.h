@@ -47,6 +47,9 @@ inline constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHresult(0x80020006);
 inline constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009);
 inline constexpr HRESULT DISP_E_OVERFLOW = MakeHresult(0x8002000A);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000E);
+inline constexpr HRESULT TYPE_E_INVDATAREAD = MakeHresult(0x80028018);
+inline constexpr HRESULT TYPE_E_LIBNOTREGISTERED = MakeHresult(0x8002801D);
+inline constexpr HRESULT TYPE_E_CANTLOADLIBRARY = MakeHresult(0x80029C4A);
 // Errors a control's runtime raises: the runtime's error number in the low word.
 inline constexpr HRESULT CTL_E_OVERFLOW = MakeHresult(0x800A0006);             // runtime error 6
 inline constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = MakeHresult(0x800A017C); // runtime error 380

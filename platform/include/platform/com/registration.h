@@ -50,6 +50,12 @@ HRESULT CLSIDFromString(std::string_view text, CLSID* clsid);
 HRESULT ProgIDFromCLSID(const CLSID& clsid, std::string* progId);
 // The registered server path (REGDB_E_CLASSNOTREG when the class is not registered in process).
 HRESULT InprocServerPath(const CLSID& clsid, std::string* path);
+// The picture a toolbox shows for a registered control, as a packed bitmap
+// (platform/gfx/dib.h): the resource that ToolboxBitmap32 names ("path, id").
+// REGDB_E_CLASSNOTREG when the class names none, the module's load error when
+// its file does not load, HresultFromWin32(ERROR_RESOURCE_NAME_NOT_FOUND) when
+// it lacks the resource.
+HRESULT LoadToolboxBitmap(const CLSID& clsid, std::string* packedDib);
 
 // REGDB_E_CLASSNOTREG for a class that is not registered, the module's load
 // error (HresultFromWin32) when its file cannot be loaded, CO_E_ERRORINDLL

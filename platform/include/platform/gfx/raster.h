@@ -58,6 +58,10 @@ class Raster {
   std::optional<Rgb> Pixel(int x, int y) const;
   // Row-major, Width() x Height().
   const std::vector<Rgb>& Pixels() const { return pixels_; }
+  // Row y for a painter that writes whole runs itself (no clip applies); null outside the raster.
+  Rgb* RowData(int y) {
+    return y >= 0 && y < height_ ? pixels_.data() + static_cast<std::size_t>(y) * width_ : nullptr;
+  }
 
   // Drawing is limited to the intersection of the raster and this rectangle.
   void SetClip(PixelRect clip);
