@@ -1,7 +1,8 @@
 #include "test_database.h"
 
-#include <atomic>
-#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <string>
 
 namespace zefa::testing {
 
@@ -15,11 +16,14 @@ const TableSchema& SchemaOf(std::string_view table) {
 }  // namespace
 
 TempSiteDatabase::TempSiteDatabase() {
-  static std::atomic<int> counter{0};
-  folder_ = std::filesystem::temp_directory_path() /
-            ("zefa_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-             std::to_string(counter++));
-  std::filesystem::create_directories(folder_);
+  // Tests run side by side in processes of their own, so the folder is one
+  // that this process made itself: a name taken already is never shared.
+  std::random_device random;
+  for (int attempt = 0;; ++attempt) {
+    folder_ = std::filesystem::temp_directory_path() / ("zefa_test_" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(folder_)) break;
+    if (attempt == 100) throw std::runtime_error("cannot make a folder for the test database");
+  }
   file_ = folder_ / "aZefa.mdb";
   platform::dao::Database db = platform::dao::Workspace::Default().CreateDatabaseFile(file_);
   for (const TableSchema& schema : SiteDatabaseSchema()) {
