@@ -61,8 +61,8 @@ ui::WindowSpec InvalidPageSpec() {
       {WizardText("Some invalid configurations are found. Now you can correct them or click 'Cancel' to do it later.",
             {7, 7, 262, 16}),
        WizardText("List of invalid configurations:", {7, 27, 150, 8}),
-       {.kind = ControlKind::ListView, .id = IDC_WIZARD_CONFIGS, .rect = {7, 37, 206, 96}, .style = kListStyle},
-       {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_DELETE, .caption = "&Delete", .rect = {219, 37, 50, 14}}});
+       {.kind = ControlKind::ListView, .id = IDC_WIZARD_CONFIGS, .rect = {7, 37, 262, 78}, .style = kListStyle},
+       {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_DELETE, .caption = "&Delete", .rect = {219, 120, 50, 14}}});
 }
 
 ui::WindowSpec ExistPageSpec() {
