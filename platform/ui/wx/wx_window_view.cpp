@@ -959,6 +959,8 @@ void WindowView::BindControl(ControlView& view) {
       });
       list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [guard, win, c](wxListEvent& e) {
         if (guard()) win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex()));
+        // A wizard page's double click presses Next.
+        if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
       });
       list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [guard, win, c](wxListEvent& e) {
         if (!guard()) return;

@@ -557,5 +557,44 @@ TEST_F(WxBackendTest, WizardButtonsFollowThePagesAndDriveTheSheet) {
   EXPECT_EQ(result, ID_WIZFINISH);
 }
 
+TEST_F(WxBackendTest, APagesListDoubleClickPressesTheSheetsButtonAtOnce) {
+  WindowSpec sheet_spec;
+  sheet_spec.kind = WindowKind::Wizard;
+  sheet_spec.name = "CWizard";
+  PropertySheet sheet(sheet_spec);
+  std::vector<std::unique_ptr<Page>> pages;
+  for (int id : {207, 146}) {
+    WindowSpec p;
+    p.kind = WindowKind::Page;
+    p.templateId = id;
+    p.caption = "Vantor Wizard";
+    p.clientSize = {317, 143};
+    p.controls = {{.kind = ControlKind::ListView, .id = 1007, .rect = {10, 10, 200, 100}}};
+    pages.push_back(std::make_unique<Page>(p));
+    sheet.AddPage(*pages.back());
+  }
+  pages[0]->On(Event::Load, [&](EventArgs&) {
+    auto& list = pages[0]->Get<ListView>(1007);
+    list.InsertColumn(0, "Name", 100);
+    list.InsertItem(0, "Win 98");
+  });
+  pages[0]->On(Event::DblClick, 1007, [&](EventArgs&) { sheet.PressButton(PSBTN_NEXT); });
+  int pageAfter = 0;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    driver.Stop();
+    auto* list = static_cast<wxListCtrl*>(WidgetOf(*pages[0], 1007));
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 0;
+    list->ProcessWindowEvent(activated);
+    pageAfter = sheet.ActivePage()->TemplateId();
+    sheet.UserCancel();
+  });
+  driver.Start(150);
+  sheet.RunModal();
+  EXPECT_EQ(pageAfter, 146) << "the press acts when the double click has been handled";
+}
+
 }  // namespace
 }  // namespace platform::ui::wx
