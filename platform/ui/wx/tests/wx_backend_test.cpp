@@ -369,6 +369,7 @@ TEST_F(WxBackendTest, MessageBoxesFromAWorkerThreadShowOnTheWindowThread) {
 struct ChooserAnswerer {
   std::string file;
   std::string title;
+  std::string folder;  // where the chooser opened
   wxTimer timer;
   explicit ChooserAnswerer(std::string f) : file(std::move(f)) {
     timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -377,6 +378,10 @@ struct ChooserAnswerer {
         GtkWidget* w = GTK_WIDGET(it->data);
         if (!GTK_IS_FILE_CHOOSER_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
         title = gtk_window_get_title(GTK_WINDOW(w)) ? gtk_window_get_title(GTK_WINDOW(w)) : "";
+        if (gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w))) {
+          folder = current;
+          g_free(current);
+        }
         if (file.empty()) {
           gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
         } else {
@@ -412,6 +417,15 @@ TEST_F(WxBackendTest, TheOpenFileDialogAnswersWithAWindowsPath) {
   {
     ChooserAnswerer answerer("");
     EXPECT_EQ(GetOpenFileName(request), std::nullopt) << "a cancelled dialog chooses nothing";
+  }
+  {
+    // The name given with its folder opens the chooser there.
+    auto windows = WindowsPathOf(file);
+    ASSERT_TRUE(windows.has_value());
+    request.fileName = *windows;
+    ChooserAnswerer answerer("");
+    GetOpenFileName(request);
+    EXPECT_TRUE(!answerer.folder.empty() && std::filesystem::equivalent(answerer.folder, folder)) << answerer.folder;
   }
   std::filesystem::remove_all(folder);
 }
