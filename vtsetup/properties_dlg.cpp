@@ -58,11 +58,12 @@ ui::WindowSpec PropertiesDialogSpec() {
       {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_PASSWORD, .caption = "C&hange password",
        .rect = {120, 91, 70, 14}},
       Label(kStatic, "Partition list:", {7, 110, 60, 8}),
-      {.kind = ControlKind::ListView, .id = IDC_PROPERTIES_PARTITIONS, .rect = {7, 120, 180, 84},
+      // The list takes the dialog's width, so that the hide column shows beside the partitions'.
+      {.kind = ControlKind::ListView, .id = IDC_PROPERTIES_PARTITIONS, .rect = {7, 120, 236, 70},
        .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect |
-                ui::style::kClientEdge},
-      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_HIDE, .caption = "H&ide", .rect = {193, 122, 50, 10}},
-      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_UNHIDE, .caption = "U&nhide", .rect = {193, 136, 50, 10}},
+                ui::style::kClientEdge | ui::style::kNoDragDrop},
+      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_HIDE, .caption = "H&ide", .rect = {7, 194, 50, 10}},
+      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_UNHIDE, .caption = "U&nhide", .rect = {62, 194, 50, 10}},
       {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {83, 210, 50, 14},
        .style = ui::style::kDefault},
       {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {138, 210, 50, 14},

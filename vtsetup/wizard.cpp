@@ -91,11 +91,12 @@ ui::WindowSpec EndPage2Spec() {
        WizardText("Configuration:", {7, 20, 50, 8}),
        WizardText("", {60, 20, 150, 8}, IDC_WIZARD_NAME),
        WizardText("Partition list:", {7, 33, 60, 8}),
-       {.kind = ControlKind::ListView, .id = IDC_WIZARD_PARTITIONS, .rect = {7, 43, 206, 90}, .style = kListStyle},
-       {.kind = ControlKind::CheckBox, .id = IDC_WIZARD_HIDE, .caption = "H&ide", .rect = {219, 45, 50, 10}},
-       {.kind = ControlKind::CheckBox, .id = IDC_WIZARD_UNHIDE, .caption = "U&nhide", .rect = {219, 59, 50, 10}},
+       // The list takes the page's width, so that the hide column shows beside the partitions'.
+       {.kind = ControlKind::ListView, .id = IDC_WIZARD_PARTITIONS, .rect = {7, 43, 262, 72}, .style = kListStyle},
+       {.kind = ControlKind::CheckBox, .id = IDC_WIZARD_HIDE, .caption = "H&ide", .rect = {7, 122, 50, 10}},
+       {.kind = ControlKind::CheckBox, .id = IDC_WIZARD_UNHIDE, .caption = "U&nhide", .rect = {62, 122, 50, 10}},
        {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_DEFAULT, .caption = "&Default",
-        .rect = {219, 119, 50, 14}}});
+        .rect = {219, 120, 50, 14}}});
 }
 
 ui::WindowSpec SheetSpec() {

@@ -15,6 +15,7 @@
 #include "inaccessible_dlg.h"
 #include "platform/files/volume.h"
 #include "platform/ui/real_windows.h"
+#include "properties_dlg.h"
 #include "setup_fixture.h"
 #include "wizard.h"
 
@@ -213,9 +214,23 @@ TEST_F(WizardWindowTest, InvalidConfigurationsPageAndTheTwoDialogs) {
   });
   inaccessible.DoModal();
 
+  CPropertiesDlg properties(nullptr);
+  PictureRun propertiesRun(properties.Wnd(), [&](int step) {
+    if (step == 0) {
+      properties.Wnd().UserSelect(IDC_PROPERTIES_PARTITIONS, 1);
+      properties.Wnd().UserClick(IDC_PROPERTIES_UNHIDE);
+      return true;
+    }
+    propertiesRun.Picture("properties_with_hide_flags");
+    properties.Wnd().UserClick(ui::IDCANCEL);
+    return false;
+  });
+  properties.Run(Config("Win XP"));
+
   ExpectPictures(wizardRun.files, 1);
   ExpectPictures(hideRun.files, 1);
   ExpectPictures(inaccessibleRun.files, 1);
+  ExpectPictures(propertiesRun.files, 1);
 }
 
 // The boot.ini page needs a partition with a drive letter, which the disks in
