@@ -167,13 +167,8 @@ bool HasListedInvalidConfiguration() {
 
 void StripItemPassword(OSDB_ENTRY_EX& item, const ProtectedBytes& unsealed) {
   ProtectedBytes p = unsealed;
-  // Protected byte 0 is sealHead; bytes 1-8 are the password, 9-10 a split item's suffix.
+  // Protected byte 0 is sealHead; bytes 1-8 are the password.
   std::fill(p.begin() + 1, p.begin() + 1 + PASSWORD_SIZE, 0);
-  if (item.method == METHOD_SPLIT) {
-    auto suffix = item.SplitSuffix();
-    p[1 + item::SPLIT_SUFFIX] = static_cast<std::uint8_t>(suffix[0]);
-    p[2 + item::SPLIT_SUFFIX] = static_cast<std::uint8_t>(suffix[1]);
-  }
   StoreProtectedBytes(item, p);
   WipeBytes(p);
 }

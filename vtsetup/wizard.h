@@ -142,8 +142,9 @@ class CWizard : public platform::ui::PropertySheet, public CDriveBlockUser {
 
 // Some configuration of a present drive is invalid (the list of page 145 has a row).
 bool HasListedInvalidConfiguration();
-// The item without its password; `unsealed` holds its protected bytes as the
-// password check gave them (or as stored, when it had none).
+// The item without its password: its protected bytes become `unsealed` (as
+// the password check gave them, or as stored when it had none) without the
+// password.
 void StripItemPassword(OSDB_ENTRY_EX& item, const ProtectedBytes& unsealed);
 
 }  // namespace vtsetup

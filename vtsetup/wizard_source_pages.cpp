@@ -352,8 +352,11 @@ int CWizardBootIniPage::OnWizardNext() {
     ShowOperationError(this);
     return -1;
   }
+  // The new suffix went into bytes the source's password sealed; the item keeps it in the open.
+  const std::array<char, 2> suffix = item.SplitSuffix();
   StripItemPassword(item, unsealed);
   std::fill(unsealed.begin(), unsealed.end(), 0);
+  item.SetSplitSuffix(suffix[0], suffix[1]);
   w.m_NewItem = item;
   return 0;
 }

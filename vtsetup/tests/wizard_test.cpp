@@ -245,6 +245,28 @@ TEST_F(WizardTest, StartAtTheCopyPageAsksForThePasswordAndTheCopyHasNone) {
   EXPECT_EQ(Config("Win 98").sealHead, sealHead) << "the source keeps its password";
 }
 
+TEST_F(WizardTest, ACopyOfASplitItemWithAPasswordKeepsItsSuffixInTheOpen) {
+  Load();
+  OSDB_ENTRY_EX split = Config("Win XP");
+  split.method = METHOD_SPLIT;
+  split.SetSplitSuffix('1', '3');
+  split.SetName("Recovery");
+  split.flags = 2;
+  ASSERT_TRUE(SetItemPassword(split, LoadProtectedBytes(split), "pw"));
+  ASSERT_NE(split.SplitSuffix(), (std::array<char, 2>{'1', '3'})) << "sealed";
+  host.ExpectWindow("COldPasswordDlg", [](User& u) {
+    u.Type(IDC_PASSWORD, "pw");
+    u.Click(IDOK);
+  });
+  CWizard wizard(nullptr);
+  wizard.m_pSource = &split;
+  ASSERT_EQ(wizard.CopyAsNewConfiguration(), 1);
+  EXPECT_EQ(host.Verify(), "");
+  EXPECT_FALSE(wizard.m_NewItem.HasPassword());
+  EXPECT_EQ(wizard.m_NewItem.SplitSuffix(), (std::array<char, 2>{'1', '3'}));
+  EXPECT_EQ(wizard.m_NewItem.method, METHOD_SPLIT);
+}
+
 TEST_F(WizardTest, CancelledPasswordOrAFullMenuKeepThePage) {
   Load();
   OSDB_ENTRY_EX& source = Config("Win 98");
