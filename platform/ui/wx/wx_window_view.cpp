@@ -1255,7 +1255,8 @@ void WindowView::ShowWindow() {
   if (!frame_ || window_.Kind() == WindowKind::Page) return;
   bool first = !frame_->IsShown();
   if (first && window_.Spec().centered) {
-    if (frame_->GetParent()) {
+    // An owner not shown yet has no place on the screen to centre on.
+    if (frame_->GetParent() && frame_->GetParent()->IsShown()) {
       frame_->CentreOnParent();
     } else {
       frame_->CentreOnScreen();

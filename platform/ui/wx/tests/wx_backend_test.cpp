@@ -487,6 +487,35 @@ TEST_F(WxBackendTest, ModalWindowsNestAndDisableTheWindowsUnderThem) {
   EXPECT_EQ(steps, (std::vector<std::string>{"inner running, outer disabled", "inner done, outer enabled"}));
 }
 
+TEST_F(WxBackendTest, AWindowWhoseOwnerIsNotShownYetOpensInTheMiddleOfTheScreen) {
+  WindowSpec outer_spec;
+  outer_spec.kind = WindowKind::Dialog;
+  outer_spec.name = "CSetupDlg";
+  outer_spec.clientSize = {300, 150};
+  WindowSpec inner_spec = outer_spec;
+  inner_spec.name = "CInaccessibleDlg";
+  inner_spec.clientSize = {200, 100};
+  // The owner exists but is not shown, as the main window while it asks its start-up questions.
+  Window& outer = Open(outer_spec);
+  ASSERT_TRUE(outer.Create());
+  auto inner = std::make_unique<Window>(inner_spec);
+  inner->SetOwner(&outer);
+  wxRect placed;
+  inner->On(Event::Timer, Ref(1), [&](EventArgs&) {
+    inner->KillTimer(1);
+    placed = TopLevelOf(*inner)->GetScreenRect();
+    inner->EndModal(IDOK);
+  });
+  inner->Create();
+  inner->SetTimer(1, 100);
+  inner->RunModal();
+  wxSize screen = wxGetDisplaySize();
+  EXPECT_GE(placed.GetLeft(), 0);
+  EXPECT_GE(placed.GetTop(), 0);
+  EXPECT_NEAR(placed.GetLeft() + placed.GetWidth() / 2, screen.GetWidth() / 2, 40) << placed.GetLeft();
+  EXPECT_NEAR(placed.GetTop() + placed.GetHeight() / 2, screen.GetHeight() / 2, 60) << placed.GetTop();
+}
+
 TEST_F(WxBackendTest, TimersTickAndRestartWhenSet) {
   WindowSpec spec;
   spec.kind = WindowKind::Form;
