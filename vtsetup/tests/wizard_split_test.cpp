@@ -50,7 +50,7 @@ ui::headless::MessageBoxAnswer ErrorBox(const std::string& text) {
   return {.text = text, .caption = "Vantor Setup", .icon = ui::MB_ICONERROR};
 }
 
-class WizardSplitTest : public DetectionTest {
+class ConfigWizardSplitTest : public DetectionTest {
  protected:
   void SetUp() override {
     DetectionTest::SetUp();
@@ -125,7 +125,7 @@ TEST(BootIniDescriptions, QuotedTextOrTheFirstWord) {
   for (const Case& c : cases) EXPECT_EQ(CWizardBootIniPage::DescriptionOf(c.rest), c.shown) << c.rest;
 }
 
-TEST_F(WizardSplitTest, SplitRoadWritesTheSplitFileAndStoresTheSplitItems) {
+TEST_F(ConfigWizardSplitTest, SplitRoadWritesTheSplitFileAndStoresTheSplitItems) {
   Make(kBootIni);
   ASSERT_NE(WinXp(), nullptr);
   CWizard wizard(nullptr);
@@ -165,7 +165,7 @@ TEST_F(WizardSplitTest, SplitRoadWritesTheSplitFileAndStoresTheSplitItems) {
   EXPECT_EQ(items[1].flags & ITEM_CUSTOM, ITEM_CUSTOM);
 }
 
-TEST_F(WizardSplitTest, ABootIniThatCannotBeSplitLeavesTheListEmpty) {
+TEST_F(ConfigWizardSplitTest, ABootIniThatCannotBeSplitLeavesTheListEmpty) {
   Make("[boot loader]\r\ntimeout=30\r\ndefault=x\r\n");  // no [operating systems]
   host.ExpectWindow(kWizard, [&](User& u) {
     u.Next();
@@ -181,7 +181,7 @@ TEST_F(WizardSplitTest, ABootIniThatCannotBeSplitLeavesTheListEmpty) {
   EXPECT_EQ(host.Verify(), "");
 }
 
-TEST_F(WizardSplitTest, APartitionWithoutALetterIsNotSplit) {
+TEST_F(ConfigWizardSplitTest, APartitionWithoutALetterIsNotSplit) {
   Make(kBootIni, false);
   OSDB_ENTRY_EX* xp = WinXp();
   ASSERT_NE(xp, nullptr);
@@ -203,7 +203,7 @@ TEST_F(WizardSplitTest, APartitionWithoutALetterIsNotSplit) {
   EXPECT_EQ(host.Verify(), "");
 }
 
-TEST_F(WizardSplitTest, ThePageMadeUnderAnotherBranchFillsWhenTheSplitIsChosen) {
+TEST_F(ConfigWizardSplitTest, ThePageMadeUnderAnotherBranchFillsWhenTheSplitIsChosen) {
   Make(kBootIni);
   host.ExpectWindow(kWizard, [&](User& u) {
     u.Next();
@@ -230,7 +230,7 @@ TEST_F(WizardSplitTest, ThePageMadeUnderAnotherBranchFillsWhenTheSplitIsChosen) 
   EXPECT_EQ(host.Verify(), "");
 }
 
-TEST_F(WizardSplitTest, EveryLineOfALongBootMenuIsOffered) {
+TEST_F(ConfigWizardSplitTest, EveryLineOfALongBootMenuIsOffered) {
   std::string bootIni = "[boot loader]\r\ntimeout=5\r\ndefault=multi(0)disk(0)rdisk(0)partition(2)\\W0\r\n"
                         "[operating systems]\r\n";
   for (int i = 0; i < 70; ++i)

@@ -43,7 +43,7 @@ std::string Buttons(User& u) {
 
 std::string NameBytes(const OSDB_ENTRY& item) { return std::string(item.name.data(), item.name.size()); }
 
-class WizardTest : public SetupFixture {
+class ConfigWizardTest : public SetupFixture {
  protected:
   // Demonstration disk 0 (Win 98, Win XP) with Vantor on drive 0, read and detected.
   void Load(bool withUnrecognizedDrive = false) {
@@ -110,7 +110,7 @@ class WizardTest : public SetupFixture {
 // ---------------------------------------------------------------------------
 // A copy of an existing configuration
 
-TEST_F(WizardTest, CopyRoadFromTheFirstPageStoresTheCopyAndGivesItsSourceASlot) {
+TEST_F(ConfigWizardTest, CopyRoadFromTheFirstPageStoresTheCopyAndGivesItsSourceASlot) {
   Load();
   CWizard wizard(nullptr);
   host.ExpectWindow(kWizard, [&](User& u) {
@@ -178,7 +178,7 @@ TEST_F(WizardTest, CopyRoadFromTheFirstPageStoresTheCopyAndGivesItsSourceASlot) 
   EXPECT_EQ(g_DriveBlocks[0].settings.Record(*record).primaryHide, 0x9A) << "slot 1 hidden";
 }
 
-TEST_F(WizardTest, CopiesAreNumberedByTheConfigurationsOfTheirPartition) {
+TEST_F(ConfigWizardTest, CopiesAreNumberedByTheConfigurationsOfTheirPartition) {
   struct Case {
     std::vector<std::string> othersOfThePartition;  // stored copies already there
     std::string expected;
@@ -210,7 +210,7 @@ TEST_F(WizardTest, CopiesAreNumberedByTheConfigurationsOfTheirPartition) {
   }
 }
 
-TEST_F(WizardTest, StartAtTheCopyPageAsksForThePasswordAndTheCopyHasNone) {
+TEST_F(ConfigWizardTest, StartAtTheCopyPageAsksForThePasswordAndTheCopyHasNone) {
   Load();
   OSDB_ENTRY_EX& source = Config("Win 98");
   source.flags = 3;
@@ -245,7 +245,7 @@ TEST_F(WizardTest, StartAtTheCopyPageAsksForThePasswordAndTheCopyHasNone) {
   EXPECT_EQ(Config("Win 98").sealHead, sealHead) << "the source keeps its password";
 }
 
-TEST_F(WizardTest, ACopyOfASplitItemWithAPasswordKeepsItsSuffixInTheOpen) {
+TEST_F(ConfigWizardTest, ACopyOfASplitItemWithAPasswordKeepsItsSuffixInTheOpen) {
   Load();
   OSDB_ENTRY_EX split = Config("Win XP");
   split.method = METHOD_SPLIT;
@@ -267,7 +267,7 @@ TEST_F(WizardTest, ACopyOfASplitItemWithAPasswordKeepsItsSuffixInTheOpen) {
   EXPECT_EQ(wizard.m_NewItem.method, METHOD_SPLIT);
 }
 
-TEST_F(WizardTest, CancelledPasswordOrAFullMenuKeepThePage) {
+TEST_F(ConfigWizardTest, CancelledPasswordOrAFullMenuKeepThePage) {
   Load();
   OSDB_ENTRY_EX& source = Config("Win 98");
   source.flags = 3;
@@ -300,7 +300,7 @@ TEST_F(WizardTest, CancelledPasswordOrAFullMenuKeepThePage) {
   EXPECT_EQ(g_DriveBlocks[0].menu, before) << "Cancel leaves the menu as it was";
 }
 
-TEST_F(WizardTest, AnotherSourceAfterBackRedoesTheHideRecordsAndDropsThoseOfTheFirst) {
+TEST_F(ConfigWizardTest, AnotherSourceAfterBackRedoesTheHideRecordsAndDropsThoseOfTheFirst) {
   Load();
   HideFirstPartition(Config("Win 98"), 4, false);
   HideFirstPartition(Config("Win XP"), 4, false, 0x9A);  // hides slot 1
@@ -346,7 +346,7 @@ TEST_F(WizardTest, AnotherSourceAfterBackRedoesTheHideRecordsAndDropsThoseOfTheF
 // ---------------------------------------------------------------------------
 // An imported boot sector
 
-TEST_F(WizardTest, ImportRoadRefusesBadFilesAndKeepsTheSectorInAFreeSlot) {
+TEST_F(ConfigWizardTest, ImportRoadRefusesBadFilesAndKeepsTheSectorInAFreeSlot) {
   Load();
   WriteSector("short.bin", 511, true);
   WriteSector("unsigned.bin", 512, false);
@@ -415,7 +415,7 @@ TEST_F(WizardTest, ImportRoadRefusesBadFilesAndKeepsTheSectorInAFreeSlot) {
 // ---------------------------------------------------------------------------
 // A partition whose system was not recognised
 
-TEST_F(WizardTest, UnrecognizedRoadSkipsTheOtherBranchesBothWays) {
+TEST_F(ConfigWizardTest, UnrecognizedRoadSkipsTheOtherBranchesBothWays) {
   Load(true);
   CWizard wizard(nullptr);
   host.ExpectWindow(kWizard, [&](User& u) {
@@ -456,7 +456,7 @@ TEST_F(WizardTest, UnrecognizedRoadSkipsTheOtherBranchesBothWays) {
 // ---------------------------------------------------------------------------
 // Invalid configurations
 
-TEST_F(WizardTest, EachRoundOfCorrectionsHasItsOwnUndo) {
+TEST_F(ConfigWizardTest, EachRoundOfCorrectionsHasItsOwnUndo) {
   Load();
   HideFirstPartition(Config("Win 98"), 1, true);
   HideFirstPartition(Config("Win XP"), 1, true);
@@ -495,7 +495,7 @@ TEST_F(WizardTest, EachRoundOfCorrectionsHasItsOwnUndo) {
   EXPECT_EQ(g_DriveBlocks[0].settings.Record(*record).primaryHide, 0x6A) << "the second round's change went";
 }
 
-TEST_F(WizardTest, DeletingTheLastInvalidConfigurationFinishes) {
+TEST_F(ConfigWizardTest, DeletingTheLastInvalidConfigurationFinishes) {
   Load();
   HideFirstPartition(Config("Win 98"), 2, true);
   host.ExpectWindow(kWizard, [&](User& u) {
@@ -518,7 +518,7 @@ TEST_F(WizardTest, DeletingTheLastInvalidConfigurationFinishes) {
 // ---------------------------------------------------------------------------
 // Opened by the main dialog
 
-TEST_F(WizardTest, MainDialogOpensTheWizardAndSelectsItsNewConfiguration) {
+TEST_F(ConfigWizardTest, MainDialogOpensTheWizardAndSelectsItsNewConfiguration) {
   Demo(0, 0);
   Install(0);
   host.ExpectWindow("CSetupDlg", [&](User& u) {
@@ -542,7 +542,7 @@ TEST_F(WizardTest, MainDialogOpensTheWizardAndSelectsItsNewConfiguration) {
   EXPECT_EQ(host.Verify(), "");
 }
 
-TEST_F(WizardTest, YesToTheInvalidConfigurationsAtExitOpensTheWizard) {
+TEST_F(ConfigWizardTest, YesToTheInvalidConfigurationsAtExitOpensTheWizard) {
   Demo(0, 0);
   Install(0);
   {

@@ -82,7 +82,7 @@ void ExpectPictures(const std::vector<std::string>& files, std::size_t count) {
 
 ui::Page& Active(CWizard& w) { return *w.ActivePage(); }
 
-class WizardWindowTest : public SetupFixture {
+class ConfigWizardWindowTest : public SetupFixture {
  protected:
   void Load() {
     Demo(0, 0);
@@ -106,7 +106,7 @@ class WizardWindowTest : public SetupFixture {
   }
 };
 
-TEST_F(WizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches) {
+TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches) {
   Load();
   if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
@@ -163,7 +163,7 @@ TEST_F(WizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches) {
   ExpectPictures(run.files, 7);
 }
 
-TEST_F(WizardWindowTest, InvalidConfigurationsPageAndTheTwoDialogs) {
+TEST_F(ConfigWizardWindowTest, InvalidConfigurationsPageAndTheTwoDialogs) {
   Load();
   if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
@@ -235,7 +235,7 @@ TEST_F(WizardWindowTest, InvalidConfigurationsPageAndTheTwoDialogs) {
 
 // The boot.ini page needs a partition with a drive letter, which the disks in
 // memory cannot give: a disk image on a machine that letters its partition.
-class WizardBootIniWindowTest : public DetectionTest {
+class ConfigWizardBootIniWindowTest : public DetectionTest {
  protected:
   void TearDown() override {
     ui::SetBackend(nullptr);
@@ -245,7 +245,7 @@ class WizardBootIniWindowTest : public DetectionTest {
   }
 };
 
-TEST_F(WizardBootIniWindowTest, BootMenuPage) {
+TEST_F(ConfigWizardBootIniWindowTest, BootMenuPage) {
   REQUIRE_TOOLS(fixtures::kFatTools);
   const std::string bootIni =
       "[boot loader]\r\ntimeout=30\r\ndefault=multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS\r\n"
