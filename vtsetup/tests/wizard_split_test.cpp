@@ -8,7 +8,7 @@
 #include "config_merge.h"
 #include "detection_fixture.h"
 #include "drive_block.h"
-#include "later_dialogs.h"
+#include "dialog_table.h"
 #include "platform/files/volume.h"
 #include "platform/ui/headless.h"
 #include "setup_resources.h"

@@ -1,4 +1,4 @@
-#include "later_dialogs.h"
+#include "dialog_table.h"
 
 #include "hide_flag_dlg.h"
 #include "inaccessible_dlg.h"
