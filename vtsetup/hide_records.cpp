@@ -141,19 +141,31 @@ bool HasStaleHideRecords(const DRIVE_BLOCK& block, const DriveIdParts& ids) {
   return false;
 }
 
+namespace {
+bool SameOrphanPlace(const HIDE_RECORD& a, const HIDE_RECORD& b) {
+  return KeyDrivePart(a.key) == KeyDrivePart(b.key) && a.start == b.start;
+}
+}  // namespace
+
 void CollectOrphanHideRecords(const DRIVE_BLOCK& block, OrphanHideRecords& out, const DriveIdParts& ids) {
   for (std::size_t i = 0; i < HideRecordCount(block.settings); ++i) {
     HIDE_RECORD r = block.settings.Record(i);
     if (NamesDrive(r.key, ids)) continue;
     std::size_t count = std::min<std::size_t>(out.HideCount(), MAX_ORPHAN_RECORDS);
     bool listed = false;
-    for (std::size_t j = 0; j < count && !listed; ++j) {
-      HIDE_RECORD o = out.Record(j);
-      listed = KeyDrivePart(o.key) == KeyDrivePart(r.key) && o.start == r.start;
-    }
+    for (std::size_t j = 0; j < count && !listed; ++j) listed = SameOrphanPlace(out.Record(j), r);
     if (listed || count >= MAX_ORPHAN_RECORDS) continue;
     out.SetRecord(count, r);
     out.SetHideCount(static_cast<std::uint8_t>(count + 1));
+  }
+}
+
+void CollectOrphanHideRecords(const DRIVE_BLOCK& block, std::vector<HIDE_RECORD>& out, const DriveIdParts& ids) {
+  for (std::size_t i = 0; i < HideRecordCount(block.settings); ++i) {
+    HIDE_RECORD r = block.settings.Record(i);
+    if (NamesDrive(r.key, ids)) continue;
+    if (std::none_of(out.begin(), out.end(), [&](const HIDE_RECORD& o) { return SameOrphanPlace(o, r); }))
+      out.push_back(r);
   }
 }
 
@@ -215,6 +227,13 @@ bool HasInvalidConfigurations() {
 
 void FindOrphanHideRecords(OrphanHideRecords& out) {
   out.SetHideCount(0);
+  DriveIdParts ids = PresentDriveIdParts();
+  for (const DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) CollectOrphanHideRecords(block, out, ids);
+}
+
+void FindOrphanHideRecords(std::vector<HIDE_RECORD>& out) {
+  out.clear();
   DriveIdParts ids = PresentDriveIdParts();
   for (const DRIVE_BLOCK& block : g_DriveBlocks)
     if (block.IsPresent()) CollectOrphanHideRecords(block, out, ids);

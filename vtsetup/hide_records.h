@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "os_detection.h"
 #include "drive_block.h"
@@ -63,6 +64,8 @@ bool HasStaleHideRecords(const DRIVE_BLOCK& block, const DriveIdParts& ids);
 // each (drive part, lba) once; records beyond the collection's room are left
 // out until some are removed.
 void CollectOrphanHideRecords(const DRIVE_BLOCK& block, OrphanHideRecords& out, const DriveIdParts& ids);
+// The same into a list that takes every one of them.
+void CollectOrphanHideRecords(const DRIVE_BLOCK& block, std::vector<HIDE_RECORD>& out, const DriveIdParts& ids);
 
 // ---------------------------------------------------------------------------
 // Per item, drive d 0-3 being the governed drive
@@ -85,6 +88,8 @@ DriveIdParts PresentDriveIdParts();
 bool HasInvalidConfigurations();
 // The records of drives that are gone; out's count is what was collected.
 void FindOrphanHideRecords(OrphanHideRecords& out);
+// All of them, however many the present drives hold.
+void FindOrphanHideRecords(std::vector<HIDE_RECORD>& out);
 
 // ---------------------------------------------------------------------------
 // The default item of drive d

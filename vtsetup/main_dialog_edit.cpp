@@ -6,7 +6,7 @@
 #include "config_merge.h"
 #include "drive_block.h"
 #include "hide_records.h"
-#include "later_dialogs.h"
+#include "dialog_table.h"
 #include "os_kind.h"
 #include "platform/gfx/text.h"
 #include "setup_dlg.h"

@@ -61,11 +61,12 @@ ui::WindowSpec PropertiesDialogSpec() {
       {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_PASSWORD, .caption = "C&hange password",
        .rect = {120, 91, 70, 14}},
       Label(kStatic, "Partition list:", {7, 110, 60, 8}),
-      {.kind = ControlKind::ListView, .id = IDC_PROPERTIES_PARTITIONS, .rect = {7, 120, 180, 84},
+      // The list takes the dialog's width, so that the hide column shows beside the partitions'.
+      {.kind = ControlKind::ListView, .id = IDC_PROPERTIES_PARTITIONS, .rect = {7, 120, 236, 70},
        .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect |
-                ui::style::kClientEdge},
-      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_HIDE, .caption = "H&ide", .rect = {193, 122, 50, 10}},
-      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_UNHIDE, .caption = "U&nhide", .rect = {193, 136, 50, 10}},
+                ui::style::kClientEdge | ui::style::kNoDragDrop},
+      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_HIDE, .caption = "H&ide", .rect = {7, 194, 50, 10}},
+      {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_UNHIDE, .caption = "U&nhide", .rect = {62, 194, 50, 10}},
       {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {83, 210, 50, 14},
        .style = ui::style::kDefault},
       {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {138, 210, 50, 14},
@@ -88,6 +89,8 @@ CPropertiesDlg::CPropertiesDlg(ui::Window* owner) : owner_(owner), wnd_(Properti
     ValidateItem(*m_pItem);
     RefreshInfo();
   });
+  CHideFlagCtrl::RouteEvents(wnd_, IDC_PROPERTIES_PARTITIONS, IDC_PROPERTIES_HIDE, IDC_PROPERTIES_UNHIDE,
+                             [this] { return m_pHideCtrl.get(); }, [this] { UpdateButtons(); });
 }
 
 int CPropertiesDlg::Run(OSDB_ENTRY_EX& item) {
@@ -105,8 +108,8 @@ int CPropertiesDlg::Run(OSDB_ENTRY_EX& item) {
   }
   int result = wnd_.RunModal();
   if (result == ui::IDOK) {
-    // Nothing here sets hide flags, so the temporary slot is never needed.
-    if (m_bTempSlot == 1) {
+    // Without a hide flag the configuration needs no slot of its own.
+    if (m_bTempSlot == 1 && m_pHideCtrl && m_pHideCtrl->m_List.m_bAllUnchanged == 1) {
       DeleteItemEverywhere(*m_pItem);
       m_pItem->flags = static_cast<std::uint8_t>(m_pItem->flags & ~ITEM_SLOT_MASK);
       SaveItem(*m_pItem);
@@ -121,16 +124,22 @@ int CPropertiesDlg::Run(OSDB_ENTRY_EX& item) {
       *m_pItem = m_SavedItem;
     }
   }
+  m_pHideCtrl.reset();
   return 0;
 }
 
 void CPropertiesDlg::OnInitDialog() {
   loading_ = true;
   const OSDB_ENTRY_EX& c = *m_pItem;
-  // The hide-flag editor is not part of this dialog yet: the list stays empty.
-  wnd_.At(IDC_PROPERTIES_PARTITIONS).SetEnabled(false);
-  wnd_.At(IDC_PROPERTIES_HIDE).SetEnabled(false);
-  wnd_.At(IDC_PROPERTIES_UNHIDE).SetEnabled(false);
+  m_pHideCtrl = std::make_unique<CHideFlagCtrl>(wnd_, IDC_PROPERTIES_PARTITIONS, IDC_PROPERTIES_HIDE,
+                                                IDC_PROPERTIES_UNHIDE, &wnd_);
+  RefreshInfo();
+  auto& partitions = wnd_.Get<ui::ListView>(IDC_PROPERTIES_PARTITIONS);
+  if (c.Slot() != 0) {
+    if (partitions.ItemCount() > 0) partitions.Select(0, true);
+  } else {
+    partitions.SetEnabled(false);
+  }
   wnd_.At(IDC_PROPERTIES_DISK).SetText(std::string(1, static_cast<char>('0' + c.drive)));
   wnd_.At(IDC_PROPERTIES_TYPE).SetText(PartitionKindText(c) + " " + PartitionNumberText(c));
   std::uint8_t fs = c.fsCode != 0 ? c.fsCode : (c.partitionRecord != nullptr ? c.partitionRecord->fsCode : 0);
@@ -145,6 +154,7 @@ void CPropertiesDlg::OnInitDialog() {
 }
 
 void CPropertiesDlg::RefreshInfo() {
+  if (m_pHideCtrl) m_pHideCtrl->SetItem(m_pItem);
   wnd_.At(IDC_ITEM_PASSWORD_STATE)
       .SetText(HasItemPassword(*m_pItem) ? "********" : LoadStringResource(IDS_NONE));
   wnd_.At(IDC_VALIDATE).SetVisible(IsItemInvalid(*m_pItem));
@@ -168,6 +178,8 @@ void CPropertiesDlg::OnNameChange() {
 
 void CPropertiesDlg::ApplyProperties() {
   TakeUndoSnapshot();
+  // Once a hide flag was applied, the slot stays for good.
+  if (m_pHideCtrl && m_pHideCtrl->m_List.m_bAllUnchanged == 0) m_bTempSlot = 0;
   std::uint8_t flags = m_SavedItem.flags;
   m_SavedItem = *m_pItem;
   m_SavedItem.flags = flags;

@@ -7,8 +7,10 @@
 // hide records are keyed by the slot, and gives it up again when it ends
 // without needing it.
 #include <cstdint>
+#include <memory>
 
 #include "drive_block.h"
+#include "hide_flag_dlg.h"
 #include "os_detection.h"
 #include "platform/ui/ui.h"
 
@@ -36,6 +38,7 @@ class CPropertiesDlg : public CDriveBlockUser {
   int Run(OSDB_ENTRY_EX& item);
   platform::ui::Window& Wnd() { return wnd_; }
 
+  std::unique_ptr<CHideFlagCtrl> m_pHideCtrl;
   OSDB_ENTRY_EX* m_pItem = nullptr;
   OSDB_ENTRY_EX m_SavedItem;
   std::uint8_t m_bTempSlot = 0;

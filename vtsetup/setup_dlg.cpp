@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "hide_records.h"
-#include "later_dialogs.h"
+#include "dialog_table.h"
 #include "main_dialog_edit.h"
 #include "about_dlg.h"
 #include "activation.h"

@@ -21,6 +21,10 @@ inline constexpr int IDS_DISK = 13;
 inline constexpr int IDS_TYPE = 14;
 inline constexpr int IDS_FILE_SYSTEM = 15;
 inline constexpr int IDS_SIZE = 16;
+inline constexpr int IDS_HIDE_FLAG = 17;
+inline constexpr int IDS_UNCHANGED = 20;
+inline constexpr int IDS_HIDE = 21;
+inline constexpr int IDS_UNHIDE = 22;
 inline constexpr int IDS_TOO_MANY_CONFIGURATIONS = 19;
 inline constexpr int IDS_ARE_YOU_SURE = 23;
 inline constexpr int IDS_INCORRECT_PASSWORD = 24;
@@ -51,12 +55,17 @@ inline constexpr int IDS_LILO_MBR_SECTOR = 58;
 inline constexpr int IDS_APPLY_NOW = 59;
 inline constexpr int IDS_MENU_SPLIT = 66;
 inline constexpr int IDS_OPERATION_ERROR = 67;
+inline constexpr int IDS_CANNOT_OPEN_FILE = 68;
 inline constexpr int IDS_OLD_VERSION = 69;
 inline constexpr int IDS_EZDRIVE = 70;
 inline constexpr int IDS_SWAP = 71;
 inline constexpr int IDS_MENU_PASSWORDS = 72;
+inline constexpr int IDS_NO_DRIVE_LETTER = 73;
+inline constexpr int IDS_EXTERNAL_BOOTSECTOR = 74;
 inline constexpr int IDS_DYNAMIC_CONFIGURATION = 75;
 inline constexpr int IDS_SPLIT_CHILDREN_EXIST = 76;
+inline constexpr int IDS_UNRECOGNIZED_OS = 77;
+inline constexpr int IDS_INVALID_BOOTSECTOR = 78;
 
 // The text of a string; "" for a number the table does not hold.
 std::string LoadStringResource(int id);

@@ -195,7 +195,9 @@ void HIDE_RECORD::SetLogicalState(unsigned n, HideState state) {
   if (n >= MAX_HIDDEN_LOGICALS) throw std::out_of_range("logical partition");
   std::uint64_t unchanged = std::uint64_t{1} << n, hidden = std::uint64_t{1} << (MAX_HIDDEN_LOGICALS + n);
   std::uint64_t bits = LogicalBits(logicalHide) & ~(unchanged | hidden);
-  if (state == HideState::Unchanged) bits |= unchanged;
+  // Unchanged sets both bits, as a new record has them, so that a record set
+  // back to unchanged everywhere is again one that changes nothing.
+  if (state == HideState::Unchanged) bits |= unchanged | hidden;
   if (state == HideState::Hide) bits |= hidden;
   SetLogicalBits(logicalHide, bits);
 }

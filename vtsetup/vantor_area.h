@@ -239,6 +239,7 @@ struct HIDE_RECORD {
   HideState PrimaryState(unsigned slot) const;
   void SetPrimaryState(unsigned slot, HideState state);
   // Logical partition n (0-27) along the chain: bit n = unchanged, else bit 28+n = hide.
+  // Setting unchanged sets both bits.
   HideState LogicalState(unsigned n) const;
   void SetLogicalState(unsigned n, HideState state);
   // A record that leaves every partition as it is changes nothing at boot time.

@@ -85,7 +85,9 @@ class DialogPicturesTest : public SetupFixture {
     EXPECT_EQ(pictures_.size(), count);
     for (const std::string& p : pictures_) {
       EXPECT_TRUE(std::filesystem::exists(p)) << p;
-      if (std::filesystem::exists(p)) EXPECT_GT(std::filesystem::file_size(p), 2000u) << p;
+      if (std::filesystem::exists(p)) {
+        EXPECT_GT(std::filesystem::file_size(p), 2000u) << p;
+      }
     }
   }
   std::vector<std::string> pictures_;

@@ -43,7 +43,9 @@ TEST(ListIconsTest, EveryListIconIsAPictureOfItsOwn) {
     Image icon = ListIcon(i, kListIcons[i]);
     EXPECT_EQ(icon.resource, kListIcons[i]);
     ExpectPicture(icon, 16);
-    if (icon.pixels) EXPECT_TRUE(seen.insert(icon.pixels->data).second) << "the same picture as another index";
+    if (icon.pixels) {
+      EXPECT_TRUE(seen.insert(icon.pixels->data).second) << "the same picture as another index";
+    }
   }
   EXPECT_FALSE(ListIcon(LIST_ICON_COUNT, 0).pixels);
 }

@@ -73,6 +73,48 @@ TEST_F(PropertiesDlgTest, ShowsTheConfigurationAndADetectedOneEndsWithoutASlot) 
   EXPECT_EQ(host.Verify(), "");
   EXPECT_EQ(c.Slot(), 0);
   EXPECT_FALSE(HasStored("Win 98", 1));
+  EXPECT_FALSE(GetItemHideRecord(c, 0, false)) << "and no hide records";
+}
+
+TEST_F(PropertiesDlgTest, AHideFlagKeepsTheTemporarySlotWithItsRecords) {
+  Load();
+  OSDB_ENTRY_EX& c = Config("Win 98");
+  host.ExpectWindow(kProperties, [](User& u) {
+    auto& list = u.Get<ui::ListView>(IDC_PROPERTIES_PARTITIONS);
+    EXPECT_TRUE(u.IsEnabled(IDC_PROPERTIES_PARTITIONS));
+    EXPECT_EQ(list.ColumnCount(), 6) << "with the hide column";
+    EXPECT_EQ(list.ItemText(1, 5), "Unchanged");
+    EXPECT_FALSE(u.IsEnabled(IDC_APPLY));
+    u.Select(IDC_PROPERTIES_PARTITIONS, 1);
+    u.Click(IDC_PROPERTIES_HIDE);
+    EXPECT_EQ(list.ItemText(1, 5), "Hide");
+    EXPECT_TRUE(u.IsEnabled(IDC_APPLY)) << "the blocks differ from the snapshot";
+    u.Click(IDC_PROPERTIES_HIDE);
+    EXPECT_EQ(list.ItemText(1, 5), "Unchanged");
+    u.DoubleClick(IDC_PROPERTIES_PARTITIONS, 1);
+    EXPECT_EQ(list.ItemText(1, 5), "Hide");
+    u.Click(IDOK);
+  });
+  CPropertiesDlg(nullptr).Run(c);
+  EXPECT_EQ(host.Verify(), "");
+  EXPECT_TRUE(HasStored("Win 98", 1));
+  OSDB_ENTRY_EX& stored = Config("Win 98");
+  EXPECT_EQ(stored.Slot(), 1);
+  auto record = GetItemHideRecord(stored, 0, false);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(g_DriveBlocks[0].settings.Record(*record).primaryHide, 0x9A);
+
+  // Once a hide flag was applied, the slot stays although OK then sees every partition unchanged.
+  host.ExpectWindow(kProperties, [](User& u) {
+    u.Select(IDC_PROPERTIES_PARTITIONS, 0);
+    u.Click(IDC_PROPERTIES_UNHIDE);
+    u.Click(IDC_APPLY);
+    u.Click(IDC_PROPERTIES_UNHIDE);  // cleared again: Unchanged
+    u.Click(IDOK);
+  });
+  CPropertiesDlg(nullptr).Run(Config("Win XP"));
+  EXPECT_EQ(host.Verify(), "");
+  EXPECT_TRUE(HasStored("Win XP", 1));
 }
 
 TEST_F(PropertiesDlgTest, NameIsStoredAtOnceAndCancelReturnsToTheLastApply) {

@@ -17,7 +17,7 @@
 #include "drive_block.h"
 #include "fixtures/demo_disks.h"
 #include "fixtures/disk_image_builder.h"
-#include "later_dialogs.h"
+#include "dialog_table.h"
 #include "memory_disks.h"
 #include "partition_scan.h"
 #include "password_seal.h"

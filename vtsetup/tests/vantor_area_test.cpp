@@ -198,6 +198,9 @@ TEST(HideRecord, PrimaryAndLogicalStates) {
   EXPECT_EQ(l.LogicalState(27), HideState::Unhide);
   EXPECT_EQ(l.LogicalState(1), HideState::Unchanged);
   EXPECT_THROW(l.LogicalState(28), std::out_of_range);
+  l.SetLogicalState(0, HideState::Unchanged);  // bits 0 and 28 set again
+  l.SetLogicalState(27, HideState::Unchanged);
+  EXPECT_TRUE(l.HasNoEffect());
 }
 
 TEST(SettingsBlock, CreatedBlockGoldenBytes) {

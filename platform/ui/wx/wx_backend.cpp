@@ -1,6 +1,7 @@
 #include "wx_backend.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -176,11 +177,21 @@ std::optional<std::string> WxBackend::OpenFile(const OpenFileRequest& request) {
   if (!request.initialDir.empty()) {
     if (auto host = HostPathOf(request.initialDir)) folder = Wx(host->string());
   }
+  // A file name with its folder opens the chooser in that folder, as the
+  // system's dialog does with a path in its file buffer.
+  wxString name = Wx(request.fileName);
+  if (request.fileName.find_first_of("\\:") != std::string::npos) {
+    if (auto host = HostPathOf(request.fileName)) {
+      std::error_code ec;
+      if (folder.empty() && std::filesystem::is_directory(host->parent_path(), ec)) folder = Wx(host->parent_path().string());
+      name = Wx(host->filename().string());
+    }
+  }
   long style = wxFD_OPEN;
   if (request.flags & OFN_FILEMUSTEXIST) style |= wxFD_FILE_MUST_EXIST;
   wxWindow* parent = request.owner ? TopLevelOf(*request.owner) : nullptr;
-  wxFileDialog dialog(parent, request.title.empty() ? wxString("Open") : Wx(request.title), folder,
-                      Wx(request.fileName), wildcard, style);
+  wxFileDialog dialog(parent, request.title.empty() ? wxString("Open") : Wx(request.title), folder, name, wildcard,
+                      style);
   if (request.filterIndex >= 1) dialog.SetFilterIndex(request.filterIndex - 1);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   std::string chosen(dialog.GetPath().utf8_str());

@@ -971,6 +971,8 @@ void WindowView::BindControl(ControlView& view) {
       });
       list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [guard, win, c](wxListEvent& e) {
         if (guard()) win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex()));
+        // A wizard page's double click presses Next.
+        if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
       });
       list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [guard, win, c](wxListEvent& e) {
         if (!guard()) return;
@@ -1265,7 +1267,8 @@ void WindowView::ShowWindow() {
   if (!frame_ || window_.Kind() == WindowKind::Page) return;
   bool first = !frame_->IsShown();
   if (first && window_.Spec().centered) {
-    if (frame_->GetParent()) {
+    // An owner not shown yet has no place on the screen to centre on.
+    if (frame_->GetParent() && frame_->GetParent()->IsShown()) {
       frame_->CentreOnParent();
     } else {
       frame_->CentreOnScreen();

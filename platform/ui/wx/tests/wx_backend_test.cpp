@@ -370,6 +370,7 @@ TEST_F(WxBackendTest, MessageBoxesFromAWorkerThreadShowOnTheWindowThread) {
 struct ChooserAnswerer {
   std::string file;
   std::string title;
+  std::string folder;  // where the chooser opened
   wxTimer timer;
   explicit ChooserAnswerer(std::string f) : file(std::move(f)) {
     timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -378,6 +379,10 @@ struct ChooserAnswerer {
         GtkWidget* w = GTK_WIDGET(it->data);
         if (!GTK_IS_FILE_CHOOSER_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
         title = gtk_window_get_title(GTK_WINDOW(w)) ? gtk_window_get_title(GTK_WINDOW(w)) : "";
+        if (gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w))) {
+          folder = current;
+          g_free(current);
+        }
         if (file.empty()) {
           gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
         } else {
@@ -413,6 +418,15 @@ TEST_F(WxBackendTest, TheOpenFileDialogAnswersWithAWindowsPath) {
   {
     ChooserAnswerer answerer("");
     EXPECT_EQ(GetOpenFileName(request), std::nullopt) << "a cancelled dialog chooses nothing";
+  }
+  {
+    // The name given with its folder opens the chooser there.
+    auto windows = WindowsPathOf(file);
+    ASSERT_TRUE(windows.has_value());
+    request.fileName = *windows;
+    ChooserAnswerer answerer("");
+    GetOpenFileName(request);
+    EXPECT_TRUE(!answerer.folder.empty() && std::filesystem::equivalent(answerer.folder, folder)) << answerer.folder;
   }
   std::filesystem::remove_all(folder);
 }
@@ -472,6 +486,35 @@ TEST_F(WxBackendTest, ModalWindowsNestAndDisableTheWindowsUnderThem) {
   EXPECT_EQ(inner_result, IDRETRY);
   EXPECT_EQ(outer_result, IDOK);
   EXPECT_EQ(steps, (std::vector<std::string>{"inner running, outer disabled", "inner done, outer enabled"}));
+}
+
+TEST_F(WxBackendTest, AWindowWhoseOwnerIsNotShownYetOpensInTheMiddleOfTheScreen) {
+  WindowSpec outer_spec;
+  outer_spec.kind = WindowKind::Dialog;
+  outer_spec.name = "CSetupDlg";
+  outer_spec.clientSize = {300, 150};
+  WindowSpec inner_spec = outer_spec;
+  inner_spec.name = "CInaccessibleDlg";
+  inner_spec.clientSize = {200, 100};
+  // The owner exists but is not shown, as the main window while it asks its start-up questions.
+  Window& outer = Open(outer_spec);
+  ASSERT_TRUE(outer.Create());
+  auto inner = std::make_unique<Window>(inner_spec);
+  inner->SetOwner(&outer);
+  wxRect placed;
+  inner->On(Event::Timer, Ref(1), [&](EventArgs&) {
+    inner->KillTimer(1);
+    placed = TopLevelOf(*inner)->GetScreenRect();
+    inner->EndModal(IDOK);
+  });
+  inner->Create();
+  inner->SetTimer(1, 100);
+  inner->RunModal();
+  wxSize screen = wxGetDisplaySize();
+  EXPECT_GE(placed.GetLeft(), 0);
+  EXPECT_GE(placed.GetTop(), 0);
+  EXPECT_NEAR(placed.GetLeft() + placed.GetWidth() / 2, screen.GetWidth() / 2, 40) << placed.GetLeft();
+  EXPECT_NEAR(placed.GetTop() + placed.GetHeight() / 2, screen.GetHeight() / 2, 60) << placed.GetTop();
 }
 
 TEST_F(WxBackendTest, TimersTickAndRestartWhenSet) {
@@ -609,6 +652,45 @@ TEST_F(WxBackendTest, TabsTheUserPicksActivateTheirPagesAndApplyCanBeLeftOut) {
   EXPECT_EQ(apply, nullptr);
   EXPECT_NE(ok, nullptr);
   EXPECT_FALSE(sheet.UserApply());
+}
+
+TEST_F(WxBackendTest, APagesListDoubleClickPressesTheSheetsButtonAtOnce) {
+  WindowSpec sheet_spec;
+  sheet_spec.kind = WindowKind::Wizard;
+  sheet_spec.name = "CWizard";
+  PropertySheet sheet(sheet_spec);
+  std::vector<std::unique_ptr<Page>> pages;
+  for (int id : {207, 146}) {
+    WindowSpec p;
+    p.kind = WindowKind::Page;
+    p.templateId = id;
+    p.caption = "Vantor Wizard";
+    p.clientSize = {317, 143};
+    p.controls = {{.kind = ControlKind::ListView, .id = 1007, .rect = {10, 10, 200, 100}}};
+    pages.push_back(std::make_unique<Page>(p));
+    sheet.AddPage(*pages.back());
+  }
+  pages[0]->On(Event::Load, [&](EventArgs&) {
+    auto& list = pages[0]->Get<ListView>(1007);
+    list.InsertColumn(0, "Name", 100);
+    list.InsertItem(0, "Win 98");
+  });
+  pages[0]->On(Event::DblClick, 1007, [&](EventArgs&) { sheet.PressButton(PSBTN_NEXT); });
+  int pageAfter = 0;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    driver.Stop();
+    auto* list = static_cast<wxListCtrl*>(WidgetOf(*pages[0], 1007));
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 0;
+    list->ProcessWindowEvent(activated);
+    pageAfter = sheet.ActivePage()->TemplateId();
+    sheet.UserCancel();
+  });
+  driver.Start(150);
+  sheet.RunModal();
+  EXPECT_EQ(pageAfter, 146) << "the press acts when the double click has been handled";
 }
 
 }  // namespace

@@ -1,21 +1,30 @@
-#include "later_dialogs.h"
+#include "dialog_table.h"
 
 #include "help_file.h"
+#include "hide_flag_dlg.h"
+#include "inaccessible_dlg.h"
 #include "new_os_wizard.h"
 #include "options_dlg.h"
 #include "password_dlgs.h"
 #include "properties_dlg.h"
 #include "setup_resources.h"
+#include "wizard.h"
 
 namespace vtsetup {
 
 namespace {
 
-LaterDialogs NothingYet() {
+LaterDialogs StandardDialogs() {
   using Owner = LaterDialogs::Owner;
   LaterDialogs d;
-  d.inaccessible = [](Owner) {};
-  d.wizard = [](Owner, OSDB_ENTRY_EX*, int, OSDB_ENTRY_EX**) { return platform::ui::IDCANCEL; };
+  d.inaccessible = [](Owner owner) { CInaccessibleDlg(&owner).DoModal(); };
+  d.wizard = [](Owner owner, OSDB_ENTRY_EX* configuration, int page, OSDB_ENTRY_EX** created) {
+    CWizard wizard(&owner);
+    int result = page == 0 ? wizard.DoModal() : wizard.StartAtPage(configuration, page);
+    if (result != platform::ui::ID_WIZFINISH) return platform::ui::IDCANCEL;
+    if (created != nullptr) *created = wizard.CreatedConfiguration();
+    return platform::ui::IDOK;
+  };
   d.newOsWizard = [](Owner owner) {
     CNewOSWizard wizard(&owner);
     wizard.DoModal();
@@ -31,15 +40,17 @@ LaterDialogs NothingYet() {
   d.passwords = [](Owner owner) { CPasswordSettingDlg(&owner).DoModal(); };
   d.itemPassword = [](Owner owner, OSDB_ENTRY_EX& c) { ChangeItemPassword(c, &owner); };
   d.help = [](Owner owner) { OpenHelpFinder(owner); };
-  d.hideFlag = [](Owner, OSDB_ENTRY_EX&, const std::string&) { return platform::ui::IDCANCEL; };
+  d.hideFlag = [](Owner owner, OSDB_ENTRY_EX& c, const std::string& title) {
+    return CHideFlagDlg(&owner).Run(c, title);
+  };
   return d;
 }
 
-LaterDialogs g_later = NothingYet();
+LaterDialogs g_later = StandardDialogs();
 
 }  // namespace
 
 LaterDialogs& Later() { return g_later; }
-void ResetLaterDialogs() { g_later = NothingYet(); }
+void ResetLaterDialogs() { g_later = StandardDialogs(); }
 
 }  // namespace vtsetup

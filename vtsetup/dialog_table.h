@@ -1,10 +1,8 @@
 #pragma once
-// The dialogs and wizards that the main window opens and that are not built
-// yet: options, properties, password
-// dialogs, the configuration and new-OS wizards, the inaccessible-items
-// dialog and the hide-flag dialog. Each hook
-// answers as a user's Cancel would and changes nothing; tests may put their
-// own in place to see that the window opens them when it should.
+// The dialogs and wizards that the main window opens: options, properties,
+// password dialogs, the configuration and new-OS wizards, the
+// inaccessible-items dialog and the hide-flag dialog. Tests may put their own
+// in place to see that the window opens them when it should.
 #include <functional>
 #include <string>
 
@@ -42,7 +40,7 @@ struct LaterDialogs {
   std::function<int(Owner, OSDB_ENTRY_EX& configuration, const std::string& title)> hideFlag;
 };
 
-// The hooks in use; each starts as one that does nothing.
+// The hooks in use; each starts as the program's own dialog.
 LaterDialogs& Later();
 void ResetLaterDialogs();
 
