@@ -207,7 +207,9 @@ void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_CO
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
     std::size_t d = block.index;
-    if (IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) written[d] = false;
+    // The loader's fields follow only blocks that reached the drive whole:
+    // after a failed write nothing more goes to that drive.
+    if (written[d] && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) written[d] = false;
     if (!written[d] && !failure && (MayWriteArea(block) || !SameValues(block.Working(), before[d])))
       failure = SCRIPT_WRITE{static_cast<std::uint8_t>(d), SCRIPT_WRITE_FAILED};
   }

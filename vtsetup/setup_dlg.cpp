@@ -1,5 +1,6 @@
 #include "setup_dlg.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -437,11 +438,20 @@ void CSetupDlg::OnInstallNewOs() {
 }
 
 bool CSetupDlg::ApplyChanges() {
-  bool written = WriteConfiguration();
+  DropAllNoEffectHideRecords();
+  std::array<bool, BIOS_DRIVE_COUNT> written{};
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) written[block.index] = WriteAreaBlocks(block) == RWD_SUCCESS;
+  // The loader's fields follow only blocks that reached the drive whole:
+  // after a failed write nothing more goes to that drive.
+  bool all = true;
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
-    if (block.IsPresent() && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) written = false;
+    if (!block.IsPresent()) continue;
+    bool& ok = written[block.index];
+    if (ok && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE) ok = false;
+    all = all && ok;
   }
-  return written;
+  return all;
 }
 
 void CSetupDlg::OnSaveChanges() {
