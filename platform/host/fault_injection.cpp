@@ -130,6 +130,24 @@ std::function<bool(const Operation&)> StepOn(Op op, std::string name) {
   };
 }
 
+std::string PartOfFat(const Operation& step, const BootParameters& volume, std::uint64_t firstSector) {
+  if (step.length == 0 || step.offset % kSectorSize != 0) return "";
+  const std::uint64_t first = step.offset / kSectorSize, last = first + (step.length - 1) / kSectorSize;
+  if (first < firstSector || last >= firstSector + volume.totalSectors) return "";
+  const std::uint64_t fats = volume.reservedSectors, fatSize = volume.sectorsPerFat;
+  auto part = [&](std::uint64_t sector) {
+    sector -= firstSector;
+    return sector < fats                        ? "the boot sector"
+           : sector < fats + fatSize            ? "the first FAT"
+           : sector < volume.FirstRootSector()  ? "the second FAT"
+           : sector < volume.FirstDataSector()  ? "the root folder"
+                                                : "file data";
+  };
+  std::string name = std::string(OpName(step.op)) + " " + part(first);
+  if (std::string_view(part(last)) != part(first)) name += std::string(" to ") + part(last);
+  return name;
+}
+
 std::optional<std::vector<std::string>> NameSteps(const std::vector<Operation>& steps,
                                                   const std::vector<StepPattern>& patterns, std::string* why) {
   std::vector<std::string> names;

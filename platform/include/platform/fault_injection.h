@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fat.h"
+
 namespace platform::faults {
 
 enum class Seam {
@@ -101,6 +103,10 @@ struct StepPattern {
 // A step of `op` on a file whose name (without folder) matches `name`
 // without case; '*' stands for any run of characters.
 std::function<bool(const Operation&)> StepOn(Op op, std::string name);
+// A step's name by the part of a FAT file system it touches ("write the first
+// FAT", "read file data"), for a volume whose boot sector is at sector
+// `firstSector` of the device; "" for a step outside the volume.
+std::string PartOfFat(const Operation& step, const BootParameters& volume, std::uint64_t firstSector = 0);
 // The pattern's name for each step; nullopt when the steps do not follow the
 // patterns exactly, with the reason in `why`.
 std::optional<std::vector<std::string>> NameSteps(const std::vector<Operation>& steps,
