@@ -38,6 +38,7 @@ struct Edit {
   const char* what;
   std::function<void(User&)> user;
 };
+void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.what; }
 
 class DataManagerFaults : public testing::DataManagerFixture, public ::testing::WithParamInterface<Edit> {
  protected:

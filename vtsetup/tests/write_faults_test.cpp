@@ -348,6 +348,20 @@ TEST_F(WriteFaults, ScriptCountsAUseAndSavesTheConfiguration) {
   Table("/vt 0 -s+ -t5", [this] { return Script("/vt 0 -s+ -t5"); }, steps, OnlyTheDisk);
 }
 
+// A disk image cut short while the configurator runs is not grown again by
+// its writes: the run fails with exit code 12 and says so.
+TEST_F(WriteFaults, AnImageCutShortDuringTheRunIsNotGrown) {
+  MakeDisk();
+  Installed();
+  Start();
+  fs::resize_file(Temp("disk0.img"), 40 * SECTOR_SIZE);
+  EXPECT_FALSE(Script("/vt 0 -t5"));
+  EXPECT_EQ(exitCode, SCRIPT_WRITE_FAILED);
+  EXPECT_EQ(messages, std::vector<int>{IDS_SCRIPT_WRITE_ERROR});
+  Finish();
+  EXPECT_EQ(fs::file_size(Temp("disk0.img")), 40u * SECTOR_SIZE);
+}
+
 // Save in the main window writes what the end of a script run writes; a
 // failure is told ("Error has occured during operation.") and the changes
 // stay unsaved, so that leaving asks about them again.
@@ -465,23 +479,6 @@ class BootIniWriteFaults : public WriteFaults {
       return false;
     }
   }
-  // The part of the FAT16 file system a step touches; "" outside the partition.
-  static std::string PartOfFileSystem(const Operation& step, const std::optional<platform::BootParameters>& bpb) {
-    if (step.seam != Seam::Disk || step.length == 0 || !bpb) return "";
-    std::uint64_t first = step.offset / SECTOR_SIZE, last = first + step.length / SECTOR_SIZE - 1;
-    if (first < kStart || last >= kStart + kFat16Sectors) return "";
-    auto in = [&](std::uint64_t from, std::uint64_t count) {
-      return first >= kStart + from && last < kStart + from + count;
-    };
-    std::string part = in(0, bpb->reservedSectors)                   ? "the partition's boot sector"
-                       : in(bpb->reservedSectors, bpb->sectorsPerFat) ? "the first FAT"
-                       : in(bpb->reservedSectors + bpb->sectorsPerFat, bpb->sectorsPerFat) ? "the second FAT"
-                       : in(bpb->FirstRootSector(), bpb->RootSectors())                  ? "the root folder"
-                       : first >= kStart + bpb->FirstDataSector()                         ? "file data"
-                                                                                          : "";
-    if (part.empty()) return part;
-    return (step.op == Op::Read ? "read " : step.op == Op::Write ? "write " : "? ") + part;
-  }
   SplitFiles Files() {
     Start();
     SplitFiles f{FileText("boot.ini"), FileText("boot.tmp"), FileText("vtnt.i00"), FileText("vtnt.i10")};
@@ -531,7 +528,7 @@ class BootIniWriteFaults : public WriteFaults {
     // Every step is one on the partition's file system, named by the part of it.
     std::vector<std::string> names;
     for (const Operation& step : recorded) {
-      names.push_back(PartOfFileSystem(step, bpb));
+      names.push_back(step.seam == Seam::Disk && bpb ? platform::faults::PartOfFat(step, *bpb, kStart) : "");
       ASSERT_FALSE(names.back().empty()) << what << ": " << platform::faults::Describe(step);
     }
     for (const InjectionPoint& point : platform::faults::InjectionPoints(recorded)) {
