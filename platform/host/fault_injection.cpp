@@ -175,6 +175,8 @@ std::optional<std::vector<std::string>> NameSteps(const std::vector<Operation>& 
 
 namespace detail {
 
+bool FaultSessionOpen() { return faults::g_open.load(std::memory_order_acquire); }
+
 FaultAction AtFaultPoint(faults::Seam seam, faults::Op op, std::string_view target, std::uint64_t offset,
                          std::uint64_t length, std::string_view other) {
   using faults::Fault;

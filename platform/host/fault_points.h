@@ -19,6 +19,8 @@ enum class FaultAction {
 
 FaultAction AtFaultPoint(faults::Seam seam, faults::Op op, std::string_view target, std::uint64_t offset,
                          std::uint64_t length, std::string_view other = {});
+// Whether a session is open, for seams whose step description costs something to make.
+bool FaultSessionOpen();
 
 // For steps that are done whole or not at all: whether to do this one.
 inline bool StepProceeds(faults::Seam seam, faults::Op op, std::string_view target, std::uint64_t offset = 0,

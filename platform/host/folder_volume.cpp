@@ -269,7 +269,9 @@ class FolderFile final : public OpenFile {
     return true;
   }
 
+  // Where the next transfer starts, for the fault sessions' record only.
   std::uint64_t Position() const {
+    if (!detail::FaultSessionOpen()) return 0;
     off_t here = lseek(fd_, 0, SEEK_CUR);
     return here < 0 ? 0 : static_cast<std::uint64_t>(here);
   }
