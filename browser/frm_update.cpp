@@ -679,7 +679,10 @@ void FrmUpdate::RemoveSavedEntry() {
 
 void FrmUpdate::ClearHistory() {
   Database db = OpenSiteDatabase(databasePath_);
+  // One change of the file: a failure part-way leaves the whole history.
+  db.BeginTrans();
   DeleteListRows(db, kHistoryList);
+  db.CommitTrans();
   db.Close();
   form_->Get<ComboBox>("ComboUpdateURL").Clear();
   form_->Get<ComboBox>("ComboUpdateName").Clear();

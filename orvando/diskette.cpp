@@ -41,12 +41,11 @@ bool ReadSector0(int drive, BootSector sector) {
 }
 
 // The root folder's label entry follows the label just written into the boot
-// sector, so the diskette carries one label, as its checkers expect.
-void KeepRootLabelInStep(int drive, BootSector sector) {
+// sector, so the diskette carries one label, as its checkers expect; a
+// diskette that does not take it is not built, whatever the boot sector says.
+bool KeepRootLabelInStep(int drive, BootSector sector) {
   std::string label(reinterpret_cast<const char*>(sector.data() + kLabelOffset), kLabelSize);
-  ErrorCode saved = GetLastError();
-  SetDisketteLabel(static_cast<char>('A' + drive), label, true);
-  SetLastError(saved);
+  return SetDisketteLabel(static_cast<char>('A' + drive), label, true);
 }
 
 std::uint32_t TrackIo(DeviceHandle* vwin32, bool write, char letter, int head, int cylinder, int firstSector,
@@ -138,7 +137,8 @@ bool WriteBootSectorNT(int drive, std::string_view image, std::string_view label
   std::string device = DeviceName(drive);
   auto raw = RawVolume::Open(device, FileAccess::ReadWrite);
   if (!raw || !raw->Write(0, sector)) return ReportFileError(device);
-  KeepRootLabelInStep(drive, sector);
+  raw.reset();
+  if (!KeepRootLabelInStep(drive, sector)) return ReportFileError(device);
   return true;
 }
 
@@ -165,7 +165,7 @@ bool WriteBootSector9x(int drive, std::string_view image, std::string_view label
     SetLastError(error);
     return ReportFileError(GetDriveRoot(drive));
   }
-  KeepRootLabelInStep(drive, sector);
+  if (!KeepRootLabelInStep(drive, sector)) return ReportFileError(GetDriveRoot(drive));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "config_merge.h"
 #include "partition_scan.h"
 #include "platform/core/bytes.h"
+#include "platform/core/error.h"
 #include "platform/files.h"
 
 namespace vtsetup {
@@ -89,9 +90,16 @@ std::optional<std::string> ReadFileBounded(const std::string& path, std::size_t 
 }
 
 // Reads boot.ini whole; nullopt with `tooLarge` for a file beyond the limit.
+// A boot.ini that is missing while boot.tmp is there was deleted by a
+// replace that broke off before boot.tmp took its name: boot.tmp, read back
+// whole before the old file went, takes it now.
 std::optional<std::string> ReadBootIni(int letter, bool& tooLarge) {
   tooLarge = false;
   std::string path = BootIniPath(letter, BOOT_INI_NAME);
+  std::string bootTmp = BootIniPath(letter, BOOT_TMP_NAME);
+  if (!platform::FileExists(path) && platform::GetLastError() == platform::ERROR_FILE_NOT_FOUND &&
+      platform::FileExists(bootTmp))
+    platform::MoveFile(bootTmp, path);
   auto size = platform::GetFileSize(path);
   if (size && *size > BOOT_INI_SIZE_LIMIT) {
     tooLarge = true;
@@ -141,9 +149,16 @@ std::optional<BootIniFailure> ReplaceBootIni(int letter, std::string_view oldCon
   std::uint32_t attributes = platform::GetFileAttributes(bootIni);
   if (attributes == platform::INVALID_FILE_ATTRIBUTES) attributes = platform::FILE_ATTRIBUTE_NORMAL;
   if (!platform::SetFileAttributes(bootIni, platform::FILE_ATTRIBUTE_NORMAL) || !platform::DeleteFile(bootIni)) {
-    platform::SetFileAttributes(bootIni, attributes);
-    platform::DeleteFile(bootTmp);
-    return BootIniFailure::CannotDelete;
+    // A delete can fail half-way and take the file all the same: boot.tmp
+    // then is the only boot.ini left and takes its name.
+    std::optional<BootIniFailure> failure = BootIniFailure::CannotDelete;
+    if (platform::FileExists(bootIni) || platform::GetLastError() != platform::ERROR_FILE_NOT_FOUND) {
+      platform::SetFileAttributes(bootIni, attributes);
+      platform::DeleteFile(bootTmp);
+      return failure;
+    }
+    if (platform::MoveFile(bootTmp, bootIni)) platform::SetFileAttributes(bootIni, attributes);
+    return failure;
   }
   if (!platform::MoveFile(bootTmp, bootIni)) {
     // boot.ini is gone: put the old text back; should even that fail, boot.tmp
@@ -303,6 +318,16 @@ std::string WidenDefaultValue(std::string_view text, TextRange value) {
   return out;
 }
 
+// Whether the first split of the partition is complete: saved values that
+// read as two lines, and a boot.ini whose default value has its room.
+bool HasFirstSplit(int letter, const std::string& text) {
+  auto data = ReadFileBounded(BootIniPath(letter, SAVED_VALUES_NAME), kSavedValuesReadLimit);
+  if (!data || !ParseSavedValues(*data)) return false;
+  auto loader = FindBootLoaderSection(text);
+  auto defaultValue = loader ? FindValue(text, *loader, kDefaultKey, true) : std::nullopt;
+  return defaultValue && WidenDefaultValue(text, *defaultValue) == text;
+}
+
 void SplitBootIni(const OSDB_ENTRY_EX& selected, SplitCallback callback, void* userData) {
   // The caller's configuration may live in the arrays the restore rebuilds.
   const OSDB_ENTRY_EX configuration = selected;
@@ -315,7 +340,10 @@ void SplitBootIni(const OSDB_ENTRY_EX& selected, SplitCallback callback, void* u
   if (!text) Fail(tooLarge ? BootIniFailure::NoMemory : BootIniFailure::CannotOpen, letter, BOOT_INI_NAME);
 
   std::string savedValues = BootIniPath(letter, SAVED_VALUES_NAME);
-  if (!platform::FileExists(savedValues)) {
+  // Saved values count only with the room they were saved for: a first split
+  // broken off between its writes (values unreadable, or boot.ini without its
+  // widened default) is done again; its steps give the same on what it left.
+  if (!HasFirstSplit(letter, *text)) {
     // Everything is found before anything is written, so that a boot.ini
     // without the values leaves no saved values behind.
     auto loader = FindBootLoaderSection(*text);

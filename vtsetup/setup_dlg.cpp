@@ -1,5 +1,6 @@
 #include "setup_dlg.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -199,8 +199,10 @@ std::array<bool, BIOS_DRIVE_COUNT> WriteAllDrives() {
   std::array<bool, BIOS_DRIVE_COUNT> written{};
   for (DRIVE_BLOCK& block : g_DriveBlocks)
     if (block.IsPresent()) written[block.index] = WriteAreaBlocks(block) == RWD_SUCCESS;
+  // The loader's fields follow only blocks that reached the drive whole:
+  // after a failed write nothing more goes to that drive.
   for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent() && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE)
+    if (block.IsPresent() && written[block.index] && IsVantorInstalled(block) && InstallVantor(block) != INSTALL_DONE)
       written[block.index] = false;
   return written;
 }

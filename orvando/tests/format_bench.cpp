@@ -64,6 +64,7 @@ void BM_LayerFormatAndCopy(benchmark::State& state) {
   Fixture& f = Files();
   for (auto _ : state) {
     std::ofstream(f.root / "a.img").close();
+    std::filesystem::resize_file(f.root / "a.img", platform::kDiskette144.Bytes());  // a blank diskette
     if (!platform::FormatDiskette('A', {})) state.SkipWithError("format failed");
     for (const auto& name : f.names)
       if (!platform::CopyFile("C:\\" + name, "A:\\" + name, false)) state.SkipWithError("copy failed");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "dao_sqlite_vfs.h"
 #include "platform/core/path.h"
 
 namespace platform::dao {
@@ -475,7 +476,7 @@ void Workspace::Close() {}
 namespace {
 Database OpenSqlite(const std::filesystem::path& file, int flags) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags, VerifyingVfsName());
   if (rc != SQLITE_OK) {
     std::string text = "Cannot open the database " + file.string();
     if (db != nullptr) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "fault_points.h"
 #include "platform/core/error.h"
 #include "platform/machine.h"
 
@@ -37,6 +38,9 @@ struct DiskConfig {
 struct OpenDisk {
   bool tried = false;
   int fd = -1;
+  std::string path;
+  // An image file can be cut short behind the disk's back; a block device keeps its size.
+  bool imageFile = false;
   ErrorCode error = ERROR_INVALID_DRIVE;  // why fd is -1
   DiskGeometry geometry;
   DiskCounters counters;
@@ -165,6 +169,8 @@ OpenDisk* Disk(unsigned biosDrive) {
         disk.error = ERROR_NOT_READY;
       } else {
         disk.fd = fd;
+        disk.path = config->path.string();
+        disk.imageFile = S_ISREG(st.st_mode);
         disk.error = ERROR_SUCCESS;
         disk.geometry.totalSectors = bytes / DISK_SECTOR_SIZE;
         disk.geometry.heads = config->heads;
@@ -185,18 +191,47 @@ bool InRange(const OpenDisk& disk, std::uint64_t lba, std::uint32_t count) {
   return lba <= disk.geometry.totalSectors && count <= disk.geometry.totalSectors - lba;
 }
 
+// Whether the image file still holds the sectors: a file truncated while the
+// disk is open must not be grown again by a write past its new end.
+bool StillOnImage(const OpenDisk& disk, std::uint64_t end) {
+  if (!disk.imageFile) return true;
+  struct stat st{};
+  return ::fstat(disk.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= end;
+}
+
 bool Transfer(OpenDisk& disk, bool write, std::uint64_t lba, std::uint32_t count, std::uint8_t* data) {
   std::uint64_t total = std::uint64_t{count} * DISK_SECTOR_SIZE;
+  const std::uint64_t start = lba * DISK_SECTOR_SIZE;
+  if (!StillOnImage(disk, start + total)) {
+    SetLastError(ERROR_SECTOR_NOT_FOUND);
+    return false;
+  }
+  const ErrorCode fault = write ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
+  bool failAfter = false;
+  switch (detail::AtFaultPoint(faults::Seam::Disk, write ? faults::Op::Write : faults::Op::Read, disk.path, start,
+                               total)) {
+    case detail::FaultAction::Proceed: break;
+    case detail::FaultAction::Fail: SetLastError(fault); return false;
+    case detail::FaultAction::Lose: return true;
+    case detail::FaultAction::Short:
+      total = std::uint64_t{count / 2} * DISK_SECTOR_SIZE;
+      failAfter = true;
+      break;
+  }
   std::uint64_t done = 0;
   while (done < total) {
-    auto offset = static_cast<off_t>(lba * DISK_SECTOR_SIZE + done);
+    auto offset = static_cast<off_t>(start + done);
     ssize_t n = write ? ::pwrite(disk.fd, data + done, total - done, offset) : ::pread(disk.fd, data + done, total - done, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      SetLastError(write ? ERROR_WRITE_FAULT : ERROR_READ_FAULT);
+      SetLastError(n == 0 ? ERROR_SECTOR_NOT_FOUND : fault);
       return false;
     }
     done += static_cast<std::uint64_t>(n);
+  }
+  if (failAfter) {
+    SetLastError(fault);
+    return false;
   }
   return true;
 }

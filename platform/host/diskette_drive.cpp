@@ -110,21 +110,32 @@ std::shared_ptr<ImageState> StateOf(const std::filesystem::path& image) {
 
 bool IsProtected(const FloppySpec& spec) { return spec.writeProtected || ::access(spec.image.c_str(), W_OK) != 0; }
 
-// The image as a device of the diskette's full size: the formatted size when
-// sector 0 says so, else the size of the file, at least a 1.44 MB diskette.
+// The image as a device of its own size. A formatted image shorter than its
+// parameter block says has lost its last sectors: it is refused (nullptr with
+// ERROR_SECTOR_NOT_FOUND), so that nothing is written to a diskette that is
+// not all there; `boot` still tells what sector 0 holds.
 std::unique_ptr<SectorDevice> OpenDiskette(const std::filesystem::path& image, bool writable,
                                            std::optional<BootParameters>* boot = nullptr) {
   std::error_code ec;
   std::uint64_t fileSectors = std::filesystem::file_size(image, ec) / kSectorSize;
-  std::uint64_t sectors = std::max<std::uint64_t>(fileSectors, kDiskette144.totalSectors);
-  auto dev = OpenImageDevice(image, sectors, writable);
+  auto dev = OpenImageDevice(image, fileSectors, writable);
   if (!dev) return nullptr;
   std::array<std::uint8_t, kSectorSize> sector0{};
-  if (!dev->ReadSectors(0, sector0)) return nullptr;
-  auto bpb = ParseBootSector(sector0);
+  std::optional<BootParameters> bpb;
+  if (fileSectors > 0 && dev->ReadSectors(0, sector0)) bpb = ParseBootSector(sector0);
   if (boot) *boot = bpb;
-  if (bpb && bpb->totalSectors > sectors) dev = OpenImageDevice(image, bpb->totalSectors, writable);
+  if (bpb && bpb->totalSectors > fileSectors) {
+    SetLastError(ERROR_SECTOR_NOT_FOUND);
+    return nullptr;
+  }
   return dev;
+}
+
+// Whether the image holds every sector of the geometry it is read with.
+bool IsWhole(const std::filesystem::path& image, const DisketteGeometry& geometry) {
+  std::error_code ec;
+  std::uint64_t bytes = std::filesystem::file_size(image, ec);
+  return !ec && bytes >= geometry.Bytes();
 }
 
 // Leaves the image's new stamp behind after each write, so that the drive
@@ -160,7 +171,7 @@ std::shared_ptr<Volume> ImageState::Mounted(bool writeProtected) {
   mounted_.reset();
   auto dev = OpenDiskette(image_, !writeProtected);
   if (!dev) {
-    SetLastError(ERROR_NOT_READY);
+    if (GetLastError() != ERROR_SECTOR_NOT_FOUND) SetLastError(ERROR_NOT_READY);
     return nullptr;
   }
   // The stamping device needs a shared owner of this state; the map keeps one.
@@ -387,7 +398,7 @@ class Vwin32Device final : public DeviceHandle {
     if (!HasDiskette(*spec)) return ERROR_NOT_READY;
     std::optional<BootParameters> bpb;
     auto dev = OpenDiskette(spec->image, write && !IsProtected(*spec), &bpb);
-    if (!dev) return ERROR_NOT_READY;
+    if (!dev) return bpb ? ERROR_SECTOR_NOT_FOUND : ERROR_NOT_READY;
     // The track layout comes from the diskette's own parameter block; without one DOS finds no sector.
     if (!bpb || bpb->sectorsPerTrack == 0 || bpb->heads == 0) return ERROR_SECTOR_NOT_FOUND;
     if (head >= bpb->heads || count == 0 || first + count > bpb->sectorsPerTrack) return ERROR_SECTOR_NOT_FOUND;
@@ -446,14 +457,14 @@ bool FormatDiskette(char letter, const FormatOptions& options) {
     SetLastError(ERROR_WRITE_PROTECT);
     return false;
   }
-  auto state = StateOf(spec->image);
-  state->Invalidate();
-  std::error_code ec;
-  std::filesystem::resize_file(spec->image, options.geometry.Bytes(), ec);
-  if (ec) {
-    SetLastError(ERROR_WRITE_FAULT);
+  // A format never changes the medium's size: an image too short for the
+  // geometry is a diskette cut short, not one to grow.
+  if (!IsWhole(spec->image, options.geometry)) {
+    SetLastError(ERROR_SECTOR_NOT_FOUND);
     return false;
   }
+  auto state = StateOf(spec->image);
+  state->Invalidate();
   auto dev = OpenImageDevice(spec->image, options.geometry.totalSectors, true);
   if (!dev) return false;
   bool ok = FormatFat(*dev, options);
@@ -493,6 +504,10 @@ std::unique_ptr<RawVolume> RawVolume::Open(std::string_view device, FileAccess a
   if (!status) return nullptr;
   if (status->state == DisketteState::NoDiskette) {
     SetLastError(ERROR_NOT_READY);
+    return nullptr;
+  }
+  if (!IsWhole(status->image, status->geometry)) {
+    SetLastError(ERROR_SECTOR_NOT_FOUND);
     return nullptr;
   }
   return std::make_unique<DisketteRaw>(ParseFloppy(*drive), status->geometry, access != FileAccess::Read);

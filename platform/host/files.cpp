@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -509,6 +511,28 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
   return out;
 }
 
+namespace {
+
+// Whether the file reads back as `contents`, byte for byte and no longer.
+bool HoldsExactly(Volume& volume, const VolumePath& path, std::string_view contents) {
+  std::unique_ptr<OpenFile> in = volume.Open(path, FileAccess::Read, FileDisposition::OpenExisting, 0);
+  if (!in) return false;
+  std::vector<std::uint8_t> buffer(std::min(contents.size() + 1, kCopyChunk));
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (!in->Read(buffer, got)) return false;
+    // Compared as bytes: a char of the text above 0x7F is negative.
+    if (got > contents.size() - at || (got > 0 && std::memcmp(buffer.data(), contents.data() + at, got) != 0))
+      return Fail(ERROR_CRC);
+    at += got;
+    if (got < buffer.size()) break;
+  }
+  return at == contents.size() || Fail(ERROR_CRC);
+}
+
+}  // namespace
+
 bool WriteWholeFileAtomically(std::string_view path, std::string_view contents) {
   auto r = ResolveWindowsPath(path);
   if (!r) return false;
@@ -538,6 +562,9 @@ bool WriteWholeFileAtomically(std::string_view path, std::string_view contents) 
   if (ok && done != contents.size()) ok = Fail(ERROR_DISK_FULL);
   if (ok) ok = out->Flush();
   out.reset();
+  // The old file goes only for a copy that reads back whole: a disk that
+  // loses a write must not cost the file.
+  if (ok) ok = HoldsExactly(*r->volume, temp, contents);
   if (ok) ok = r->volume->Replace(temp, r->parts);
   if (!ok) {
     ErrorCode err = GetLastError();

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "fault_points.h"
 #include "host_internal.h"
 #include "platform/core/error.h"
 #include "platform/core/path.h"
@@ -148,13 +149,27 @@ std::optional<std::string> FindEntry(const fs::path& dir, const std::string& nam
   return best;
 }
 
+using detail::AtFaultPoint;
+using detail::FaultAction;
+using faults::Op;
+using faults::Seam;
+
+// The step on a host file, or why it must not be done (the last error is set then).
+bool MayDo(Op op, const std::string& path, std::uint64_t offset = 0, std::uint64_t length = 0,
+           std::string_view other = {}) {
+  if (detail::StepProceeds(Seam::File, op, path, offset, length, other)) return true;
+  SetLastError(op == Op::Read ? ERROR_READ_FAULT : ERROR_IO_DEVICE);
+  return false;
+}
+
 class FolderFile final : public OpenFile {
  public:
-  explicit FolderFile(int fd) : fd_(fd) {}
+  FolderFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~FolderFile() override { close(fd_); }
 
   bool Read(Bytes buffer, std::size_t& done) override {
     done = 0;
+    if (!MayDo(Op::Read, path_, Position(), buffer.size())) return false;
     while (done < buffer.size()) {
       ssize_t n = read(fd_, buffer.data() + done, buffer.size() - done);
       if (n < 0) {
@@ -170,8 +185,20 @@ class FolderFile final : public OpenFile {
 
   bool Write(ConstBytes data, std::size_t& done) override {
     done = 0;
-    while (done < data.size()) {
-      ssize_t n = write(fd_, data.data() + done, data.size() - done);
+    std::size_t size = data.size();
+    bool full = false;
+    switch (AtFaultPoint(Seam::File, Op::Write, path_, Position(), data.size())) {
+      case FaultAction::Proceed: break;
+      case FaultAction::Fail: SetLastError(ERROR_WRITE_FAULT); return false;
+      case FaultAction::Short: size /= 2; full = true; break;
+      case FaultAction::Lose:
+        // Taken and lost: the file position moves on as if the bytes were there.
+        lseek(fd_, static_cast<off_t>(data.size()), SEEK_CUR);
+        done = data.size();
+        return MarkWritten();
+    }
+    while (done < size) {
+      ssize_t n = write(fd_, data.data() + done, size - done);
       if (n < 0) {
         if (errno == EINTR) continue;
         SetLastError(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ErrorFromErrno(errno));
@@ -179,6 +206,11 @@ class FolderFile final : public OpenFile {
         return false;
       }
       done += static_cast<std::size_t>(n);
+    }
+    if (full) {
+      SetLastError(ERROR_DISK_FULL);
+      MarkWritten();
+      return false;
     }
     return MarkWritten();
   }
@@ -205,6 +237,7 @@ class FolderFile final : public OpenFile {
 
   bool SetEndOfFile() override {
     off_t here = lseek(fd_, 0, SEEK_CUR);
+    if (here >= 0 && !MayDo(Op::Truncate, path_, static_cast<std::uint64_t>(here))) return false;
     if (here < 0 || ftruncate(fd_, here) != 0) {
       SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ErrorFromErrno(errno));
       return false;
@@ -213,6 +246,7 @@ class FolderFile final : public OpenFile {
   }
 
   bool Flush() override {
+    if (!MayDo(Op::Sync, path_)) return false;
     if (fsync(fd_) != 0) {
       SetLastError(ErrorFromErrno(errno));
       return false;
@@ -235,7 +269,15 @@ class FolderFile final : public OpenFile {
     return true;
   }
 
+  // Where the next transfer starts, for the fault sessions' record only.
+  std::uint64_t Position() const {
+    if (!detail::FaultSessionOpen()) return 0;
+    off_t here = lseek(fd_, 0, SEEK_CUR);
+    return here < 0 ? 0 : static_cast<std::uint64_t>(here);
+  }
+
   int fd_;
+  std::string path_;
   bool marked_ = false;
 };
 
@@ -278,9 +320,11 @@ class FolderVolume final : public Volume {
       setAttributes = newAttributes;
     }
     flags |= (wantRead && wantWrite) ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY;
+    // Emptying a file that is there is the first write of its new contents.
+    if ((flags & O_TRUNC) && !MayDo(Op::Truncate, r.host.string())) return nullptr;
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) return Fail<std::unique_ptr<OpenFile>>(OpenError(errno));
-    auto file = std::make_unique<FolderFile>(fd);
+    auto file = std::make_unique<FolderFile>(fd, r.host.string());
     if (flags & O_TRUNC) {
       struct stat st {};
       if (!setAttributes && fstat(fd, &st) == 0)
@@ -335,6 +379,7 @@ class FolderVolume final : public Volume {
     if (!r.exists) return Fail<bool>(r.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     struct stat st {};
     if (stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail<bool>(ERROR_ACCESS_DENIED);
+    if (!MayDo(Op::Delete, r.host.string())) return false;
     if (unlink(r.host.c_str()) != 0) return Fail<bool>(ErrorFromErrno(errno));
     ForgetFallback(st);
     return true;
@@ -489,6 +534,7 @@ class FolderVolume final : public Volume {
         ForgetFallback(b);
       }
     }
+    if (!MayDo(Op::Rename, src.host.string(), 0, 0, target.string())) return false;
     if (rename(src.host.c_str(), target.c_str()) != 0) {
       int err = errno;
       return Fail<bool>(err == EXDEV ? ERROR_NOT_SAME_DEVICE

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "fault_points.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"
 
@@ -15,7 +18,8 @@ namespace {
 
 class ImageDevice final : public SectorDevice {
  public:
-  ImageDevice(int fd, std::uint64_t sectors, bool writable) : fd_(fd), sectors_(sectors), writable_(writable) {}
+  ImageDevice(int fd, std::string path, std::uint64_t sectors, bool writable)
+      : fd_(fd), path_(std::move(path)), sectors_(sectors), writable_(writable) {}
   ~ImageDevice() override { ::close(fd_); }
 
   std::uint64_t SectorCount() const override { return sectors_; }
@@ -23,34 +27,32 @@ class ImageDevice final : public SectorDevice {
 
   bool ReadSectors(std::uint64_t first, Bytes buffer) override {
     if (!CheckRange(first, buffer.size())) return false;
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                          static_cast<off_t>(first * kSectorSize + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        SetLastError(ERROR_READ_FAULT);
-        return false;
-      }
-      if (n == 0) {  // past the end of a short image: the medium reads as zeros
-        std::memset(buffer.data() + done, 0, buffer.size() - done);
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return Read(first * kSectorSize, buffer);
   }
 
+  // Every write is read back: a medium that takes the data without keeping
+  // it fails the write with ERROR_CRC instead of passing for written.
   bool WriteSectors(std::uint64_t first, ConstBytes data) override {
     if (!writable_) {
       SetLastError(ERROR_WRITE_PROTECT);
       return false;
     }
     if (!CheckRange(first, data.size())) return false;
+    const std::uint64_t offset = first * kSectorSize;
+    std::size_t size = data.size();
+    bool failAfter = false;
+    switch (detail::AtFaultPoint(faults::Seam::Diskette, faults::Op::Write, path_, offset, size)) {
+      case detail::FaultAction::Proceed: break;
+      case detail::FaultAction::Fail: SetLastError(ERROR_WRITE_FAULT); return false;
+      case detail::FaultAction::Lose: size = 0; break;
+      case detail::FaultAction::Short:
+        size = data.size() / kSectorSize / 2 * kSectorSize;
+        failAfter = true;
+        break;
+    }
     std::size_t done = 0;
-    while (done < data.size()) {
-      ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                           static_cast<off_t>(first * kSectorSize + done));
+    while (done < size) {
+      ssize_t n = ::pwrite(fd_, data.data() + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
@@ -58,16 +60,54 @@ class ImageDevice final : public SectorDevice {
       }
       done += static_cast<std::size_t>(n);
     }
+    if (failAfter) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    std::vector<std::uint8_t> back(data.size());
+    if (!Read(offset, back)) return false;
+    if (!std::equal(back.begin(), back.end(), data.begin())) {
+      SetLastError(ERROR_CRC);
+      return false;
+    }
     return true;
   }
 
  private:
+  bool Read(std::uint64_t offset, Bytes buffer) {
+    if (detail::AtFaultPoint(faults::Seam::Diskette, faults::Op::Read, path_, offset, buffer.size()) !=
+        detail::FaultAction::Proceed) {
+      SetLastError(ERROR_READ_FAULT);
+      return false;
+    }
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        SetLastError(ERROR_READ_FAULT);
+        return false;
+      }
+      if (n == 0) {  // the file was cut short since the range was checked
+        SetLastError(ERROR_SECTOR_NOT_FOUND);
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  // Sectors past the device's size, or past the end of the file (an image cut
+  // short), are not there: a write never grows the file.
   bool CheckRange(std::uint64_t first, std::size_t bytes) {
     if (bytes % kSectorSize != 0) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return false;
     }
-    if (first > sectors_ || bytes / kSectorSize > sectors_ - first) {
+    struct stat st {};
+    std::uint64_t onFile = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) / kSectorSize : 0;
+    std::uint64_t sectors = std::min(sectors_, onFile);
+    if (first > sectors || bytes / kSectorSize > sectors - first) {
       SetLastError(ERROR_SECTOR_NOT_FOUND);
       return false;
     }
@@ -75,6 +115,7 @@ class ImageDevice final : public SectorDevice {
   }
 
   int fd_;
+  std::string path_;
   std::uint64_t sectors_;
   bool writable_;
 };
@@ -88,7 +129,7 @@ std::unique_ptr<SectorDevice> OpenImageDevice(const std::filesystem::path& image
     SetLastError(ErrorFromErrno(errno));
     return nullptr;
   }
-  return std::make_unique<ImageDevice>(fd, sectors, writable);
+  return std::make_unique<ImageDevice>(fd, image.string(), sectors, writable);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Files on lettered partitions of the BIOS disks ("partition:" drives): the
 // partition's sectors as a device, and the FAT file system on it.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,9 +26,18 @@ class PartitionDevice final : public SectorDevice {
     return InRange(first, buffer.size()) &&
            ReadVolumeSectors(letter_, first, static_cast<std::uint32_t>(buffer.size() / kSectorSize), buffer);
   }
+  // Read back as a diskette's writes are: a disk that drops a write of the
+  // file system must not leave it believing the sectors are there.
   bool WriteSectors(std::uint64_t first, ConstBytes data) override {
-    return InRange(first, data.size()) &&
-           WriteVolumeSectors(letter_, first, static_cast<std::uint32_t>(data.size() / kSectorSize), data);
+    const auto count = static_cast<std::uint32_t>(data.size() / kSectorSize);
+    if (!InRange(first, data.size()) || !WriteVolumeSectors(letter_, first, count, data)) return false;
+    std::vector<std::uint8_t> back(data.size());
+    if (!ReadVolumeSectors(letter_, first, count, back)) return false;
+    if (!std::equal(back.begin(), back.end(), data.begin())) {
+      SetLastError(ERROR_CRC);
+      return false;
+    }
+    return true;
   }
 
  private:

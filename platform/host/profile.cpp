@@ -44,8 +44,10 @@ struct Profile {
   std::string_view Name(const Line& l) const { return std::string_view(text).substr(l.nameBegin, l.nameSize); }
   std::string_view Value(const Line& l) const { return std::string_view(text).substr(l.valueBegin, l.valueSize); }
 
-  // Index of the section's header line, or npos.
+  // Index of the section's header line, or npos. Names are looked up
+  // trimmed, as they stand in the file.
   std::size_t FindSection(std::string_view section) const {
+    section = Trim(section);
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (lines[i].kind == LineKind::Section && EqualsNoCase(Name(lines[i]), section)) return i;
     return npos;
@@ -57,11 +59,12 @@ struct Profile {
     return i;
   }
   std::size_t FindKey(std::size_t header, std::string_view key) const {
+    key = Trim(key);
     for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
       if (lines[i].kind == LineKind::Entry && EqualsNoCase(Name(lines[i]), key)) return i;
     return npos;
   }
-  bool EndsWithLineBreak() const { return text.empty() || text.back() == '\n'; }
+  bool EndsWithLineBreak() const { return text.empty() || text.back() == '\n' || text.back() == '\r'; }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
@@ -77,10 +80,12 @@ void ParseLines(Profile& p) {
   while (pos < text.size()) {
     Line line;
     line.begin = pos;
-    std::size_t nl = text.find('\n', pos);
-    line.next = nl == std::string_view::npos ? text.size() : nl + 1;
-    line.end = nl == std::string_view::npos ? text.size() : nl;
-    if (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
+    // A line ends in CR LF, LF or a CR alone (as files of old editors end them).
+    std::size_t brk = text.find_first_of("\r\n", pos);
+    line.end = brk == std::string_view::npos ? text.size() : brk;
+    line.next = brk == std::string_view::npos ? text.size()
+                : text.compare(brk, 2, "\r\n") == 0 ? brk + 2
+                                                    : brk + 1;
     pos = line.next;
     std::string_view content = Trim(text.substr(line.begin, line.end - line.begin));
     if (content.empty()) {
@@ -153,7 +158,9 @@ DWORD CopyList(char* buffer, DWORD size, const std::vector<std::string_view>& it
     buffer[0] = 0;
     return 0;
   }
-  if (all.size() + 1 <= size) {
+  // A list needs room for its closing zero and one more: one that fills the
+  // buffer exactly is cut like a longer one, as the system does.
+  if (all.size() + 2 <= size) {
     std::memcpy(buffer, all.data(), all.size());
     buffer[all.size()] = 0;
     if (all.empty()) buffer[1] = 0;
@@ -227,7 +234,7 @@ DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::opti
     }
     std::vector<std::string_view> keys;
     for (std::size_t i = header + 1, end = p->SectionEnd(header); i < end; ++i)
-      if (p->lines[i].kind == LineKind::Entry) keys.push_back(p->Name(p->lines[i]));
+      if (p->lines[i].kind == LineKind::Entry && p->lines[i].hasEquals) keys.push_back(p->Name(p->lines[i]));
     SetLastError(ERROR_SUCCESS);
     return CopyList(buffer, size, keys);
   }
@@ -288,7 +295,7 @@ bool WritePrivateProfileString(std::optional<std::string_view> section, std::opt
   if (!section) {
     // All three null only asks to flush a cache, which this layer does not keep.
     if (!key && !value) return true;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
   std::lock_guard lock(g_mutex);
@@ -323,12 +330,12 @@ bool WritePrivateProfileString(std::optional<std::string_view> section, std::opt
     replacement.append(*value);
     p->text.replace(l.begin, l.end - l.begin, replacement);
   } else {
-    std::string entry(*key);
+    std::string entry(Trim(*key));
     entry += '=';
     entry.append(*value);
     entry += "\r\n";
     if (header == Profile::npos) {
-      AppendSection(*p, *section, entry);
+      AppendSection(*p, Trim(*section), entry);
     } else {
       InsertAfter(*p, InsertionPoint(*p, header), entry);
     }
@@ -350,7 +357,7 @@ bool WritePrivateProfileSection(std::string_view section, std::string_view entri
   if (!p) return false;
   const std::size_t header = p->FindSection(section);
   if (header == Profile::npos) {
-    AppendSection(*p, section, body);
+    AppendSection(*p, Trim(section), body);
     return Save(*p, file);
   }
   // The old entries and comments go; blank lines before the next section stay.

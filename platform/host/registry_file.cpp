@@ -11,9 +11,48 @@
 #include <sstream>
 #include <system_error>
 
+#include "fault_points.h"
 #include "platform/core/path.h"
 
 namespace platform::registry_file {
+
+namespace {
+
+using detail::AtFaultPoint;
+using detail::FaultAction;
+using faults::Op;
+using faults::Seam;
+
+// Writes all of `text` at the file's position; false on any failure, also an injected one.
+bool WriteAll(int fd, const std::string& path, std::string_view text) {
+  std::size_t size = text.size();
+  bool failAfter = false;
+  switch (AtFaultPoint(Seam::File, Op::Write, path, 0, text.size())) {
+    case FaultAction::Proceed: break;
+    case FaultAction::Fail: return false;
+    case FaultAction::Lose: return true;
+    case FaultAction::Short: size /= 2; failAfter = true; break;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, text.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return !failAfter;
+}
+
+// Whether the file at `path` holds exactly `text`.
+bool ReadsBackAs(const std::string& path, std::string_view text) {
+  if (!detail::StepProceeds(Seam::File, Op::Read, path, 0, text.size())) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return in && !in.bad() && buf.str() == text;
+}
+
+}  // namespace
 
 Node* Node::Child(std::string_view name) const {
   auto it = children.find(ToUpperAscii(name));
@@ -320,6 +359,7 @@ Store::Store(std::filesystem::path file) : file_(std::move(file)) {}
 LSTATUS Store::Refresh() {
   if (file_.empty()) return ERROR_SUCCESS;
   std::string text;
+  if (!detail::StepProceeds(Seam::File, Op::Read, file_.string())) return ERROR_CANTREAD;
   std::ifstream in(file_, std::ios::binary);
   if (in) {
     std::ostringstream buf;
@@ -369,19 +409,23 @@ LSTATUS Store::Save() {
   };
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return fail();
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteAll(fd, temp, text)) {
+    ::close(fd);
+    return fail();
   }
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = detail::StepProceeds(Seam::File, Op::Sync, temp) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !synced) return fail();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail();
+  // The old file is replaced only by a copy that reads back whole.
+  if (!ReadsBackAs(temp, text)) return fail();
+  if (!detail::StepProceeds(Seam::File, Op::Rename, temp, 0, 0, target) || ::rename(temp.c_str(), target.c_str()) != 0)
+    return fail();
+  // The new name must last too, not only the new contents.
+  std::string folder = file_.has_parent_path() ? file_.parent_path().string() : std::string(".");
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
   loadedText_ = std::move(text);
   return ERROR_SUCCESS;
 }

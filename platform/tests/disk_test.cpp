@@ -112,6 +112,41 @@ TEST_F(Disks, ReadOnlyDisksRefuseWrites) {
   EXPECT_TRUE(ReadDiskSectors(0x81, 0, 1, data));
 }
 
+// An image cut short while the disk is open keeps its new size: the sectors
+// that went are not there for reading or writing, the rest still are.
+TEST_F(Disks, AnImageCutShortWhileOpenIsNeverGrown) {
+  std::filesystem::path image = Image("disk0.img", 100);
+  LoadMachine("[disks]\n0x80=disk0.img\n");
+  ASSERT_EQ(GetDiskGeometry(0x80)->totalSectors, 100u);
+  std::filesystem::resize_file(image, 40 * DISK_SECTOR_SIZE);
+  std::vector<std::uint8_t> two(2 * DISK_SECTOR_SIZE, 0xCD);
+  struct Case {
+    const char* what;
+    bool write;
+    std::uint64_t lba;
+    std::uint32_t count;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"write past the new end", true, 60, 1, false},
+      {"write across the new end", true, 39, 2, false},
+      {"read past the new end", false, 60, 1, false},
+      {"read across the new end", false, 39, 2, false},
+      {"write before the new end", true, 38, 2, true},
+      {"read before the new end", false, 38, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(0);
+    bool ok = c.write ? WriteDiskSectors(0x80, c.lba, c.count, two) : ReadDiskSectors(0x80, c.lba, c.count, two);
+    EXPECT_EQ(ok, c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+    }
+    EXPECT_EQ(std::filesystem::file_size(image), 40u * DISK_SECTOR_SIZE);
+  }
+}
+
 TEST_F(Disks, ANewMachineOpensItsOwnDisks) {
   Image("a.img", 10);
   Image("b.img", 20);

@@ -71,7 +71,7 @@ TEST_F(Diskette, StatesOfTheDriveReachTheFilesLayer) {
 }
 
 TEST_F(Diskette, FormatThenFillThroughTheFilesApi) {
-  Blank("a.img", 0);  // a diskette never formatted
+  Blank("a.img");  // a diskette never formatted
   FormatOptions o;
   o.label = "ORVANDO";
   ASSERT_TRUE(FormatDiskette('A', o)) << GetLastError();
@@ -182,6 +182,78 @@ TEST_F(Diskette, RawSectorZeroIsTheVolumesBootSector) {
   std::filesystem::remove(Image("a.img"));
   EXPECT_FALSE(RawVolume::Open("\\\\.\\A:", FileAccess::Read));
   EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+}
+
+// The image's size is the diskette's: an image that lost its end is refused
+// by every way in that writes (files, raw sectors, the format), and nothing
+// grows it back. Images shorter than their diskette are what a copy broken
+// off, a full host disk or a truncation leaves.
+TEST_F(Diskette, ImagesCutShortAreRefusedAndNeverGrown) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    DisketteState state;
+  };
+  const Case cases[] = {
+      {"a formatted diskette cut short",
+       [&] {
+         Mkfs("a.img");
+         std::filesystem::resize_file(Image("a.img"), 1000000);
+       },
+       DisketteState::Formatted},
+      {"an empty image", [&] { Blank("a.img", 0); }, DisketteState::Unformatted},
+      {"an unformatted image cut short", [&] { Blank("a.img", 1000000); }, DisketteState::Unformatted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    const std::uintmax_t size = std::filesystem::file_size(Image("a.img"));
+    auto status = GetDisketteStatus('A');
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->state, c.state);
+    SetLastError(0);
+    EXPECT_FALSE(File::Open("A:\\NEW.TXT", FileAccess::Write, FileDisposition::CreateAlways));
+    if (c.state == DisketteState::Formatted) {
+      EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+    }
+    EXPECT_FALSE(RawVolume::Open("\\\\.\\A:", FileAccess::ReadWrite));
+    EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+    EXPECT_FALSE(FormatDiskette('A', {}));
+    EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+    EXPECT_EQ(std::filesystem::file_size(Image("a.img")), size);
+  }
+
+  // A diskette of its full size formats as a smaller one without losing its size.
+  Blank("a.img");
+  FormatOptions small;
+  small.geometry = kDiskette720;
+  ASSERT_TRUE(FormatDiskette('A', small));
+  EXPECT_EQ(std::filesystem::file_size(Image("a.img")), kDiskette144.Bytes());
+  EXPECT_EQ(GetDisketteStatus('A')->geometry, kDiskette720);
+  ASSERT_TRUE(FormatDiskette('A', {}));
+  EXPECT_TRUE(FsckClean(Image("a.img")));
+  // A 720 KB diskette does not take a 1.44 MB format.
+  Blank("a.img", kDiskette720.Bytes());
+  EXPECT_FALSE(FormatDiskette('A', {}));
+  EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+  EXPECT_EQ(std::filesystem::file_size(Image("a.img")), kDiskette720.Bytes());
+}
+
+// Cut short under a mounted volume: the next write past the new end fails
+// and leaves the file as short as it was made.
+TEST_F(Diskette, AnImageCutShortUnderTheDeviceIsNotGrown) {
+  Blank("a.img");
+  auto device = OpenImageDevice(Image("a.img"), kDiskette144.totalSectors, true);
+  ASSERT_TRUE(device);
+  std::filesystem::resize_file(Image("a.img"), 100 * kSectorSize);
+  auto sector = Sector(0x77);
+  SetLastError(0);
+  EXPECT_FALSE(device->WriteSectors(2000, sector));
+  EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+  EXPECT_FALSE(device->ReadSectors(100, sector));
+  EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
+  EXPECT_TRUE(device->WriteSectors(99, sector));
+  EXPECT_EQ(std::filesystem::file_size(Image("a.img")), 100u * kSectorSize);
 }
 
 // One DOS IOCTL track request through VWIN32; the DOS error, or 0.

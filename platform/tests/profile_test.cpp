@@ -154,11 +154,15 @@ TEST_F(ProfileTest, Lists) {
   const Row rows[] = {
       // section names, in file order, duplicates as they stand
       {std::nullopt, 256, "General\0spaced section\0empty\0general\0\0"s, 37},
+      {std::nullopt, 39, "General\0spaced section\0empty\0general\0\0"s, 37},
+      // a list that fills the buffer exactly is all there, but counts as cut, as the system has it
+      {std::nullopt, 38, "General\0spaced section\0empty\0general\0\0"s, 36},
       {std::nullopt, 10, "General\0\0\0"s, 8},
       {std::nullopt, 9, "General\0\0"s, 7},  // cut: size-2 characters and two zeros
       {std::nullopt, 2, "\0\0"s, 0},
-      // key names of a section; comments are not keys, key-only lines are
-      {"general"sv, 256, "Name\0Quoted\0Single\0Half\0Empty\0Eq\0KeyOnly\0Long\0name\0\0"s, 51},
+      // key names of a section; neither comments nor lines without '=' are keys
+      {"general"sv, 256, "Name\0Quoted\0Single\0Half\0Empty\0Eq\0Long\0name\0\0"s, 43},
+      {"general"sv, 44, "Name\0Quoted\0Single\0Half\0Empty\0Eq\0Long\0name\0\0"s, 42},
       {"General"sv, 12, "Name\0Quote\0\0"s, 10},
       {"empty"sv, 4, "\0\0"s "##"s, 0},
       {"nowhere"sv, 4, "\0\0"s "##"s, 0},
@@ -182,6 +186,10 @@ TEST_F(ProfileTest, WholeSections) {
   EXPECT_EQ(n, 8u);
   EXPECT_EQ(std::string(buffer, 10), "a=b=c\0d\0\0\0"s);
   EXPECT_EQ(SplitProfileList(buffer, n), (std::vector<std::string>{"a=b=c", "d"}));
+  // Exactly the section's size counts as cut, as every list does.
+  n = GetPrivateProfileSection("files", buffer, 29, "C:\\work\\t.ini");
+  EXPECT_EQ(n, 27u);
+  EXPECT_EQ(std::string(buffer, 29), "a=b=c\0d\0spaced=v w\0q=\"kept\"\0\0"s);
   SetLastError(7);
   EXPECT_EQ(GetPrivateProfileSection("missing", buffer, sizeof buffer, "C:\\work\\t.ini"), 0u);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -240,6 +248,9 @@ TEST_F(ProfileTest, WritesCreateTheFileAndReadBack) {
   // A value written with blanks and quotes reads back as the read rules say.
   EXPECT_TRUE(WritePrivateProfileString("s"sv, "k"sv, "  \"q\"  "sv, "C:\\work\\Imnet.ini"));
   EXPECT_EQ(GetProfileStringValue("s", "k", "", 256, "C:\\work\\Imnet.ini"), "q");
+  // Bytes above 0x7F are written as they are (the file is read back before it replaces the old one).
+  EXPECT_TRUE(WritePrivateProfileString("s"sv, "name"sv, "B\xFCro K\xC3\xB6ln"sv, "C:\\work\\Imnet.ini"));
+  EXPECT_EQ(GetProfileStringValue("s", "name", "", 256, "C:\\work\\Imnet.ini"), "B\xFCro K\xC3\xB6ln");
 }
 
 TEST_F(ProfileTest, NameWithoutFolderLivesInTheWindowsFolder) {
@@ -257,8 +268,13 @@ TEST_F(ProfileTest, WriteFailures) {
   EXPECT_EQ(Get("work/ro.ini"), "[s]\r\nk=v\r\n");
   EXPECT_FALSE(WritePrivateProfileString("s"sv, "k"sv, "w"sv, "C:\\no\\such\\folder\\x.ini"));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  // A write without a section finds none, as the system answers.
   EXPECT_FALSE(WritePrivateProfileString(std::nullopt, "k"sv, "v"sv, "C:\\work\\x.ini"));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(WritePrivateProfileString(std::nullopt, std::nullopt, "v"sv, "C:\\work\\x.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(WritePrivateProfileString(std::nullopt, "k"sv, std::nullopt, "C:\\work\\x.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(WritePrivateProfileString(std::nullopt, std::nullopt, std::nullopt, "C:\\work\\x.ini"));
   EXPECT_FALSE(FileExists("C:\\work\\x.ini"));
 }
@@ -288,6 +304,71 @@ TEST_F(ProfileTest, WriteSection) {
   SetLastError(5);
   EXPECT_EQ(GetPrivateProfileSection("a", buffer, sizeof buffer, "C:\\work\\t.ini"), 0u);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+}
+
+// Names are trimmed of blanks and tabs when written as when read: a name
+// written with blanks round it is the one the file holds, not a second one.
+TEST_F(ProfileTest, NamesWrittenWithBlanksAreTrimmed) {
+  const std::string original = "[view]\r\nmode=1\r\n";
+  struct Row {
+    std::optional<std::string_view> section, key, value;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {" view "sv, "\tmode "sv, "2"sv, "[view]\r\nmode=2\r\n"},
+      {"view"sv, "  added  "sv, "3"sv, "[view]\r\nmode=1\r\nadded=3\r\n"},
+      {"  new\t"sv, " k "sv, " v "sv, original + "[new]\r\nk= v \r\n"},
+      {" view "sv, " mode "sv, std::nullopt, "[view]\r\n"},
+      {"\tview"sv, std::nullopt, std::nullopt, ""},
+  };
+  for (const Row& r : rows) {
+    Put("work/t.ini", original);
+    EXPECT_TRUE(WritePrivateProfileString(r.section, r.key, r.value, "C:\\work\\t.ini"));
+    EXPECT_EQ(Get("work/t.ini"), r.expected) << r.section.value_or("-") << "/" << r.key.value_or("-");
+  }
+  // A second write with the same blanks changes the one section it made.
+  Put("work/t.ini", "");
+  ASSERT_TRUE(WritePrivateProfileString(" new "sv, " k "sv, "1"sv, "C:\\work\\t.ini"));
+  ASSERT_TRUE(WritePrivateProfileString(" new "sv, " k "sv, "2"sv, "C:\\work\\t.ini"));
+  EXPECT_EQ(Get("work/t.ini"), "[new]\r\nk=2\r\n");
+  EXPECT_EQ(GetProfileStringValue(" new ", " k ", "", 256, "C:\\work\\t.ini"), "2");
+  ASSERT_TRUE(WritePrivateProfileSection(" new ", "a=1\0"s, "C:\\work\\t.ini"));
+  EXPECT_EQ(Get("work/t.ini"), "[new]\r\na=1\r\n");
+  ASSERT_TRUE(WritePrivateProfileSection(" other ", "b=2\0"s, "C:\\work\\t.ini"));
+  EXPECT_EQ(Get("work/t.ini"), "[new]\r\na=1\r\n[other]\r\nb=2\r\n");
+}
+
+// Files whose lines end in a bare CR read as lines, as the system reads them;
+// a write changes the line in place and keeps every other byte.
+TEST_F(ProfileTest, CarriageReturnOnlyFiles) {
+  const std::string original = "[a]\rk=1\r[b]\rx=2\rflag\r";
+  Put("work/t.ini", original);
+  auto [value, n] = Read("b"sv, "x"sv, "d"sv, 256);
+  EXPECT_EQ(std::string(value.c_str()), "2");
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  auto [sections, count] = Read(std::nullopt, std::nullopt, std::nullopt, 256);
+  EXPECT_EQ(sections.substr(0, count + 1), "a\0b\0\0"s);
+  auto [keys, keyCount] = Read("b"sv, std::nullopt, std::nullopt, 256);
+  EXPECT_EQ(keys.substr(0, keyCount + 1), "x\0\0"s);
+  char buffer[32];
+  DWORD section = GetPrivateProfileSection("b", buffer, sizeof buffer, "C:\\work\\t.ini");
+  EXPECT_EQ(std::string(buffer, section + 1), "x=2\0flag\0\0"s);
+
+  struct Row {
+    std::string_view section, key, value;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"a", "k", "9", "[a]\rk=9\r[b]\rx=2\rflag\r"},
+      {"b", "x", "", "[a]\rk=1\r[b]\rx=\rflag\r"},
+      {"a", "new", "1", "[a]\rk=1\rnew=1\r\n[b]\rx=2\rflag\r"},
+      {"c", "n", "1", original + "[c]\r\nn=1\r\n"},
+  };
+  for (const Row& r : rows) {
+    Put("work/t.ini", original);
+    EXPECT_TRUE(WritePrivateProfileString(r.section, r.key, r.value, "C:\\work\\t.ini"));
+    EXPECT_EQ(Get("work/t.ini"), r.expected) << r.section << "/" << r.key;
+  }
 }
 
 TEST_F(ProfileTest, LineFeedOnlyFilesAndOtherDrivesWork) {

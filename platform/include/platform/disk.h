@@ -18,8 +18,9 @@
 // or ResetDisks() is called. Failures set the last error: ERROR_INVALID_DRIVE
 // for a disk the machine does not have, ERROR_NOT_READY when its image cannot
 // be opened, ERROR_BAD_FORMAT for a description that cannot be read,
-// ERROR_SECTOR_NOT_FOUND for sectors past the end, ERROR_WRITE_PROTECT,
-// ERROR_READ_FAULT / ERROR_WRITE_FAULT for a failed transfer.
+// ERROR_SECTOR_NOT_FOUND for sectors past the end (also past the end of an
+// image file cut short while the disk is open: a write never grows the file),
+// ERROR_WRITE_PROTECT, ERROR_READ_FAULT / ERROR_WRITE_FAULT for a failed transfer.
 
 #include <cstdint>
 #include <optional>

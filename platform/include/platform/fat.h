@@ -13,6 +13,12 @@
 // back (another program, a test putting in another diskette): each operation
 // sees the image as it is then.
 //
+// The image's size is the medium's: nothing ever grows it. An image shorter
+// than the diskette it holds (a formatted one shorter than its parameter block
+// says, an unformatted one shorter than the geometry its size gives) has lost
+// sectors: mounting it, raw access to it and formatting it fail with
+// ERROR_SECTOR_NOT_FOUND.
+//
 // Names are 8.3; a name that does not fit fails with ERROR_INVALID_NAME. Names
 // written all in lower case (base or extension) keep that case the way the NT
 // family records it; long-name entries written by others are skipped on
@@ -45,8 +51,11 @@ class SectorDevice {
 };
 
 // A host image file as a sector device of `sectors` sectors. Sectors past the
-// end of a shorter file read as zeros; a write extends the file. Nullptr with
-// the last error set when the file cannot be opened.
+// end of a shorter file (also one cut short while the device is open) are not
+// there: reading or writing them fails with ERROR_SECTOR_NOT_FOUND and the file
+// keeps its size. Every write is read back; one that does not read back as
+// written fails with ERROR_CRC. Nullptr with the last error set when the file
+// cannot be opened.
 std::unique_ptr<SectorDevice> OpenImageDevice(const std::filesystem::path& image, std::uint64_t sectors,
                                               bool writable);
 
@@ -132,8 +141,9 @@ struct DisketteStatus {
 };
 // Nullopt with ERROR_INVALID_DRIVE when the letter is not a diskette drive.
 std::optional<DisketteStatus> GetDisketteStatus(char letter);
-// Formats the diskette in the drive (the image keeps its file, rewritten to the
-// geometry's size). ERROR_NOT_READY without a diskette.
+// Formats the diskette in the drive (the image keeps its file and its size).
+// ERROR_NOT_READY without a diskette, ERROR_SECTOR_NOT_FOUND when the image is
+// shorter than the geometry.
 bool FormatDiskette(char letter, const FormatOptions& options);
 // Sets the volume-label entry of the diskette's root folder (made, replaced,
 // or removed for an empty label); the boot sector stays as it is. A program

@@ -6,13 +6,16 @@
 // trimmed of blanks and tabs; a value in one pair of matching quotes ('...' or
 // "...") loses them; a line without '=' is a key with an empty value; "a=b=c"
 // is key "a" with value "b=c"; lines starting with ';' are comments; the first
-// of two equal sections or keys counts. Files may end lines with CR LF or LF.
+// of two equal sections or keys counts. Files may end lines with CR LF, LF or
+// a CR alone. Names asked for are trimmed the same way, also by the writes,
+// which write them trimmed.
 //
 // Buffers: a single string is cut to size-1 characters plus its zero (a
 // returned default too) and the result is the number of characters copied.
 // Lists (section names, key names, whole sections) are zero-separated with a
 // second zero at the end; a list that does not fit is cut to size-2 characters
-// and ends in two zeros, and the result is then size-2.
+// and ends in two zeros, and the result is then size-2 (also for a list that
+// would fill the buffer exactly, zeros included).
 //
 // Writing replaces the one line it changes (written "key=value" with the
 // key's name as it stands in the file) and keeps every other byte of the file;
@@ -39,8 +42,8 @@ using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
 
 // With a section and a key: the value or the default (null means ""), whose
-// trailing blanks are dropped. A null key lists the section's keys, a null
-// section the file's sections.
+// trailing blanks are dropped. A null key lists the section's keys (the lines
+// with '='), a null section the file's sections.
 DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::optional<std::string_view> key,
                               std::optional<std::string_view> defaultValue, char* buffer, DWORD size,
                               std::string_view file);
@@ -53,6 +56,7 @@ DWORD GetPrivateProfileSection(std::string_view section, char* buffer, DWORD siz
 DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, std::string_view file);
 
 // A null value deletes the key, a null key the whole section with its lines.
+// A null section fails with ERROR_FILE_NOT_FOUND (all three null: nothing to do).
 bool WritePrivateProfileString(std::optional<std::string_view> section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view file);
 // Replaces every line of the section (comments included) by the given entries,
