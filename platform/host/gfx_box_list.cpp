@@ -113,7 +113,7 @@ void BoxList::PaintInto(Raster& raster) {
   }
 
   active_.clear();
-  remembered_.clear();
+  rememberedCount_ = 0;
   int y0 = -1;
   for (int y = 0; y <= height; ++y) {
     if (!breaks_[y]) continue;
@@ -123,9 +123,11 @@ void BoxList::PaintInto(Raster& raster) {
     // the order they were added.
     std::erase_if(active_, [&](int i) { return clipped_[i].bottom < y; });
     if (y < height && starts_[y + 1] > starts_[y]) {
-      const std::size_t before = active_.size();
-      active_.insert(active_.end(), byTop_.begin() + starts_[y], byTop_.begin() + starts_[y + 1]);
-      std::inplace_merge(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(before), active_.end());
+      // Both runs are in order; merged through working space kept between paints.
+      scratch_.resize(active_.size() + static_cast<std::size_t>(starts_[y + 1] - starts_[y]));
+      std::merge(active_.begin(), active_.end(), byTop_.begin() + starts_[y], byTop_.begin() + starts_[y + 1],
+                 scratch_.begin());
+      active_.swap(scratch_);
     }
   }
 }
@@ -183,8 +185,8 @@ void BoxList::PaintBand(Raster& raster, int y0, int y1) {
   }
   const Remembered* same = nullptr;
   if (comparable)
-    for (const Remembered& r : remembered_)
-      if (r.runs == signature_) same = &r;
+    for (int i = 0; i < rememberedCount_; ++i)
+      if (remembered_[i].runs == signature_) same = &remembered_[i];
   if (same) {
     std::memcpy(row, raster.RowData(same->y), sizeof(Rgb) * width);
   } else {
@@ -197,9 +199,10 @@ void BoxList::PaintBand(Raster& raster, int y0, int y1) {
       }
     }
     if (comparable) {
-      constexpr std::size_t kRemembered = 8;
-      if (remembered_.size() == kRemembered) remembered_.erase(remembered_.begin());
-      remembered_.push_back({y0, signature_});
+      // The slots keep their room from paint to paint: no allocation here.
+      Remembered& slot = remembered_[rememberedCount_ < kRemembered ? rememberedCount_++ : nextSlot_++ % kRemembered];
+      slot.y = y0;
+      slot.runs.assign(signature_.begin(), signature_.end());
     }
   }
   if (y1 - y0 < 2) return;

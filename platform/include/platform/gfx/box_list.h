@@ -4,6 +4,7 @@
 // box. A paint routine that lays a layer of bands under a cover and an outline
 // gets the pixels of drawing each box in turn at the cost of about one fill.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -71,8 +72,11 @@ class BoxList {
     int y;
     std::vector<Run> runs;
   };
+  static constexpr int kRemembered = 8;
   std::vector<Run> signature_;
-  std::vector<Remembered> remembered_;
+  std::array<Remembered, kRemembered> remembered_{};
+  int rememberedCount_ = 0;
+  unsigned nextSlot_ = 0;
 };
 
 }  // namespace platform::gfx
