@@ -27,7 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::mutex g_mutex;
-std::map<std::string, LoadedModule*> g_byFile;  // by canonical host path
+// By canonical host path. Never destroyed: a library stays loaded until its
+// last FreeLibrary or the end of the process, and a control released while
+// the process ends may still free its library; a map destroyed at exit would
+// be gone by then and would have dropped the records of the loaded ones.
+std::map<std::string, LoadedModule*>& g_byFile = *new std::map<std::string, LoadedModule*>;
 
 std::size_t LastComponentStart(std::string_view name) {
   std::size_t pos = name.find_last_of("\\/:");
