@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <future>
 
 #include "orvando_fixture.h"
 #include "ovw_sheet.h"
@@ -201,29 +201,31 @@ TEST_F(CopyDialog, CancelEndsTheCopyWithZero) {
   CIniFile list("..\\install.ini", "dos.files", false);
 
   // The worker asks about the missing second file on its own thread; the
-  // answer waits until the user has pressed Cancel in the copy dialog.
+  // answer waits until the user has pressed Cancel in the copy dialog. The
+  // box wakes nothing on the dialog's thread, which waits for it here; the
+  // worker only posts to the dialog, so neither wait needs the other's
+  // messages pumped. The deadlines are only guards.
   std::atomic<int> boxes{0};
-  std::atomic<bool> cancelled{false};
+  std::promise<void> boxShown, cancelPressed;
+  std::shared_future<void> cancelled = cancelPressed.get_future().share();
   host_.ExpectMessageBox([&](const ui::MessageBoxRequest& r) {
     EXPECT_EQ(r.text, "Can't copy\nfrom:\tC:\\sys\\TWO.BIN\nTo:\tC:\\ORV\\dos\\TWO.BIN");
-    ++boxes;
-    for (int i = 0; i < 1000 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (boxes.fetch_add(1) == 0) boxShown.set_value();
+    EXPECT_EQ(cancelled.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     return ui::IDRETRY;
   });
   bool modelessShown = false, secondPressTaken = true, cancelEnabled = true;
+  std::future<void> shown = boxShown.get_future();
   host_.ExpectWindow("CProgressDialog", [&](User& u) {
-    // The box wakes nothing on this thread: poll for it.
-    for (int i = 0; i < 2000 && boxes.load() == 0; ++i) {
-      u.Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    u.Pump();
     ASSERT_EQ(boxes.load(), 1);
     EXPECT_TRUE(u.IsEnabled(ui::IDCANCEL));
     EXPECT_TRUE(u.Click(ui::IDCANCEL));
     cancelEnabled = u.IsEnabled(ui::IDCANCEL);
     modelessShown = host_.FindWindow("CModeLessDialog") != nullptr;
     secondPressTaken = u.Click(ui::IDCANCEL);
-    cancelled = true;
+    cancelPressed.set_value();
   });
   CProgressDialog dialog("C:\\sys", "..\\dos", &list);
   EXPECT_EQ(dialog.DoModal(), 0);

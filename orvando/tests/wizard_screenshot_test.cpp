@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/real_windows.h"
@@ -44,10 +43,17 @@ TEST_F(WizardTest, FirstPageInARealWindow) {
     COvwSheet sheet(0);
     sheet.CheckInstalledProducts();
     sheet.On(ui::Event::Load, [&](ui::EventArgs&) { sheet.Post(kTakePicture); });
+    // The picture is taken once the sheet is on the screen: until then the
+    // message comes again after what is pending (mapping, layout, drawing).
+    // The deadline is only a guard.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     sheet.OnMessage(kTakePicture, [&](const ui::Message&) -> std::intptr_t {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ui::DoEvents();
       saved = ui::SaveWindowPicture(sheet, picture.string());
+      if (!saved && std::chrono::steady_clock::now() < deadline) {
+        sheet.Post(kTakePicture);
+        return 0;
+      }
       activeId = sheet.ActivePage() ? sheet.ActivePage()->TemplateId() : 0;
       caption = sheet.Caption();
       sheet.EndModal(ui::IDCANCEL);

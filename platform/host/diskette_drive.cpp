@@ -139,16 +139,19 @@ bool IsWhole(const std::filesystem::path& image, const DisketteGeometry& geometr
 }
 
 // Leaves the image's new stamp behind after each write, so that the drive
-// tells its own writes from another program's.
+// tells its own writes from another program's. The state owns the mounted
+// volume and so this device: it is held weakly, or the two would keep each
+// other alive for ever. A file still open after the state has gone has no
+// one left to tell.
 class StampingDevice final : public SectorDevice {
  public:
-  StampingDevice(std::unique_ptr<SectorDevice> inner, std::shared_ptr<ImageState> state)
+  StampingDevice(std::unique_ptr<SectorDevice> inner, std::weak_ptr<ImageState> state)
       : inner_(std::move(inner)), state_(std::move(state)) {}
   std::uint64_t SectorCount() const override { return inner_->SectorCount(); }
   bool ReadSectors(std::uint64_t first, Bytes buffer) override { return inner_->ReadSectors(first, buffer); }
   bool WriteSectors(std::uint64_t first, ConstBytes data) override {
     bool ok = inner_->WriteSectors(first, data);
-    state_->RecordOwnWrite();
+    if (auto state = state_.lock()) state->RecordOwnWrite();
     return ok;
   }
   bool Flush() override { return inner_->Flush(); }
@@ -156,7 +159,7 @@ class StampingDevice final : public SectorDevice {
 
  private:
   std::unique_ptr<SectorDevice> inner_;
-  std::shared_ptr<ImageState> state_;
+  std::weak_ptr<ImageState> state_;
 };
 
 std::shared_ptr<Volume> ImageState::Mounted(bool writeProtected) {
@@ -174,9 +177,7 @@ std::shared_ptr<Volume> ImageState::Mounted(bool writeProtected) {
     if (GetLastError() != ERROR_SECTOR_NOT_FOUND) SetLastError(ERROR_NOT_READY);
     return nullptr;
   }
-  // The stamping device needs a shared owner of this state; the map keeps one.
-  auto self = StateOf(image_);
-  auto volume = MountFat(std::make_shared<StampingDevice>(std::move(dev), self));
+  auto volume = MountFat(std::make_shared<StampingDevice>(std::move(dev), StateOf(image_)));
   if (!volume) return nullptr;  // ERROR_UNRECOGNIZED_MEDIA: an unformatted diskette
   mounted_ = volume;
   mountedProtected_ = writeProtected;

@@ -283,8 +283,11 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
   }
 
   bool LoadFat() {
-    fat_.assign(std::size_t{bpb_.sectorsPerFat} * kSectorSize, 0);
-    if (!dev_->ReadSectors(bpb_.reservedSectors, fat_)) return false;
+    // One byte more than the FAT: the last FAT12 entry of a FAT that its
+    // clusters fill exactly ends in the middle of the last byte, and its
+    // 16-bit load takes the byte after it too. The pad never goes to disk.
+    fat_.assign(std::size_t{bpb_.sectorsPerFat} * kSectorSize + 1, 0);
+    if (!dev_->ReadSectors(bpb_.reservedSectors, Bytes(fat_).first(fat_.size() - 1))) return false;
     dirtyFat_.assign(bpb_.sectorsPerFat, false);
     return true;
   }
@@ -467,10 +470,18 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     return true;
   }
 
-  // The clusters of a chain, stopping at its end, a bad link or a loop.
+  // The clusters of a chain, stopping at its end, a bad link or a loop. A
+  // damaged FAT can link a chain back into itself; without the stop a folder
+  // would read as every cluster of the volume over and over.
   std::vector<std::uint32_t> Chain(std::uint32_t first) const {
     std::vector<std::uint32_t> out;
-    for (std::uint32_t c = first; IsValidCluster(c) && out.size() < clusterCount_; c = GetFat(c)) out.push_back(c);
+    std::vector<bool> seen;
+    for (std::uint32_t c = first; IsValidCluster(c); c = GetFat(c)) {
+      if (seen.empty()) seen.resize(std::size_t{clusterCount_} + 2, false);
+      if (seen[c]) break;
+      seen[c] = true;
+      out.push_back(c);
+    }
     return out;
   }
   void FreeChain(std::uint32_t first) {
@@ -507,7 +518,11 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     if (cluster == 0) {
       for (std::uint32_t s = 0; s < bpb_.RootSectors(); ++s) d.sectors.push_back(bpb_.FirstRootSector() + s);
     } else {
-      for (std::uint32_t c : Chain(cluster))
+      // A sub-folder always has its first cluster ("." and ".." live there);
+      // an entry that names none is a damaged folder, not an empty one.
+      auto chain = Chain(cluster);
+      if (chain.empty()) return Fail(ERROR_FILE_INVALID), std::nullopt;
+      for (std::uint32_t c : chain)
         for (unsigned s = 0; s < bpb_.sectorsPerCluster; ++s)
           d.sectors.push_back(static_cast<std::uint32_t>(ClusterSector(c) + s));
     }
@@ -547,9 +562,10 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     for (std::size_t i = 0; i < dir.Count(); ++i)
       if (dir.First(i) == kEntryFree || dir.First(i) == kEntryDeleted) return i;
     if (dir.cluster == 0) return Fail(ERROR_DISK_FULL), std::nullopt;
+    std::vector<std::uint32_t> chain = Chain(dir.cluster);
+    if (chain.empty()) return Fail(ERROR_FILE_INVALID), std::nullopt;
     auto fresh = FindFree(1);
     if (fresh.empty()) return Fail(ERROR_DISK_FULL), std::nullopt;
-    std::vector<std::uint32_t> chain = Chain(dir.cluster);
     std::vector<std::uint8_t> zeros(clusterBytes_, 0);
     if (!dev_->WriteSectors(ClusterSector(fresh[0]), zeros)) return std::nullopt;
     LinkChain(chain.back(), fresh);

@@ -152,7 +152,8 @@ DriveSpec ParseDrive(char letter, std::string_view value, const fs::path& baseDi
                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                           c == '_';
                  });
-  std::string_view hostFolder = value;
+  // A copy, not a view into d.argument, which is assigned below.
+  std::string hostFolder(value);
   if (hasKind) {
     d.kind = ToLowerAscii(value.substr(0, colon));
     d.argument = std::string(value.substr(colon + 1));
@@ -160,7 +161,7 @@ DriveSpec ParseDrive(char letter, std::string_view value, const fs::path& baseDi
     hostFolder = d.argument;
   }
   d.kind = "folder";
-  d.argument = std::string(hostFolder);
+  d.argument = hostFolder;
   fs::path p(hostFolder);
   d.hostPath = (p.is_absolute() ? p : baseDir / p).lexically_normal();
   if (d.hostPath.string().size() > 1 && !d.hostPath.has_filename()) d.hostPath = d.hostPath.parent_path();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,7 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::mutex g_mutex;
-std::map<std::string, LoadedModule*> g_byFile;  // by canonical host path
+// By canonical host path. The map owns the records: a library still loaded
+// when the process ends (a control's module is kept until then) has its
+// record freed with the map.
+std::map<std::string, std::unique_ptr<LoadedModule>> g_byFile;
 
 std::size_t LastComponentStart(std::string_view name) {
   std::size_t pos = name.find_last_of("\\/:");
@@ -68,7 +72,7 @@ HMODULE LoadFile(const std::string& windowsPath, const fs::path& host) {
   const std::string key = (ec ? host : canonical).string();
   if (auto it = g_byFile.find(key); it != g_byFile.end()) {
     ++it->second->uses;
-    return it->second;
+    return it->second.get();
   }
   if (!LooksLikeSharedObject(host)) {
     SetLastError(ERROR_BAD_FORMAT);
@@ -80,15 +84,15 @@ HMODULE LoadFile(const std::string& windowsPath, const fs::path& host) {
     SetLastError(ErrorFromLoader(::dlerror()));
     return nullptr;
   }
-  auto* module = new LoadedModule{dl, windowsPath, key, 1};
-  g_byFile[key] = module;
-  return module;
+  auto& module = g_byFile[key];
+  module = std::make_unique<LoadedModule>(LoadedModule{dl, windowsPath, key, 1});
+  return module.get();
 }
 
 bool IsLoaded(HMODULE module) {
   if (!module) return false;
   for (const auto& [key, m] : g_byFile)
-    if (m == module) return true;
+    if (m.get() == module) return true;
   return false;
 }
 
@@ -126,9 +130,10 @@ bool FreeLibrary(HMODULE module) {
     return false;
   }
   if (--module->uses == 0) {
-    g_byFile.erase(module->hostKey);
-    ::dlclose(module->dl);
-    delete module;
+    void* dl = module->dl;
+    const std::string key = module->hostKey;
+    g_byFile.erase(key);  // frees the record
+    ::dlclose(dl);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "fat_tools.h"
 #include "platform/core/error.h"
+#include "platform/memory_device.h"
 
 namespace platform {
 namespace {
@@ -356,6 +357,94 @@ TEST_F(FatTest, ParameterBlockIsByteForByteTheOneMkfsWrites) {
     EXPECT_EQ(ours[511], 0xAA);
     std::size_t systemEnd = (1 + 2 * std::size_t{c.geometry.sectorsPerFat}) * 512 + c.geometry.rootEntries * 32;
     EXPECT_TRUE(std::equal(ours.begin() + 512, ours.begin() + static_cast<long>(systemEnd), theirs.begin() + 512));
+  }
+}
+
+
+// A diskette in memory with folder SUB (the first root entry) whose directory
+// entry is then damaged by `damage`, which gets the medium's bytes.
+std::shared_ptr<Volume> DamagedFolderVolume(const std::function<void(std::vector<std::uint8_t>&)>& damage) {
+  auto made = std::make_shared<MemorySectorDevice>(std::vector<std::uint8_t>{}, kDiskette144.totalSectors);
+  FormatOptions o;
+  o.serialNumber = 1;
+  EXPECT_TRUE(FormatFat(*made, o));
+  auto v = MountFat(made);
+  EXPECT_TRUE(v && v->CreateFolder({"SUB"}));
+  EXPECT_TRUE(WriteFile(*v, {"SUB", "OLD.TXT"}, Pattern(100, 2)));
+  auto bytes = made->Contents(kDiskette144.totalSectors);
+  damage(bytes);
+  return MountFat(std::make_shared<MemorySectorDevice>(std::move(bytes), kDiskette144.totalSectors));
+}
+
+constexpr std::size_t kRootOffset = 19 * 512;  // 1 boot + 2 x 9 FAT sectors
+constexpr std::size_t kFatOffset = 512;
+constexpr std::size_t kFirstClusterField = 26;
+
+void SetSubFolderCluster(std::vector<std::uint8_t>& bytes, std::uint16_t cluster) {
+  StoreLe16(bytes, kRootOffset + kFirstClusterField, cluster);
+}
+
+// FAT12 entry n of both copies.
+void SetFat12(std::vector<std::uint8_t>& bytes, std::uint32_t n, std::uint16_t value) {
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    std::size_t off = kFatOffset + copy * 9 * 512 + n + n / 2;
+    std::uint16_t v = LoadLe16(bytes, off);
+    v = (n & 1) ? static_cast<std::uint16_t>((v & 0x000F) | (value << 4))
+                : static_cast<std::uint16_t>((v & 0xF000) | (value & 0x0FFF));
+    StoreLe16(bytes, off, v);
+  }
+}
+
+// A folder entry that names no valid cluster, or a chain that loops, is a
+// damaged folder: every operation in it fails or works on what can be read,
+// and none may crash or run away.
+TEST(FatDamagedFolderTest, OperationsInADamagedFolderFailCleanly) {
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+    bool readable;  // the folder's first cluster can still be read
+  };
+  const Damage damages[] = {
+      {"first cluster past the last one", [](auto& b) { SetSubFolderCluster(b, 0x0FF0); }, false},
+      {"first cluster 1", [](auto& b) { SetSubFolderCluster(b, 1); }, false},
+      {"chain looping onto itself",
+       [](auto& b) {
+         std::uint16_t first = LoadLe16(b, kRootOffset + kFirstClusterField);
+         SetFat12(b, first, first);
+       },
+       true},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    auto v = DamagedFolderVolume(d.apply);
+    ASSERT_TRUE(v);
+    SetLastError(0);
+    auto f = v->Open({"SUB", "NEW.TXT"}, FileAccess::Write, FileDisposition::CreateAlways, FILE_ATTRIBUTE_NORMAL);
+    if (!d.readable) {
+      EXPECT_FALSE(f);
+      EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+      SetLastError(0);
+      EXPECT_FALSE(v->CreateFolder({"SUB", "INNER"}));
+      EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+      ASSERT_TRUE(WriteFile(*v, {"TOP.TXT"}, Pattern(10, 3)));
+      SetLastError(0);
+      EXPECT_FALSE(v->Rename({"TOP.TXT"}, {"SUB", "TOP.TXT"}));
+      EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+      // Nothing was lost by the refusals.
+      EXPECT_EQ(ReadFile(*v, {"TOP.TXT"}), Pattern(10, 3));
+    } else {
+      ASSERT_TRUE(f);
+      std::size_t done = 0;
+      EXPECT_TRUE(f->Write(Pattern(5, 4), done));
+      f.reset();
+      EXPECT_EQ(ReadFile(*v, {"SUB", "NEW.TXT"}), Pattern(5, 4));
+      EXPECT_EQ(ReadFile(*v, {"SUB", "OLD.TXT"}), Pattern(100, 2));
+    }
+    SetLastError(0);
+    EXPECT_EQ(v->List({"SUB"}).has_value(), d.readable);
+    if (!d.readable) {
+      EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+    }
   }
 }
 

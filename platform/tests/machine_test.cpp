@@ -56,6 +56,7 @@ TEST_F(MachineDescription, ReadsEverySection) {
       "A=floppy:images/a.img\n"
       "E=partition:0x80:63\n"
       "F=\"folder:with space\"\n"
+      "G=folder:a/folder/with/a/long/name\n"
       "[registry]\nfile=state/reg.ini\n"
       "[screen]\nwidth=800\nheight=600\n"
       "[disk.0x80]\nimage=disk0.img\n");
@@ -82,6 +83,8 @@ TEST_F(MachineDescription, ReadsEverySection) {
       {'D', "folder", "/abs/folder", "/abs/folder/"},
       {'E', "partition", {}, "0x80:63"},
       {'F', "folder", Root() / "with space", "with space"},
+      // Longer than a string keeps in place: the argument is copied, not viewed.
+      {'G', "folder", Root() / "a" / "folder" / "with" / "a" / "long" / "name", "a/folder/with/a/long/name"},
       {'Z', "folder", "/", "/"},
   };
   ASSERT_EQ(m.Drives().size(), std::size(drives));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +15,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "platform/files.h"
 
@@ -53,8 +55,9 @@ TEST(ShellTest, FatalSignalRunsTheUndoOnceAndEndsTheProcess) {
   OnFatalSignal(nullptr);
 }
 
-// A folder with wave files and a stand-in sound player that notes how it was
-// started and then plays for a long time; PATH holds only that folder.
+// A folder with wave files and a stand-in sound player that tells the test
+// how it was started (one line into a FIFO the test holds open) and then
+// plays for a long time; PATH holds only that folder.
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,48 +67,60 @@ class SoundTest : public ::testing::Test {
       std::ofstream(folder_ / name, std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
     }
     std::ofstream(folder_ / "notes.txt") << "RIFF but no wave";
+    ASSERT_EQ(::mkfifo((folder_ / "played").c_str(), 0600), 0);
+    // Read and write: opening does not wait for a player, and a player's
+    // write never fails for want of a reader.
+    fifo_ = ::open((folder_ / "played").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo_, 0);
     const char* path = std::getenv("PATH");
     oldPath_ = path != nullptr ? path : "";
     setenv("PATH", (folder_ / "bin").c_str(), 1);
   }
   void TearDown() override {
     StopSound();
+    if (fifo_ >= 0) ::close(fifo_);
     setenv("PATH", oldPath_.c_str(), 1);
     std::filesystem::remove_all(folder_);
   }
   void InstallPlayer() const {
     const std::filesystem::path player = folder_ / "bin" / "aplay";
-    std::ofstream(player) << "#!/bin/sh\necho \"$$ $*\" >> '" << (folder_ / "played.log").string()
+    std::ofstream(player) << "#!/bin/sh\necho \"$$ $*\" > '" << (folder_ / "played").string()
                           << "'\nexec /bin/sleep 30\n";
     std::filesystem::permissions(player, std::filesystem::perms::owner_all);
   }
   std::string Windows(const char* name) const { return WindowsPathOf(folder_ / name).value(); }
-  // The players started so far: "pid arguments" each.
-  std::vector<std::string> Started(std::size_t atLeast) const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 200; ++i) {
-      lines.clear();
-      std::ifstream in(folder_ / "played.log");
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-      if (lines.size() >= atLeast) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The players started so far: "pid arguments" each. Waits for the player
+  // lines until there are `atLeast` of them; the deadline is only a guard.
+  std::vector<std::string> Started(std::size_t atLeast) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      char buffer[512];
+      ssize_t n;
+      while ((n = ::read(fifo_, buffer, sizeof buffer)) > 0) pending_.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+        lines_.push_back(pending_.substr(0, end));
+      if (lines_.size() >= atLeast) return lines_;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd wait{fifo_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) return lines_;
     }
-    return lines;
   }
   static bool Alive(const std::string& line) { return ::kill(std::stoi(line), 0) == 0; }
 
   std::filesystem::path folder_;
   std::string oldPath_;
+  int fifo_ = -1;
+  std::string pending_;
+  std::vector<std::string> lines_;
 };
 
 TEST_F(SoundTest, PlaysInTheBackgroundAndANewSoundCutsOffTheLast) {
   InstallPlayer();
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(PlaySound(Windows("click.wav")));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   std::vector<std::string> started = Started(1);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_NE(started[0].find(" -q " + (folder_ / "click.wav").string()), std::string::npos) << started[0];
+  // The player plays on after PlaySound returned: the call did not wait for it.
   EXPECT_TRUE(Alive(started[0]));
 
   EXPECT_TRUE(PlaySound(Windows("doorslam.wav")));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,25 +325,47 @@ TEST(HeadlessThreads, ScriptCanWaitForAWorkerAndCancelMidway) {
   cancel.kind = ControlKind::CommandButton;
   cancel.id = IDCANCEL;
   Window dlg(Spec(WindowKind::Dialog, "CProgressDialog", {cancel}));
-  std::atomic<int> stop{0};
+  // The worker posts its next progress once the dialog has taken the last
+  // one, until the dialog's Cancel stops it.
+  std::mutex mu;
+  std::condition_variable changed;
+  bool stop = false;
+  int taken = 0;
   int progress = 0;
   dlg.OnClick(IDCANCEL, [&] {
-    stop.exchange(1);
+    {
+      std::lock_guard lock(mu);
+      stop = true;
+    }
+    changed.notify_all();
     dlg.At(IDCANCEL).SetEnabled(false);
   });
   dlg.OnMessage(WM_PROGRESS, [&](const Message& m) -> std::intptr_t {
-    if (m.wParam == 12) ++progress;
+    if (m.wParam == 12) {
+      ++progress;
+      {
+        std::lock_guard lock(mu);
+        ++taken;
+      }
+      changed.notify_all();
+    }
     if (m.wParam == 5) dlg.EndModal(static_cast<int>(m.lParam));
     return 0;
   });
   std::thread worker;
   dlg.On(Event::Load, [&](EventArgs&) {
     PostTarget t = dlg.Target();
-    worker = std::thread([t, &stop] {
-      while (stop.load() == 0) {
+    worker = std::thread([t, &mu, &changed, &stop, &taken] {
+      std::unique_lock lock(mu);
+      for (int sent = 0; !stop;) {
+        lock.unlock();
         t.Post(WM_PROGRESS, 12, 1);
-        std::this_thread::sleep_for(1ms);
+        lock.lock();
+        ++sent;
+        // The deadline is only a guard against a dialog that stopped taking messages.
+        if (!changed.wait_for(lock, 20s, [&] { return stop || taken >= sent; })) break;
       }
+      lock.unlock();
       t.Post(WM_PROGRESS, 5, 0);
     });
   });

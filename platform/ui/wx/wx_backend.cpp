@@ -32,9 +32,12 @@ std::shared_ptr<WindowView> SharedViewOf(const Window& window) {
 // model again (a run also ends from a timer or a posted message).
 constexpr int kModalTurnMs = 20;
 
-void DispatchTurn(wxGUIEventLoop& loop) {
+// A turn stops dispatching once the run has ended: a slow turn would
+// otherwise hand the ended window events that came after its end (another
+// tick of a timer whose handler ended the run).
+void DispatchTurn(wxGUIEventLoop& loop, const Window& window) {
   loop.DispatchTimeout(kModalTurnMs);
-  while (loop.Pending()) loop.Dispatch();
+  while (!window.ModalDone() && loop.Pending()) loop.Dispatch();
   wxTheApp->ProcessPendingEvents();
   wxTheApp->ProcessIdle();
 }
@@ -85,7 +88,7 @@ void WxBackend::RunModal(Window& window) {
     if (top) disabler = std::make_unique<wxWindowDisabler>(top);
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
-    while (!window.ModalDone()) DispatchTurn(loop);
+    while (!window.ModalDone()) DispatchTurn(loop, window);
   }
   window.FinishModalRun();
 }
