@@ -20,5 +20,7 @@ target_link_libraries(platform_ui_wx PUBLIC platform_ui ${wxWidgets_LIBRARIES} P
 
 file(GLOB UI_WX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/wx/tests/*.cpp)
 if(UI_WX_TEST_SOURCES)
-  project_test(NAME ui_wx_tests SOURCES ${UI_WX_TEST_SOURCES} LIBS platform_ui_wx)
+  # The tests type and click through the X server's test extension.
+  find_package(X11 REQUIRED)
+  project_test(NAME ui_wx_tests SOURCES ${UI_WX_TEST_SOURCES} LIBS platform_ui_wx X11::Xtst X11::X11)
 endif()

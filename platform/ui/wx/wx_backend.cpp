@@ -42,6 +42,13 @@ void DispatchTurn(wxGUIEventLoop& loop) {
 
 WindowView* ViewOf(const Window& window) { return SharedViewOf(window).get(); }
 
+Window* ModelOf(const wxWindow* top) {
+  if (!top) return nullptr;
+  for (WindowView* view : WindowView::Shown())
+    if (view->Alive() && view->Top() == top) return &view->Model();
+  return nullptr;
+}
+
 wxTopLevelWindow* TopLevelOf(const Window& window) {
   WindowView* view = ViewOf(window);
   if (!view || !view->Alive()) return nullptr;
@@ -75,6 +82,14 @@ void WxBackend::Hide(Window& window) {
 }
 
 void WxBackend::RunModal(Window& window) {
+  // The window that gets the keyboard back when this one closes: its owner,
+  // else the one that had the keyboard before.
+  Window* owner = window.Owner();
+  if (!owner) {
+    if (wxWindow* focus = wxWindow::FindFocus()) owner = ModelOf(wxGetTopLevelParent(focus));
+  }
+  std::weak_ptr<void> owner_view;
+  if (owner) owner_view = owner->BackendData();
   Show(window);
   {
     // Every other window takes no input while this one runs, as a modal
@@ -87,6 +102,9 @@ void WxBackend::RunModal(Window& window) {
     while (!window.ModalDone()) DispatchTurn(loop);
   }
   window.FinishModalRun();
+  // The owner takes the keyboard again at once: its accelerators work
+  // without a click into it first.
+  if (auto view = std::static_pointer_cast<WindowView>(owner_view.lock()); view && view->Alive()) view->TakeKeyboard();
 }
 
 namespace {
