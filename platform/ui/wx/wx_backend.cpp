@@ -6,7 +6,6 @@
 
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
 
@@ -14,6 +13,7 @@
 #include "platform/ui/real_windows.h"
 #include "platform/ui/sheet.h"
 #include "wx_app.h"
+#include "wx_message_box.h"
 #include "wx_window_view.h"
 
 namespace platform::ui::wx {
@@ -107,65 +107,7 @@ void WxBackend::RunModal(Window& window) {
   if (auto view = std::static_pointer_cast<WindowView>(owner_view.lock()); view && view->Alive()) view->TakeKeyboard();
 }
 
-namespace {
-
-struct BoxButtons {
-  long style;
-  // Results for wx's OK, Cancel, Yes and No answers.
-  int ok, cancel, yes, no;
-};
-
-BoxButtons ButtonsOf(unsigned buttons) {
-  switch (buttons) {
-    case MB_OKCANCEL: return {wxOK | wxCANCEL, IDOK, IDCANCEL, 0, 0};
-    case MB_YESNO: return {wxYES_NO, 0, IDNO, IDYES, IDNO};
-    case MB_YESNOCANCEL: return {wxYES_NO | wxCANCEL, 0, IDCANCEL, IDYES, IDNO};
-    case MB_RETRYCANCEL: return {wxOK | wxCANCEL, IDRETRY, IDCANCEL, 0, 0};
-    case MB_ABORTRETRYIGNORE: return {wxYES_NO | wxCANCEL, 0, IDIGNORE, IDABORT, IDRETRY};
-    default: return {wxOK, IDOK, IDOK, 0, 0};
-  }
-}
-
-}  // namespace
-
-int WxBackend::ShowMessageBox(const MessageBoxRequest& request) {
-  BoxButtons b = ButtonsOf(request.Buttons());
-  long style = b.style;
-  switch (request.Icon()) {
-    case MB_ICONSTOP: style |= wxICON_ERROR; break;
-    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
-    case MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
-    case MB_ICONASTERISK: style |= wxICON_INFORMATION; break;
-    default: style |= wxICON_NONE; break;
-  }
-  std::vector<int> results = MessageBoxResults(request.style);
-  int index = request.DefaultButton();
-  int default_result = index >= 0 && index < static_cast<int>(results.size()) ? results[static_cast<std::size_t>(index)]
-                                                                               : results.empty() ? IDOK : results[0];
-  if (default_result == b.cancel && (style & wxCANCEL)) {
-    style |= wxCANCEL_DEFAULT;
-  } else if (default_result == b.no && (style & wxNO)) {
-    style |= wxNO_DEFAULT;
-  }
-  if (request.Topmost() || (request.style & MB_SYSTEMMODAL)) style |= wxSTAY_ON_TOP;
-  wxWindow* parent = nullptr;
-  if (request.owner) parent = TopLevelOf(*request.owner);
-  if (!parent) {
-    if (Window* modal = ActiveModalWindow()) parent = TopLevelOf(*modal);
-  }
-  // The old boxes used "Error" for a box without a caption.
-  wxString caption = request.caption.empty() ? wxString("Error") : Wx(request.caption);
-  wxMessageDialog box(parent, Wx(request.text), caption, style);
-  if (request.Buttons() == MB_RETRYCANCEL) box.SetOKCancelLabels("&Retry", "Cancel");
-  if (request.Buttons() == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
-  int answer = box.ShowModal();
-  switch (answer) {
-    case wxID_OK: return b.ok ? b.ok : IDOK;
-    case wxID_YES: return b.yes;
-    case wxID_NO: return b.no;
-    default: return b.cancel;  // Esc or the close box: the box's cancel answer
-  }
-}
+int WxBackend::ShowMessageBox(const MessageBoxRequest& request) { return RunMessageBox(request); }
 
 int WxBackend::MessageBox(const MessageBoxRequest& request) {
   if (wxIsMainThread()) return ShowMessageBox(request);

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "gallery_windows.h"
+#include "wx_message_box.h"
 #include "platform/ui/real_windows.h"
 #include "platform/ui/ui.h"
 
@@ -59,15 +60,14 @@ void ExpectWindowPicture(const std::string& file, int min_width, int min_height)
 
 // Answers Yes to the open message box once it has been pictured.
 void PictureAndCloseMessageBox(const std::string& file, bool* pictured) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* it = windows; it; it = it->next) {
-    GtkWidget* w = GTK_WIDGET(it->data);
-    if (GTK_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(w)) {
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* box = dynamic_cast<platform::ui::wx::MessageBoxDialog*>(w);
+    if (box && box->IsShown()) {
       *pictured = SaveDialogPicture(file);
-      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_YES);
+      box->Press(IDYES);
+      return;
     }
   }
-  g_list_free(windows);
 }
 
 TEST(GalleryPictures, FormWithEveryControlKindAndAMessageBox) {

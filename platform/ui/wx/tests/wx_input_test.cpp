@@ -169,7 +169,9 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
     PumpPending();
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(w.At(c.control.id).Text(), c.text);
-    if (auto* entry = dynamic_cast<wxTextEntry*>(widget)) EXPECT_EQ(entry->GetValue(), wxString::FromUTF8(c.text));
+    if (auto* entry = dynamic_cast<wxTextEntry*>(widget)) {
+      EXPECT_EQ(entry->GetValue(), wxString::FromUTF8(c.text));
+    }
     w.Destroy();
   }
 }
@@ -270,7 +272,9 @@ TEST_F(WxInputTest, KeysReachTheOwnerWhenAModalWindowAboveItCloses) {
     Window options(DialogWith("COptionsDlg", {{.kind = ControlKind::CommandButton, .id = IDOK, .caption = "OK",
                                                .rect = {10, 10, 50, 14}, .style = style::kDefault}}));
     options.SetOwner(&owner);
+    options.On(Event::Timer, Ref(4), [&](EventArgs&) { options.EndModal(0); });  // against a lost Esc
     options.On(Event::Load, [&](EventArgs&) {
+      options.SetTimer(4, 10000);
       // The user closes the dialog with Esc once it has the keyboard.
       wxTheApp->CallAfter([&] {
         PumpUntil([&] { return x::HasKeyboard(TopLevelOf(options)); }, kGuard);
