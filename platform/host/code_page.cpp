@@ -173,24 +173,6 @@ char32_t Decode(std::string_view s, std::size_t& i) {
   return v;
 }
 
-void Append(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The byte for a character, or -1.
 int ByteOf(const CodePage& cp, char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
@@ -208,6 +190,24 @@ const CodePage& Table(unsigned number) {
 }  // namespace
 
 bool IsKnownCodePage(unsigned codePage) { return Find(codePage) != nullptr; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 unsigned AnsiCodePage() { return Machine::Current().AnsiCodePage(); }
 
@@ -249,7 +249,7 @@ std::string FromAnsi(std::string_view bytes, unsigned codePage) {
   out.reserve(bytes.size());
   for (char ch : bytes) {
     unsigned char b = static_cast<unsigned char>(ch);
-    Append(out, b < 0x80 ? b : cp.upper[b - 0x80]);
+    AppendUtf8(out, b < 0x80 ? b : cp.upper[b - 0x80]);
   }
   return out;
 }
@@ -296,7 +296,7 @@ std::string UnmappableCharacterMessage(char32_t c, unsigned codePage) {
     shown = "a byte that is no character";
   } else {
     shown = "\"";
-    Append(shown, c);
+    AppendUtf8(shown, c);
     shown += "\" (" + std::string(code) + ")";
   }
   return "The character " + shown + " cannot be stored: the code page of this machine (Windows-" +

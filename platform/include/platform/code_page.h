@@ -37,6 +37,7 @@ std::optional<char32_t> FirstUnmappable(std::string_view utf8, unsigned codePage
 std::string FromAnsi(std::string_view bytes, unsigned codePage = AnsiCodePage());
 
 // UTF-8 text by characters.
+void AppendUtf8(std::string& out, char32_t c);
 std::size_t CharacterCount(std::string_view utf8);
 std::string FirstCharacters(std::string_view utf8, std::size_t count);
 // The longest start of the text that fits `bytes` bytes, cut between characters.
