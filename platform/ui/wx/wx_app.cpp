@@ -53,7 +53,8 @@ combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom:
 combobox { -GtkComboBox-appears-as-list: 1; }
 combobox box button { padding-left: 6px; padding-right: 4px; }
 checkbutton, radiobutton { min-height: 0; padding: 0; }
-check, radio { min-height: 11px; min-width: 11px; margin: 0 4px 0 0; }
+check, radio { min-height: 11px; min-width: 11px; margin: 0 3px 0 0; padding: 0; }
+checkbutton label, radiobutton label { padding: 0; margin: 0; }
 progressbar trough, progressbar progress { min-height: 10px; border-radius: 0; }
 notebook tab { min-height: 0; padding: 2px 8px; }
 menubar > menuitem { min-height: 0; padding: 2px 8px; }

@@ -25,4 +25,28 @@ void PresentWindow(wxTopLevelWindow* top) {
   gtk_window_present_with_time(window, time);
 }
 
+void SetFrameFunctions(wxTopLevelWindow* top, FrameFunctions f) {
+  if (!top || !top->m_widget) return;
+  gtk_widget_realize(top->m_widget);
+  GdkWindow* gdk = gtk_widget_get_window(top->m_widget);
+  if (!gdk) return;
+  int functions = GDK_FUNC_MOVE;
+  int decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+  if (f.minimize) {
+    functions |= GDK_FUNC_MINIMIZE;
+    decorations |= GDK_DECOR_MINIMIZE;
+  }
+  if (f.maximize) {
+    functions |= GDK_FUNC_MAXIMIZE;
+    decorations |= GDK_DECOR_MAXIMIZE;
+  }
+  if (f.resize) {
+    functions |= GDK_FUNC_RESIZE;
+    decorations |= GDK_DECOR_RESIZEH;
+  }
+  if (f.close) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+  gdk_window_set_decorations(gdk, static_cast<GdkWMDecoration>(decorations));
+}
+
 }  // namespace platform::ui::wx

@@ -15,4 +15,14 @@ bool WindowManagerMaximizes();
 // or without one.
 void PresentWindow(wxTopLevelWindow* top);
 
+// Tells the window manager which caption buttons and frame functions the
+// window has (window managers otherwise give a dialog all of them).
+struct FrameFunctions {
+  bool minimize = false;
+  bool maximize = false;
+  bool close = true;
+  bool resize = false;
+};
+void SetFrameFunctions(wxTopLevelWindow* top, FrameFunctions functions);
+
 }  // namespace platform::ui::wx

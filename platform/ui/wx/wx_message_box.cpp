@@ -170,11 +170,12 @@ MessageBoxDialog::MessageBoxDialog(wxWindow* parent, const MessageBoxRequest& re
 
   int content_w = x + extent.x + margin;
   int buttons_w = static_cast<int>(results_.size()) * button_w + static_cast<int>(results_.size() - 1) * button_gap;
-  // The caption must fit the title bar: its text in the bold title font,
-  // the system menu and the close box.
+  // The caption must fit the title bar: its text in a bold title font
+  // (window managers draw theirs a little larger) beside the window icon and
+  // the caption buttons a window manager draws.
   wxFont title = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
   dc.SetFont(title);
-  int caption_w = dc.GetTextExtent(caption).x + 96;
+  int caption_w = dc.GetTextExtent(caption).x * 5 / 4 + 120;
   int width = std::max({content_w, buttons_w + 2 * margin, caption_w});
   int buttons_y = std::max(text_y + extent.y, y + icon_h) + scale.Y(kTextToButtons, du);
   int bx = (width - buttons_w) / 2;
@@ -248,6 +249,7 @@ int RunMessageBox(const MessageBoxRequest& request) {
   int answer = 0;
   {
     MessageBoxDialog box(parent, request);
+    SetFrameFunctions(&box, {.close = box.CancelResult() != 0});
     // The box takes the keyboard once it is up, with a window manager or without.
     box.CallAfter([&box] { PresentWindow(&box); });
     answer = box.ShowModal();

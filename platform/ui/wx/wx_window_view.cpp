@@ -298,10 +298,7 @@ void WindowView::BuildTop() {
   });
   frame_->Bind(wxEVT_MOVE, [this, alive](wxMoveEvent& e) {
     e.Skip();
-    if (*alive && client_ && frame_->IsShown()) {
-      wxPoint p = client_->GetScreenPosition();
-      window_.SetScreenOrigin({p.x, p.y});
-    }
+    if (*alive && client_ && frame_->IsShown()) ReportPosition();
   });
   // Another window took the mouse (a menu, a box): the drag is over.
   client_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this, alive](wxMouseCaptureLostEvent&) {
@@ -670,6 +667,32 @@ void WindowView::SyncGeometry(ControlView& view) {
   view.widget->SetSize(r.left, r.top, std::max(1, r.width), std::max(1, r.height));
 }
 
+void WindowView::FitCaption(ControlView& view) {
+  const Control& c = *view.model;
+  wxWindow* w = view.widget;
+  bool caption = c.Kind() == ControlKind::CheckBox || c.Kind() == ControlKind::RadioButton ||
+                 c.Kind() == ControlKind::CommandButton ||
+                 (c.Kind() == ControlKind::Label && dynamic_cast<wxStaticText*>(w) && c.Text().find('\n') == std::string::npos);
+  if (!caption || !w || c.Text().empty()) return;
+  // This machine's faces are a little wider than the old ones for some
+  // texts; a caption that would be cut at its box's edge is set a little
+  // smaller instead (never below seven eighths of its size).
+  wxFont font = MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form);
+  const double size = font.GetFractionalPointSize();
+  const int room = w->GetSize().x;
+  auto needed = [w] {
+    gint minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(w->GetHandle(), &minimum, &natural);
+    return natural;
+  };
+  if (w->GetFont() != font) w->SetFont(font);
+  for (double points = size; needed() > room && points - 0.25 >= size * 7 / 8;) {
+    points -= 0.25;
+    font.SetFractionalPointSize(points);
+    w->SetFont(font);
+  }
+}
+
 void WindowView::SyncAll(ControlView& view) {
   // A new widget shows nothing yet: its entries and rows are filled whole.
   view.full_sync = true;
@@ -740,7 +763,10 @@ void WindowView::SyncControl(ControlView& view, Property what) {
         case ControlKind::PictureButton:
         case ControlKind::StaticPicture: w->Refresh(); break;
         default:
-          if (Utf8(w->GetLabel()) != c.Text()) w->SetLabel(Wx(c.Text()));
+          if (Utf8(w->GetLabel()) != c.Text()) {
+            w->SetLabel(Wx(c.Text()));
+            FitCaption(view);
+          }
           break;
       }
       break;
@@ -751,9 +777,13 @@ void WindowView::SyncControl(ControlView& view, Property what) {
     case Property::Visible:
       if (w->IsShown() != c.Visible()) w->Show(c.Visible());
       break;
-    case Property::Geometry: SyncGeometry(view); break;
+    case Property::Geometry:
+      SyncGeometry(view);
+      FitCaption(view);
+      break;
     case Property::Font:
       w->SetFont(MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form));
+      FitCaption(view);
       break;
     case Property::Colors:
       if (c.ForeColor() != kDefaultColor) w->SetForegroundColour(ToWx(c.ForeColor(), wxNullColour));
@@ -1225,7 +1255,10 @@ void WindowView::WindowChanged(Window&, Property what) {
       }
       break;
     case Property::Position:
-      if (frame_) {
+      // The backend's own report of where the window is moves nothing; only
+      // a place set by code does. (Echoing a report back while the window
+      // manager is still placing the frame walks the window off the screen.)
+      if (frame_ && !reporting_position_) {
         Point p = window_.ScreenOrigin();
         wxPoint now = client_->GetScreenPosition();
         if (now != wxPoint(p.x, p.y)) frame_->Move(frame_->GetPosition() + wxPoint(p.x, p.y) - now);
@@ -1399,13 +1432,27 @@ void WindowView::ShowWindow() {
       frame_->CentreOnScreen();
     }
   }
+  if (first) {
+    // The window manager shows the caption buttons the window has, no others.
+    const WindowSpec& spec = window_.Spec();
+    SetFrameFunctions(frame_, {.minimize = spec.minimizeBox,
+                               .maximize = spec.maximizeBox,
+                               .close = spec.closeBox,
+                               .resize = spec.sizable});
+  }
   bool maximized = window_.State() == WindowState::Maximized || window_.Spec().initialState == WindowState::Maximized;
   if (maximized && first && WindowManagerMaximizes()) frame_->Maximize();
   frame_->Show();
   if (maximized && first && !WindowManagerMaximizes()) Maximize();
-  wxPoint p = client_->GetScreenPosition();
-  window_.SetScreenOrigin({p.x, p.y});
+  ReportPosition();
   TakeKeyboard();
+}
+
+void WindowView::ReportPosition() {
+  wxPoint p = client_->GetScreenPosition();
+  reporting_position_ = true;
+  window_.SetScreenOrigin({p.x, p.y});
+  reporting_position_ = false;
 }
 
 void WindowView::Maximize() {

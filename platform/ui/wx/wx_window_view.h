@@ -101,6 +101,7 @@ class WindowView : public WindowObserver {
   void SyncAll(ControlView& view);
   void SyncListView(ControlView& view, Property what);
   void SyncGeometry(ControlView& view);
+  void FitCaption(ControlView& view);
   void RestartTimer(ControlView& view);
   void RetireTimer(ControlView& view);
   void RebuildMenu();
@@ -108,6 +109,8 @@ class WindowView : public WindowObserver {
   void ShowActivePage();
   void OnCharHook(wxKeyEvent& event);
   void Maximize();
+  // Tells the model where the client area is on the screen.
+  void ReportPosition();
   void OnClientMouse(wxMouseEvent& event);
   void OnLabelMouse(Control* label, wxMouseEvent& event);
   // The mouse at a point of the client area, over `label` or no label.
@@ -134,6 +137,7 @@ class WindowView : public WindowObserver {
   // Maximised by the backend itself (no window manager does it), and the
   // frame's place before.
   bool self_maximized_ = false;
+  bool reporting_position_ = false;
   wxRect restored_;
 
   // Sheets.

@@ -136,16 +136,23 @@ TEST_F(WxBackendTest, FormControlsSitAtTheirTwipsAndDialogCaptionsFitTheirBoxes)
   dialog.name = "CWizardEndPage1";
   dialog.caption = "Vantor Wizard";
   dialog.clientSize = {317, 143};
+  dialog.font = {.name = "MS Sans Serif", .points = 8};
   dialog.controls = {{.kind = ControlKind::Label, .id = 1003, .caption = "Configuration name:", .rect = {92, 40, 80, 8}},
                      {.kind = ControlKind::CommandButton, .id = 1016, .caption = "C&hange password",
-                      .rect = {176, 74, 70, 14}}};
+                      .rect = {176, 74, 70, 14}},
+                     // The network setup page's box at the page's right edge: its text is wider in this
+                     // machine's face than in the old one.
+                     {.kind = ControlKind::CheckBox, .id = 1021, .caption = "Auto &increment", .rect = {245, 99, 55, 10}}};
   Window& d = Open(dialog);
   d.Show();
-  for (int id : {1003, 1016}) {
+  for (int id : {1003, 1016, 1021}) {
     SCOPED_TRACE(id);
     wxWindow* w = WidgetOf(d, id);
     wxString label = wxControl::RemoveMnemonics(w->GetLabel());
     EXPECT_LE(w->GetTextExtent(label).x, w->GetSize().x) << "the caption is cut off";
+    gint minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(w->GetHandle(), &minimum, &natural);
+    EXPECT_LE(natural, w->GetSize().x) << "the control needs more room than its box";
   }
 }
 
