@@ -160,6 +160,9 @@ struct WindowView::ControlView {
   bool syncing = false;
   // Set while a new widget takes the model's whole state.
   bool full_sync = false;
+  // An edit's caret is at the end of the model's text, nothing selected, as
+  // the latest key went down.
+  bool typing_at_end = false;
   // Line ends relative to the widget.
   wxPoint line_from, line_to;
 };
@@ -478,7 +481,7 @@ void WindowView::CreateControl(Control& control) {
       if (control.HasStyle(style::kMultiLine)) st |= wxTE_MULTILINE;
       if (box.PasswordChar() != 0 && !control.HasStyle(style::kMultiLine)) st |= wxTE_PASSWORD;
       auto* t = new wxTextCtrl(client_, wxID_ANY, Wx(text), pos, size, st);
-      if (!control.HasStyle(style::kMultiLine)) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
+      if (!control.HasStyle(style::kMultiLine) && box.MaxLength() > 0) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
       if (box.Numeric() && GTK_IS_ENTRY(t->GetHandle()))
         gtk_entry_set_input_purpose(GTK_ENTRY(t->GetHandle()), GTK_INPUT_PURPOSE_DIGITS);
       // The mask shows the program's own character ("*"), not GTK's dot.
@@ -870,7 +873,7 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       if (c.Kind() == ControlKind::TextBox || c.Kind() == ControlKind::IpAddress) {
         const auto& box = static_cast<const TextBox&>(c);
         auto* t = static_cast<wxTextCtrl*>(w);
-        if (!c.HasStyle(style::kMultiLine)) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
+        if (!c.HasStyle(style::kMultiLine) && box.MaxLength() > 0) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
         if (t->IsEditable() == box.ReadOnly()) t->SetEditable(!box.ReadOnly());
         if (GTK_IS_ENTRY(t->GetHandle())) {
           GtkEntry* entry = GTK_ENTRY(t->GetHandle());
@@ -915,17 +918,24 @@ void WindowView::BindControl(ControlView& view) {
   }
   // Characters typed at the end of an edit go through the model one by one,
   // so that its key filters and length limit apply as they did; a numeric
-  // edit refuses anything but digits wherever it is typed.
+  // edit refuses anything but digits wherever it is typed. Where the caret
+  // is is read as the key goes down: by the time the character arrives the
+  // toolkit may already have removed a selection it replaces.
+  auto key_down = [v](wxKeyEvent& e) {
+    e.Skip();
+    auto* entry = dynamic_cast<wxTextEntry*>(v->widget);
+    if (!entry) return;
+    long from = 0, to = 0;
+    entry->GetSelection(&from, &to);
+    v->typing_at_end = from == to && to == entry->GetLastPosition() && Utf8(entry->GetValue()) == v->model->Text();
+  };
   auto typing = [guard, input, win, c, v, show](wxKeyEvent& e) {
     auto* entry = dynamic_cast<wxTextEntry*>(v->widget);
     if (!entry || !guard()) return e.Skip();
-    long from = 0, to = 0;
-    entry->GetSelection(&from, &to);
     wxChar ch = e.GetUnicodeKey();
-    bool at_end = from == to && to == entry->GetLastPosition();
     if (e.RawControlDown() || e.AltDown() || ch == WXK_NONE || (ch < 32 && ch != WXK_BACK)) return e.Skip();
     bool numeric = c->Kind() == ControlKind::TextBox && static_cast<TextBox*>(c)->Numeric();
-    if (!at_end) {
+    if (!v->typing_at_end) {
       if (numeric && ch >= 32 && (ch < '0' || ch > '9')) {
         RequireBackend().Beep(BEEP_DEFAULT);
         return;
@@ -968,6 +978,7 @@ void WindowView::BindControl(ControlView& view) {
         input([&] { win->UserSetText(RefOf(*c), Utf8(static_cast<wxTextCtrl*>(v->widget)->GetValue())); });
         show(Property::Text);
       });
+      w->Bind(wxEVT_KEY_DOWN, key_down);
       w->Bind(wxEVT_CHAR, typing);
       break;
     case ControlKind::ComboBox: {
@@ -993,6 +1004,7 @@ void WindowView::BindControl(ControlView& view) {
           input([&] { win->UserSetText(RefOf(*c), text); });
           show(Property::Text);
         });
+        edit->Bind(wxEVT_KEY_DOWN, key_down);
         edit->Bind(wxEVT_CHAR, typing);
       } else {
         // wxComboBox derives from wxChoice here: the drop-down list is tested second.

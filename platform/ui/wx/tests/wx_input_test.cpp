@@ -144,6 +144,18 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
        },
        [](Window&) { return false; },  // waits for the second click below
        {"click 3 280", "click 3 280"}, "280"},
+      {"text box: typed over a selection", WindowKind::Form,
+       {.kind = ControlKind::TextBox, .name = "TextName", .id = 1001, .caption = "Velmora", .rect = {900, 300, 1500, 300}},
+       [](Window& w, std::vector<std::string>& events) {
+         w.On(Event::Change, 1001, [&](EventArgs&) { events.push_back("change " + w.At(1001).Text()); });
+       },
+       [](WxInputTest& t, Window& w, wxWindow*) {
+         t.FocusWidget(w, 1001);
+         x::PressKey("ctrl", "a");
+         x::TypeText("Zefa");
+       },
+       [](Window& w) { return w.At(1001).Text() == "Zefa"; }, {"change Z", "change Ze", "change Zef", "change Zefa"},
+       "Zefa"},
       {"numeric edit", WindowKind::Dialog,
        {.kind = ControlKind::TextBox, .id = 1032, .rect = {60, 20, 20, 12}, .style = style::kNumber, .maxLength = 2},
        [](Window& w, std::vector<std::string>& events) {
