@@ -55,6 +55,16 @@ void RefillListBox(wxListBox* box, const ListControl& model) {
 
 }  // namespace
 
+void UseRowsOfOneHeight(wxListBox* box) {
+  GtkTreeView* view = box->m_treeview;
+  if (!view) return;
+  for (guint i = 0; i < gtk_tree_view_get_n_columns(view); ++i) {
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, static_cast<gint>(i));
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  }
+  gtk_tree_view_set_fixed_height_mode(view, TRUE);
+}
+
 int ShownCount(wxWindow* w) {
   if (IsCombo(w)) return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(StoreOf(w)), nullptr);
   if (auto* box = dynamic_cast<wxListBox*>(w)) return static_cast<int>(box->GetCount());
@@ -227,20 +237,35 @@ int ModelListCtrl::OnGetItemColumnImage(long item, long column) const {
 void ModelListCtrl::SyncRows(bool full) {
   using Kind = ListView::RowsChange::Kind;
   const ListView::RowsChange& change = model_.LastRowsChange();
-  if (!full && change.kind == Kind::Updated && GetItemCount() == model_.ItemCount()) {
-    for (int i = change.index; i < change.index + change.count && i < model_.ItemCount(); ++i) RefreshItem(i);
+  const int shown = GetItemCount();
+  const int count = model_.ItemCount();
+  if (!full && change.kind == Kind::Updated && shown == count) {
+    for (int i = change.index; i < change.index + change.count && i < count; ++i) RefreshItem(i);
     return;
   }
   wxWindowUpdateLocker frozen(this);
-  if (GetItemCount() != model_.ItemCount()) SetItemCount(model_.ItemCount());
-  Refresh();
-  SyncStates();
+  if (shown != count) SetItemCount(count);
+  // The rows before an insertion or a removal keep their places and states;
+  // rows appended are neither selected nor focused.
+  bool follows = !full && ((change.kind == Kind::Inserted && shown == count - change.count) ||
+                           (change.kind == Kind::Removed && shown == count + change.count));
+  int from = follows ? change.index : 0;
+  if (follows && change.kind == Kind::Inserted && change.index == shown) {
+    RefreshItems(from, count - 1);
+    return;
+  }
+  if (from < count) {
+    RefreshItems(from, count - 1);
+  } else {
+    Refresh();
+  }
+  SyncStates(from);
 }
 
-void ModelListCtrl::SyncStates() {
+void ModelListCtrl::SyncStates(int from) {
   const auto& rows = model_.Items();
   const long mask = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(0, from)); i < rows.size(); ++i) {
     long want = (rows[i].selected ? wxLIST_STATE_SELECTED : 0) | (rows[i].focused ? wxLIST_STATE_FOCUSED : 0);
     long row = static_cast<long>(i);
     if (GetItemState(row, mask) != want) SetItemState(row, want, mask);

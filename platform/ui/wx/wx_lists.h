@@ -10,12 +10,17 @@
 
 #include <functional>
 
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 
 #include "platform/ui/control.h"
 #include "platform/ui/listview.h"
 
 namespace platform::ui::wx {
+
+// A list box's rows are all one line high, as the old list box's were; the
+// toolkit then lays out 100,000 of them at once instead of measuring each.
+void UseRowsOfOneHeight(wxListBox* box);
 
 // The entries a list box or drop-down shows.
 int ShownCount(wxWindow* widget);
@@ -40,8 +45,9 @@ class ModelListCtrl : public wxListCtrl {
 
   // Rows: the model's latest change, or (with `full`) all of them.
   void SyncRows(bool full);
-  // Selected and focused rows, and the row last scrolled to.
-  void SyncStates();
+  // Selected and focused rows (from row `from` on), and the row last
+  // scrolled to.
+  void SyncStates(int from = 0);
   // Columns as the model has them; the last one reaches the right edge.
   void SyncColumns();
 

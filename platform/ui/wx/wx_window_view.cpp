@@ -501,7 +501,12 @@ void WindowView::CreateControl(Control& control) {
       }
       break;
     }
-    case ControlKind::ListBox: w = new wxListBox(client_, wxID_ANY, pos, size); break;
+    case ControlKind::ListBox: {
+      auto* box = new wxListBox(client_, wxID_ANY, pos, size);
+      UseRowsOfOneHeight(box);
+      w = box;
+      break;
+    }
     case ControlKind::ListView: {
       long st = wxBORDER_SUNKEN;
       if (control.HasStyle(style::kEditLabels)) st |= wxLC_EDIT_LABELS;
