@@ -160,6 +160,8 @@ struct WindowView::ControlView {
   bool syncing = false;
   // Set while a new widget takes the model's whole state.
   bool full_sync = false;
+  // False once the control is gone (its widget goes a little later).
+  std::shared_ptr<bool> live = std::make_shared<bool>(true);
   // An edit's caret is at the end of the model's text, nothing selected, as
   // the latest key went down.
   bool typing_at_end = false;
@@ -904,15 +906,18 @@ void WindowView::BindControl(ControlView& view) {
   // Every piece of input first checks that the model window still lives and
   // that the widget's event is not the backend's own write; after it, a
   // sheet runs the button presses its handlers queued.
-  auto guard = [alive, v] { return *alive && !v->syncing; };
+  // A control removed by code may still see an event of its widget, which
+  // goes only later: `live` says whether `v` still stands for it.
+  auto live = view.live;
+  auto guard = [alive, live, v] { return *alive && *live && !v->syncing; };
   auto input = [guard, win](auto&& take) {
     if (!guard()) return;
     take();
     RunPresses(win);
   };
   // After the model took (or refused) the input, the widget shows the model.
-  auto show = [this, v](Property p) {
-    if (*alive_) SyncControl(*v, p);
+  auto show = [this, v, live](Property p) {
+    if (*alive_ && *live) SyncControl(*v, p);
   };
 
   if (c->TakesFocus()) {
@@ -1044,31 +1049,31 @@ void WindowView::BindControl(ControlView& view) {
           win->UserRightClick(RefOf(*c), {p.x, p.y}, static_cast<int>(e.GetIndex()));
         });
       });
-      list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v, alive](wxListEvent& e) {
+      list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v, alive, live](wxListEvent& e) {
         auto* lv = static_cast<ListView*>(c);
         // An edit the program started (EditLabel) has already been allowed.
-        if (v->syncing || lv->IsEditingLabel()) return;
+        if (!*alive || !*live || v->syncing || lv->IsEditingLabel()) return;
         if (!guard() || !win->UserBeginLabelEdit(RefOf(*c), static_cast<int>(e.GetIndex()))) {
           e.Veto();
           return;
         }
         // The edit field exists once this event is over; the handler set its limit.
-        wxTheApp->CallAfter([alive, v, lv] {
-          if (!*alive || !v->widget || !lv->IsEditingLabel()) return;
+        wxTheApp->CallAfter([alive, live, v, lv] {
+          if (!*alive || !*live || !v->widget || !lv->IsEditingLabel()) return;
           if (wxTextCtrl* edit = static_cast<wxListCtrl*>(v->widget)->GetEditControl())
             edit->SetMaxLength(static_cast<unsigned long>(lv->LabelEditLimit()));
         });
       });
-      list->Bind(wxEVT_LIST_END_LABEL_EDIT, [alive, win, c, v](wxListEvent& e) {
-        if (!*alive) return;
+      list->Bind(wxEVT_LIST_END_LABEL_EDIT, [alive, live, win, c, v](wxListEvent& e) {
+        if (!*alive || !*live) return;
         std::optional<std::string> text;
         if (!e.IsEditCancelled()) text = Utf8(e.GetLabel());
         win->UserEndLabelEdit(RefOf(*c), text);
         RunPresses(win);
         // The model's rows are what the list shows, whatever the edit left.
         e.Veto();
-        wxTheApp->CallAfter([alive, v] {
-          if (*alive && v->widget) v->widget->Refresh();
+        wxTheApp->CallAfter([alive, live, v] {
+          if (*alive && *live && v->widget) v->widget->Refresh();
         });
       });
       list->Bind(wxEVT_LIST_BEGIN_DRAG, [input, win, c](wxListEvent& e) {
@@ -1297,6 +1302,7 @@ void WindowView::ControlRemoved(Control& control) {
   auto it = controls_.find(&control);
   if (it == controls_.end()) return;
   ControlView& view = *it->second;
+  *view.live = false;
   RetireTimer(view);
   if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
   view.browser.reset();
