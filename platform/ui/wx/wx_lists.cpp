@@ -213,7 +213,7 @@ void WatchSameEntryPicks(wxWindow* combo, std::function<void(int)> picked) {
 
 ModelListCtrl::ModelListCtrl(wxWindow* parent, const ListView& model, const wxPoint& pos, const wxSize& size,
                              long style)
-    : wxListCtrl(parent, wxID_ANY, pos, size, style | wxLC_REPORT | wxLC_VIRTUAL), model_(model) {
+    : wxListCtrl(parent, wxID_ANY, pos, size, style | wxLC_REPORT | wxLC_VIRTUAL), model_(&model) {
   // The last column follows the list's width.
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
@@ -221,13 +221,19 @@ ModelListCtrl::ModelListCtrl(wxWindow* parent, const ListView& model, const wxPo
   });
 }
 
+void ModelListCtrl::Detach() {
+  model_ = nullptr;
+  SetItemCount(0);
+}
+
 wxString ModelListCtrl::OnGetItemText(long item, long column) const {
-  return Wx(model_.ItemText(static_cast<int>(item), static_cast<int>(column)));
+  if (!model_) return {};
+  return Wx(model_->ItemText(static_cast<int>(item), static_cast<int>(column)));
 }
 
 int ModelListCtrl::OnGetItemImage(long item) const {
-  if (item < 0 || item >= model_.ItemCount() || model_.SmallImages().images.empty()) return -1;
-  return model_.Item(static_cast<int>(item)).image;
+  if (!model_ || item < 0 || item >= model_->ItemCount() || model_->SmallImages().images.empty()) return -1;
+  return model_->Item(static_cast<int>(item)).image;
 }
 
 int ModelListCtrl::OnGetItemColumnImage(long item, long column) const {
@@ -235,10 +241,12 @@ int ModelListCtrl::OnGetItemColumnImage(long item, long column) const {
 }
 
 void ModelListCtrl::SyncRows(bool full) {
+  if (!model_) return;
+  const ListView& model = *model_;
   using Kind = ListView::RowsChange::Kind;
-  const ListView::RowsChange& change = model_.LastRowsChange();
+  const ListView::RowsChange& change = model.LastRowsChange();
   const int shown = GetItemCount();
-  const int count = model_.ItemCount();
+  const int count = model.ItemCount();
   if (!full && change.kind == Kind::Updated && shown == count) {
     for (int i = change.index; i < change.index + change.count && i < count; ++i) RefreshItem(i);
     return;
@@ -263,50 +271,56 @@ void ModelListCtrl::SyncRows(bool full) {
 }
 
 void ModelListCtrl::SyncStates(int from) {
-  const auto& rows = model_.Items();
+  if (!model_) return;
+  const ListView& model = *model_;
+  const auto& rows = model.Items();
   const long mask = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
   for (std::size_t i = static_cast<std::size_t>(std::max(0, from)); i < rows.size(); ++i) {
     long want = (rows[i].selected ? wxLIST_STATE_SELECTED : 0) | (rows[i].focused ? wxLIST_STATE_FOCUSED : 0);
     long row = static_cast<long>(i);
     if (GetItemState(row, mask) != want) SetItemState(row, want, mask);
   }
-  int ensured = model_.LastEnsuredVisible();
-  if (ensured != ensured_ && ensured >= 0 && ensured < model_.ItemCount()) EnsureVisible(ensured);
+  int ensured = model.LastEnsuredVisible();
+  if (ensured != ensured_ && ensured >= 0 && ensured < model.ItemCount()) EnsureVisible(ensured);
   ensured_ = ensured;
 }
 
 void ModelListCtrl::SyncColumns() {
-  bool same = GetColumnCount() == model_.ColumnCount();
-  for (int i = 0; same && i < model_.ColumnCount(); ++i) {
+  if (!model_) return;
+  const ListView& model = *model_;
+  bool same = GetColumnCount() == model.ColumnCount();
+  for (int i = 0; same && i < model.ColumnCount(); ++i) {
     wxListItem col;
     col.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
     GetColumn(i, col);
-    const ListColumn& c = model_.Column(i);
+    const ListColumn& c = model.Column(i);
     int format = c.format == 1 ? wxLIST_FORMAT_RIGHT : c.format == 2 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
     same = col.GetText() == Wx(c.text) && col.GetAlign() == format;
   }
   if (!same) {
     DeleteAllColumns();
-    for (int i = 0; i < model_.ColumnCount(); ++i) {
-      const ListColumn& c = model_.Column(i);
+    for (int i = 0; i < model.ColumnCount(); ++i) {
+      const ListColumn& c = model.Column(i);
       int format = c.format == 1 ? wxLIST_FORMAT_RIGHT : c.format == 2 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
       InsertColumn(i, Wx(c.text), format, c.width);
     }
   }
-  for (int i = 0; i + 1 < model_.ColumnCount(); ++i)
-    if (GetColumnWidth(i) != model_.Column(i).width) SetColumnWidth(i, model_.Column(i).width);
+  for (int i = 0; i + 1 < model.ColumnCount(); ++i)
+    if (GetColumnWidth(i) != model.Column(i).width) SetColumnWidth(i, model.Column(i).width);
   FillLastColumn();
 }
 
 void ModelListCtrl::FillLastColumn() {
-  int last = model_.ColumnCount() - 1;
-  if (last < 0 || GetColumnCount() != model_.ColumnCount()) return;
+  if (!model_) return;
+  const ListView& model = *model_;
+  int last = model.ColumnCount() - 1;
+  if (last < 0 || GetColumnCount() != model.ColumnCount()) return;
   // The header ends at the list's right edge, as one column wide enough to
   // reach it: no empty stub after the last column. A program that made the
   // column wider keeps its width.
   int used = 0;
   for (int i = 0; i < last; ++i) used += GetColumnWidth(i);
-  int width = std::max(model_.Column(last).width, GetClientSize().x - used);
+  int width = std::max(model.Column(last).width, GetClientSize().x - used);
   if (GetColumnWidth(last) != width) SetColumnWidth(last, width);
 }
 

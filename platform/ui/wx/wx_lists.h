@@ -50,6 +50,9 @@ class ModelListCtrl : public wxListCtrl {
   void SyncStates(int from = 0);
   // Columns as the model has them; the last one reaches the right edge.
   void SyncColumns();
+  // The model control is going; the widget, which goes a little later,
+  // shows no rows from then on.
+  void Detach();
 
  private:
   wxString OnGetItemText(long item, long column) const override;
@@ -57,7 +60,7 @@ class ModelListCtrl : public wxListCtrl {
   int OnGetItemColumnImage(long item, long column) const override;
   void FillLastColumn();
 
-  const ListView& model_;
+  const ListView* model_;
   int ensured_ = -1;
 };
 

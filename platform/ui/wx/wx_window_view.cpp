@@ -247,7 +247,14 @@ void WindowView::Build() {
   }
   client_->SetFont(MakeFont({}, window_.Spec().font, window_.Kind() == WindowKind::Form));
   for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEAVE_WINDOW})
-    client_->Bind(type, &WindowView::OnClientMouse, this);
+    client_->Bind(type, [this, alive = alive_](wxMouseEvent& e) {
+      // The panel of a page, or a frame that goes later, may outlive this view.
+      if (*alive) {
+        OnClientMouse(e);
+      } else {
+        e.Skip();
+      }
+    });
   if (window_.BackColor() != kDefaultColor) client_->SetBackgroundColour(ToWx(window_.BackColor(), wxNullColour));
   for (Control* c : window_.Controls()) CreateControl(*c);
   if (auto* sheet = dynamic_cast<PropertySheet*>(&window_)) {
@@ -285,7 +292,13 @@ void WindowView::BuildTop() {
     window_.UserClose();
     if (auto* sheet = dynamic_cast<PropertySheet*>(&window_)) sheet->RunPendingPresses();
   });
-  frame_->Bind(wxEVT_CHAR_HOOK, &WindowView::OnCharHook, this);
+  frame_->Bind(wxEVT_CHAR_HOOK, [this, alive](wxKeyEvent& e) {
+    if (*alive) {
+      OnCharHook(e);
+    } else {
+      e.Skip();
+    }
+  });
   frame_->Bind(wxEVT_MENU, [this, alive](wxCommandEvent& e) {
     if (!*alive) return;
     auto it = menu_ids_.to_model.find(e.GetId());
@@ -1087,7 +1100,13 @@ void WindowView::BindControl(ControlView& view) {
     case ControlKind::Label:
       if (dynamic_cast<wxStaticText*>(w)) {
         for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK})
-          w->Bind(type, [this, c](wxMouseEvent& e) { OnLabelMouse(c, e); });
+          w->Bind(type, [this, alive, c](wxMouseEvent& e) {
+            if (*alive) {
+              OnLabelMouse(c, e);
+            } else {
+              e.Skip();
+            }
+          });
       }
       break;
     case ControlKind::PictureButton:
@@ -1303,6 +1322,7 @@ void WindowView::ControlRemoved(Control& control) {
   if (it == controls_.end()) return;
   ControlView& view = *it->second;
   *view.live = false;
+  if (auto* list = dynamic_cast<ModelListCtrl*>(view.widget)) list->Detach();
   RetireTimer(view);
   if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
   view.browser.reset();
@@ -1513,6 +1533,8 @@ void WindowView::HideWindow() {
 void WindowView::Close() {
   *alive_ = false;
   for (auto& [model, view] : controls_) {
+    *view->live = false;
+    if (auto* list = dynamic_cast<ModelListCtrl*>(view->widget)) list->Detach();
     RetireTimer(*view);
     if (model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view->model)->SetEngine(nullptr);
     view->browser.reset();
