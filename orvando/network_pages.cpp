@@ -8,6 +8,7 @@
 #include "ip_address.h"
 #include "messages.h"
 #include "ovw_sheet.h"
+#include "platform/code_page.h"
 #include "platform/text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/listview.h"
@@ -327,6 +328,12 @@ int CNetworkSetupPage::OnWizardNext() {
   m_szComputerName = TrimBlanks(m_szComputerName);
   if (b->m_nType == kProductImagingMaster && m_szComputerName.empty()) {
     OvwMessageBox(LoadString(IDS_BAD_COMPUTER_NAME), ui::MB_OK);
+    At(IDC_COMPUTER_NAME).SetFocus();
+    return -1;
+  }
+  // The name goes into the diskette's files in the machine's code page.
+  if (auto c = platform::FirstUnmappable(m_szComputerName)) {
+    OvwMessageBox(platform::UnmappableCharacterMessage(*c), ui::MB_OK);
     At(IDC_COMPUTER_NAME).SetFocus();
     return -1;
   }

@@ -5,6 +5,7 @@
 #include "app_profile.h"
 #include "file_utils.h"
 #include "messages.h"
+#include "platform/code_page.h"
 #include "platform/core/error.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -188,7 +189,9 @@ bool CTCPIPProtocol::WriteFiles(const std::string& productFolder, const std::str
   CMappedFile templateFile;
   if (!templateFile.Open(network.GetString("wattcp.cfg"))) return false;
   // The template comes from a file: the checked formatter gives its directives only these three texts.
-  std::string text = Format(templateFile.Text(), m_szComputerName, address, mask);
+  // The file is read on the diskette in the single-byte code page, as the
+  // host name in Imnet.ini is written (the setup page took only names it holds).
+  std::string text = Format(templateFile.Text(), platform::ToAnsiLossy(m_szComputerName), address, mask);
   return WriteGeneratedFile(workFolder + "\\wattcp.cfg", text);
 }
 

@@ -8,6 +8,7 @@
 #include "hide_records.h"
 #include "list_icons.h"
 #include "os_kind.h"
+#include "platform/code_page.h"
 #include "platform/gfx/text.h"
 #include "setup_resources.h"
 #include "vantor_install.h"
@@ -110,7 +111,7 @@ std::string ConfigurationName(const OSDB_ENTRY_EX& c) {
   std::string text(c.name.data(), c.name.size());
   text = text.substr(0, text.find('\0'));
   text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return platform::FromAnsi(text);
 }
 
 std::string PartitionTypeText(const OSDB_ENTRY_EX& c) {
@@ -195,8 +196,14 @@ void CConfigListBase::OnEndLabelEdit(EventArgs& a) {
   if (text.empty()) return;
   OSDB_ENTRY_EX* c = RowConfiguration(list_.ItemData(a.item));
   if (c == nullptr) return;
+  platform::AnsiField name = platform::ToAnsiField(text, c->name.size());
+  if (!name.ok()) {
+    platform::ui::MessageBox(&dialog_, name.refusal, LoadStringResource(IDS_CAPTION),
+                             platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
+    return;
+  }
   c->name.fill('\0');
-  std::copy_n(text.begin(), std::min(text.size(), c->name.size()), c->name.begin());
+  std::copy(name.bytes.begin(), name.bytes.end(), c->name.begin());
   if (SaveItem(*c) == 0) {
     platform::ui::MessageBox(&dialog_, LoadStringResource(IDS_TOO_MANY_CONFIGURATIONS),
                              LoadStringResource(IDS_CAPTION), platform::ui::MB_OK | platform::ui::MB_ICONERROR);

@@ -8,6 +8,7 @@
 #include "hide_records.h"
 #include "dialog_table.h"
 #include "os_kind.h"
+#include "platform/code_page.h"
 #include "platform/gfx/text.h"
 #include "setup_dlg.h"
 #include "setup_resources.h"
@@ -269,9 +270,16 @@ void CListEditing::OnDragMove(ui::Point client) {
   std::string text = row >= 0 ? view.ItemText(row) : std::string();
   if (const OSDB_ENTRY_EX* c = RowConfiguration(m_pDragSource->SelectedData())) {
     std::string name = c->NameText();
-    text = name.substr(0, std::min(name.find('\0'), ITEM_NAME_SIZE));
+    text = platform::FromAnsi(name.substr(0, std::min(name.find('\0'), ITEM_NAME_SIZE)));
   }
   text = " " + text;
+  // The row's small image at the left, its text after it.
+  const ui::ImageList& images = view.SmallImages();
+  int image = row >= 0 ? view.Item(row).image : -1;
+  if (auto* label = dynamic_cast<ui::Label*>(m_DragWnd))
+    label->SetPicture(image >= 0 && image < static_cast<int>(images.images.size())
+                          ? images.images[static_cast<std::size_t>(image)]
+                          : ui::Image{});
   m_DragWnd->SetText(text);
   m_DragWnd->SetBackColor(kDragBackground);
   int width = platform::gfx::MeasureText(text, platform::gfx::FontSpec{}).width + kDragImageWidth;

@@ -38,7 +38,7 @@ std::vector<ControlSpec> OptionControls() {
       Box(IDC_HIDE_PRIMARIES, "Hide other &primary partitions", {7, 59, 120, 10}),
       Box(IDC_TIMEOUT_ON, "&Enable menu timeout", {7, 75, 90, 10}),
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Timeout:", .rect = {100, 76, 32, 8}},
-      {.kind = ControlKind::TextBox, .id = IDC_TIMEOUT, .rect = {134, 74, 20, 12}},
+      {.kind = ControlKind::TextBox, .id = IDC_TIMEOUT, .rect = {134, 74, 20, 12}, .style = ui::style::kNumber},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Default item:", .rect = {7, 94, 60, 8}},
       {.kind = ControlKind::ComboBox, .id = IDC_DEFAULT_ITEM, .rect = {7, 104, 200, 80},
        .style = ui::style::kDropDownList},

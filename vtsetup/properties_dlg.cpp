@@ -8,6 +8,7 @@
 #include "list_icons.h"
 #include "os_kind.h"
 #include "password_dlgs.h"
+#include "platform/code_page.h"
 #include "setup_resources.h"
 
 namespace vtsetup {
@@ -169,9 +170,15 @@ void CPropertiesDlg::UpdateButtons() {
 
 void CPropertiesDlg::OnNameChange() {
   if (loading_ || m_pItem == nullptr) return;
-  std::string text = wnd_.At(IDC_CONFIGURATION_NAME).Text().substr(0, ITEM_NAME_SIZE);
+  platform::AnsiField name = platform::ToAnsiField(wnd_.At(IDC_CONFIGURATION_NAME).Text(), ITEM_NAME_SIZE);
+  if (!name.ok()) {
+    ui::MessageBox(&wnd_, name.refusal, LoadStringResource(IDS_CAPTION), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+    // The edit shows the name as stored again.
+    wnd_.At(IDC_CONFIGURATION_NAME).SetText(ConfigurationName(*m_pItem));
+    return;
+  }
   m_pItem->name.fill('\0');
-  std::copy(text.begin(), text.end(), m_pItem->name.begin());
+  std::copy(name.bytes.begin(), name.bytes.end(), m_pItem->name.begin());
   SaveItem(*m_pItem);
   UpdateButtons();
 }

@@ -55,6 +55,9 @@ bool CUrlStatic::Attach(ui::Window& dialog, int id) {
   if (control == nullptr) return false;
   dialog_ = &dialog;
   control_ = control;
+  // The static reports clicks and mouse moves, under the hand pointer.
+  control_->ModifyStyle(ui::style::kNotify, 0);
+  control_->SetMouseIcon({}, 99);
   if (m_strUrl.empty()) m_strUrl = control_->Text();
   if (control_->Text().empty()) control_->SetText(m_strUrl);
   ui::Font font = control_->GetFont();

@@ -193,6 +193,11 @@ TEST_F(NetworkPages, SetupPageChecksItsEntries) {
         {"", "255.255.0.0", "PC01", "Bad IP address", 1018},
         {"10.0.0.9", "", "PC01", "Bad  NET mask.", 1020},
         {"10.0.0.9", "255.255.255.0", "   ", "Bad computer name.", 1017},
+        // The name goes into the diskette's files in the machine's code page (Windows-1252).
+        {"10.0.0.9", "255.255.255.0", "PC-Łódź",
+         "The character \"Ł\" (U+0141) cannot be stored: the code page of this machine (Windows-1252) has no place "
+         "for it.",
+         1017},
     };
     for (const Case& c : cases) {
       u.SetText(1018, c.address);

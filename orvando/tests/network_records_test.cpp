@@ -227,10 +227,13 @@ TEST_F(NetworkFiles, GeneratedFilesByteForByte) {
     const char* address;
     const char* mask;
     const char* wattcp;
+    const char* onDisk;  // the name as both files hold it, one byte a character
   };
   const Case cases[] = {
-      {"PC009", "192.168.0.10", "255.255.255.0", "# wattcp\nhostname = PC009\nmy_ip = 192.168.0.10\nnetmask = 255.255.255.0\n"},
-      {"LAPTOP", "0.0.0.0", "255.255.255.0", "# wattcp\nhostname = LAPTOP\nmy_ip = DHCP\nnetmask = DHCP\n"},
+      {"PC009", "192.168.0.10", "255.255.255.0", "# wattcp\nhostname = PC009\nmy_ip = 192.168.0.10\nnetmask = 255.255.255.0\n",
+       "PC009"},
+      {"LAPTOP", "0.0.0.0", "255.255.255.0", "# wattcp\nhostname = LAPTOP\nmy_ip = DHCP\nnetmask = DHCP\n", "LAPTOP"},
+      {"CAFÉ-2", "0.0.0.0", "255.255.255.0", "# wattcp\nhostname = CAF\xC9-2\nmy_ip = DHCP\nnetmask = DHCP\n", "CAF\xC9-2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +245,7 @@ TEST_F(NetworkFiles, GeneratedFilesByteForByte) {
     EXPECT_EQ(GetCurrentDirectory(), "C:\\ORV\\PROG");
     EXPECT_EQ(ReadHost("c/tmp/OVW/1/wattcp.cfg"), c.wattcp);
     EXPECT_EQ(ReadHost("c/tmp/OVW/1/Imnet.ini"),
-              std::string("; imaging network\r\n[HOST_INFO]\r\nHOSTNAME=") + c.name + "\r\n[SERVER]\r\nPort=2121\r\n");
+              std::string("; imaging network\r\n[HOST_INFO]\r\nHOSTNAME=") + c.onDisk + "\r\n[SERVER]\r\nPort=2121\r\n");
   }
   // The product's templates are untouched.
   EXPECT_EQ(ReadHost("c/ORV/MASTER/net/imnet.tpl"),

@@ -20,5 +20,12 @@ target_link_libraries(platform_ui_wx PUBLIC platform_ui ${wxWidgets_LIBRARIES} P
 
 file(GLOB UI_WX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/wx/tests/*.cpp)
 if(UI_WX_TEST_SOURCES)
-  project_test(NAME ui_wx_tests SOURCES ${UI_WX_TEST_SOURCES} LIBS platform_ui_wx)
+  # The tests type and click through the X server's test extension.
+  find_package(X11 REQUIRED)
+  project_test(NAME ui_wx_tests SOURCES ${UI_WX_TEST_SOURCES} LIBS platform_ui_wx X11::Xtst X11::X11)
 endif()
+
+# Speed goals, run by hand on a display: build/platform/ui_list_fill_benchmark
+find_package(benchmark REQUIRED)
+add_executable(ui_list_fill_benchmark ${CMAKE_CURRENT_SOURCE_DIR}/ui/wx/benchmarks/list_fill_benchmark.cpp)
+target_link_libraries(ui_list_fill_benchmark PRIVATE platform_ui_wx benchmark::benchmark)

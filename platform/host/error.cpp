@@ -75,6 +75,7 @@ constexpr ErrorRow kErrorTexts[] = {
     {ERROR_UNRECOGNIZED_VOLUME, "The volume does not contain a recognized file system."},
     {ERROR_FILE_INVALID, "The volume for a file has been externally altered so that the opened file is no longer valid."},
     {ERROR_BADDB, "The configuration registry database is corrupt."},
+    {ERROR_NO_UNICODE_TRANSLATION, "No mapping for the Unicode character exists in the target multi-byte code page."},
     {ERROR_BADKEY, "The configuration registry key is invalid."},
     {ERROR_CANTOPEN, "The configuration registry key could not be opened."},
     {ERROR_CANTREAD, "The configuration registry key could not be read."},

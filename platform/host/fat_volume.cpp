@@ -10,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/code_page.h"
 #include "platform/core/error.h"
 #include "platform/core/path.h"
 #include "platform/fat.h"
@@ -89,7 +90,12 @@ struct EncodedName {
   std::uint8_t ntFlags = 0;
 };
 
-std::optional<EncodedName> EncodeShortName(std::string_view name) {
+// Names on the volume are in the machine's ANSI code page, one byte a
+// character; a name with a character it cannot hold is no valid name.
+std::optional<EncodedName> EncodeShortName(std::string_view utf8) {
+  const std::optional<std::string> ansi = ToAnsi(utf8);
+  if (!ansi) return std::nullopt;
+  const std::string_view name = *ansi;
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   std::size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
@@ -118,12 +124,15 @@ std::string DecodeShortName(const ShortName& raw, std::uint8_t ntFlags) {
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
   if (ntFlags & kNtLowerBase) base = ToLowerAscii(base);
   if (ntFlags & kNtLowerExt) ext = ToLowerAscii(ext);
-  return ext.empty() ? base : base + "." + ext;
+  return FromAnsi(ext.empty() ? base : base + "." + ext);
 }
 
 // Labels are kept in upper case, as the system makes them; `asGiven` keeps
 // the case of a label another program already wrote into the boot sector.
-std::optional<ShortName> EncodeLabel(std::string_view label, bool asGiven = false) {
+std::optional<ShortName> EncodeLabel(std::string_view utf8, bool asGiven = false) {
+  const std::optional<std::string> ansi = ToAnsi(utf8);
+  if (!ansi) return std::nullopt;
+  const std::string_view label = *ansi;
   if (label.size() > 11) return std::nullopt;
   ShortName raw;
   raw.fill(' ');
@@ -394,6 +403,7 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     }
     if (!found && bpb_.extended && bpb_.label != "NO NAME    ") info.label = bpb_.label;
     while (!info.label.empty() && info.label.back() == ' ') info.label.pop_back();
+    info.label = FromAnsi(info.label);
     return info;
   }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "host_internal.h"
+#include "platform/code_page.h"
 #include "platform/core/path.h"
 
 namespace platform {
@@ -232,6 +233,11 @@ struct MachineLoader {
     if (auto h = FindValue(sections, "screen", "height"))
       m->screenHeight_ = ParseNumber<int>(*h, source, "[screen] height");
     if (m->screenWidth_ <= 0 || m->screenHeight_ <= 0) Fail(source, 0, "[screen] size must be positive");
+    if (auto cp = FindValue(sections, "locale", "codepage")) {
+      m->codePage_ = ParseNumber<unsigned>(*cp, source, "[locale] codepage");
+      if (!IsKnownCodePage(m->codePage_))
+        Fail(source, 0, "[locale] codepage " + *cp + " is not one of 1250, 1251, 1252, 1253, 1254, 1257");
+    }
 
     Entries env;
     if (const Entries* given = FindSection(sections, "environment"))

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/code_page.h"
 #include "platform/core/error.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
@@ -139,19 +140,38 @@ std::optional<Profile> LoadForWrite(std::string_view file) {
 
 bool Save(const Profile& p, std::string_view file) { return WriteWholeFileAtomically(ProfilePath(file), p.text); }
 
-DWORD CopyString(char* buffer, DWORD size, std::string_view s) {
-  if (!buffer || size == 0) return 0;
-  const std::size_t n = std::min<std::size_t>(s.size(), size - 1);
-  if (n > 0) std::memcpy(buffer, s.data(), n);
-  buffer[n] = 0;
-  return static_cast<DWORD>(n);
+// The files hold the machine's ANSI code page, one byte a character; the
+// callers speak UTF-8. Names only looked up convert as the system converts
+// them ('?' for a character the code page lacks, which no name in a file
+// can hold); what goes into the file must convert exactly, or the write fails.
+std::string Ansi(std::string_view utf8) { return ToAnsiLossy(utf8); }
+
+std::optional<std::string_view> ViewOf(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  return std::string_view(*s);
+}
+
+std::optional<std::string> AnsiToWrite(std::string_view utf8) {
+  std::optional<std::string> ansi = ToAnsi(utf8);
+  if (!ansi) SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+  return ansi;
+}
+
+// A value for the caller: the first size-1 characters of the file's text, in
+// UTF-8, cut between characters where the caller's `room` bytes end first.
+DWORD CopyString(char* buffer, DWORD size, std::string_view ansi, DWORD room) {
+  if (!buffer || size == 0 || room == 0) return 0;
+  const std::string text = FitBytes(FromAnsi(ansi.substr(0, std::min<std::size_t>(ansi.size(), size - 1))), room - 1);
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = 0;
+  return static_cast<DWORD>(text.size());
 }
 
 DWORD CopyList(char* buffer, DWORD size, const std::vector<std::string_view>& items) {
   if (!buffer || size == 0) return 0;
   std::string all;
   for (std::string_view item : items) {
-    all.append(item);
+    all.append(FromAnsi(item));
     all += '\0';
   }
   if (size == 1) {
@@ -166,9 +186,10 @@ DWORD CopyList(char* buffer, DWORD size, const std::vector<std::string_view>& it
     if (all.empty()) buffer[1] = 0;
     return static_cast<DWORD>(all.size());
   }
-  std::memcpy(buffer, all.data(), size - 2);
-  buffer[size - 2] = 0;
-  buffer[size - 1] = 0;
+  // Cut between characters, never inside one; the rest of the buffer is zeros.
+  std::string head = FitBytes(all, size - 2);
+  std::memcpy(buffer, head.data(), head.size());
+  std::memset(buffer + head.size(), 0, size - head.size());
   return size - 2;
 }
 
@@ -213,9 +234,16 @@ void AppendSection(Profile& p, std::string_view section, const std::string& body
 
 }  // namespace
 
-DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::optional<std::string_view> key,
-                              std::optional<std::string_view> defaultValue, char* buffer, DWORD size,
-                              std::string_view file) {
+namespace {
+
+// GetPrivateProfileString, with `room` bytes in the buffer for `size` characters.
+DWORD ReadString(std::optional<std::string_view> sectionName, std::optional<std::string_view> keyName,
+                 std::optional<std::string_view> defaultValue, char* buffer, DWORD size, DWORD room,
+                 std::string_view file) {
+  std::optional<std::string> sectionAnsi, keyAnsi;
+  if (sectionName) sectionAnsi = Ansi(*sectionName);
+  if (keyName) keyAnsi = Ansi(*keyName);
+  const std::optional<std::string_view> section = ViewOf(sectionAnsi), key = ViewOf(keyAnsi);
   std::lock_guard lock(g_mutex);
   std::optional<Profile> p = Load(file);
   if (!section) {
@@ -241,12 +269,21 @@ DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::opti
   const std::size_t line = header == Profile::npos ? Profile::npos : p->FindKey(header, *key);
   if (line == Profile::npos) {
     const ErrorCode error = p ? static_cast<ErrorCode>(ERROR_FILE_NOT_FOUND) : GetLastError();
-    const DWORD n = CopyString(buffer, size, WithoutTrailingBlanks(defaultValue.value_or("")));
+    const std::string fallback = Ansi(WithoutTrailingBlanks(defaultValue.value_or("")));
+    const DWORD n = CopyString(buffer, size, fallback, room);
     SetLastError(error);
     return n;
   }
   SetLastError(ERROR_SUCCESS);
-  return CopyString(buffer, size, WithoutQuotes(p->Value(p->lines[line])));
+  return CopyString(buffer, size, WithoutQuotes(p->Value(p->lines[line])), room);
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileString(std::optional<std::string_view> section, std::optional<std::string_view> key,
+                              std::optional<std::string_view> defaultValue, char* buffer, DWORD size,
+                              std::string_view file) {
+  return ReadString(section, key, defaultValue, buffer, size, size, file);
 }
 
 UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue, std::string_view file) {
@@ -261,7 +298,8 @@ UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int de
   return negative ? 0u - value : value;
 }
 
-DWORD GetPrivateProfileSection(std::string_view section, char* buffer, DWORD size, std::string_view file) {
+DWORD GetPrivateProfileSection(std::string_view sectionName, char* buffer, DWORD size, std::string_view file) {
+  const std::string section = Ansi(sectionName);
   std::lock_guard lock(g_mutex);
   std::optional<Profile> p = Load(file);
   if (!p) return CopyList(buffer, size, {});
@@ -290,8 +328,13 @@ DWORD GetPrivateProfileSectionNames(char* buffer, DWORD size, std::string_view f
   return GetPrivateProfileString(std::nullopt, std::nullopt, std::nullopt, buffer, size, file);
 }
 
-bool WritePrivateProfileString(std::optional<std::string_view> section, std::optional<std::string_view> key,
-                               std::optional<std::string_view> value, std::string_view file) {
+bool WritePrivateProfileString(std::optional<std::string_view> sectionName, std::optional<std::string_view> keyName,
+                               std::optional<std::string_view> valueText, std::string_view file) {
+  std::optional<std::string> sectionAnsi, keyAnsi, valueAnsi;
+  if (sectionName && !(sectionAnsi = AnsiToWrite(*sectionName))) return false;
+  if (keyName && !(keyAnsi = AnsiToWrite(*keyName))) return false;
+  if (valueText && !(valueAnsi = AnsiToWrite(*valueText))) return false;
+  const std::optional<std::string_view> section = ViewOf(sectionAnsi), key = ViewOf(keyAnsi), value = ViewOf(valueAnsi);
   if (!section) {
     // All three null only asks to flush a cache, which this layer does not keep.
     if (!key && !value) return true;
@@ -343,7 +386,10 @@ bool WritePrivateProfileString(std::optional<std::string_view> section, std::opt
   return Save(*p, file);
 }
 
-bool WritePrivateProfileSection(std::string_view section, std::string_view entries, std::string_view file) {
+bool WritePrivateProfileSection(std::string_view sectionName, std::string_view entriesText, std::string_view file) {
+  std::optional<std::string> sectionAnsi = AnsiToWrite(sectionName), entriesAnsi = AnsiToWrite(entriesText);
+  if (!sectionAnsi || !entriesAnsi) return false;
+  const std::string_view section = *sectionAnsi, entries = *entriesAnsi;
   std::string body;
   for (std::size_t pos = 0; pos < entries.size();) {
     std::size_t zero = entries.find('\0', pos);
@@ -377,8 +423,10 @@ bool WritePrivateProfileSection(std::string_view section, std::string_view entri
 
 std::string GetProfileStringValue(std::string_view section, std::string_view key, std::string_view defaultValue,
                                   DWORD size, std::string_view file) {
-  std::string buffer(size, '\0');
-  DWORD n = GetPrivateProfileString(section, key, defaultValue, buffer.data(), size, file);
+  // Room for the UTF-8 of size-1 characters of any code page.
+  const DWORD room = size == 0 ? 0 : size * 3 + 1;
+  std::string buffer(room, '\0');
+  DWORD n = ReadString(section, key, defaultValue, buffer.data(), size, room, file);
   buffer.resize(n);
   return buffer;
 }

@@ -448,5 +448,28 @@ TEST(FatDamagedFolderTest, OperationsInADamagedFolderFailCleanly) {
   }
 }
 
+// Names on the volume are in the machine's ANSI code page: "résumé12.txt" is
+// eight characters and fits 8.3 (its UTF-8 has ten bytes), is stored one
+// byte a character and comes back as written; a name the code page cannot
+// hold is no valid name.
+TEST_F(FatTest, NamesAreStoredInTheAnsiCodePageByCharacters) {
+  auto image = BlankImage(dir_, "f.img", kDiskette144.Bytes());
+  auto v = Formatted(image);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(WriteFile(*v, {"résumé12.txt"}, Pattern(100, 3)));
+  auto listed = v->List({});
+  ASSERT_TRUE(listed.has_value());
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().name, "résumé12.txt");
+  EXPECT_EQ(ReadFile(*v, {"résumé12.txt"}), Pattern(100, 3));
+  std::ifstream in(image, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("R\xE9SUM\xE9" "12TXT"), std::string::npos) << "one byte a character in the directory";
+  SetLastError(0);
+  EXPECT_FALSE(WriteFile(*v, {"日本.txt"}, {}));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  EXPECT_TRUE(FsckClean(image));
+}
+
 }  // namespace
 }  // namespace platform

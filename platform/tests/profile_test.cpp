@@ -248,9 +248,17 @@ TEST_F(ProfileTest, WritesCreateTheFileAndReadBack) {
   // A value written with blanks and quotes reads back as the read rules say.
   EXPECT_TRUE(WritePrivateProfileString("s"sv, "k"sv, "  \"q\"  "sv, "C:\\work\\Imnet.ini"));
   EXPECT_EQ(GetProfileStringValue("s", "k", "", 256, "C:\\work\\Imnet.ini"), "q");
-  // Bytes above 0x7F are written as they are (the file is read back before it replaces the old one).
-  EXPECT_TRUE(WritePrivateProfileString("s"sv, "name"sv, "B\xFCro K\xC3\xB6ln"sv, "C:\\work\\Imnet.ini"));
-  EXPECT_EQ(GetProfileStringValue("s", "name", "", 256, "C:\\work\\Imnet.ini"), "B\xFCro K\xC3\xB6ln");
+  // Letters outside ASCII are written in the machine's code page, one byte a
+  // letter (the file, read back before it replaces the old one, holds bytes
+  // above 0x7F), and read back as written; one the code page lacks is refused.
+  EXPECT_TRUE(WritePrivateProfileString("s"sv, "name"sv, "B\xC3\xBCro K\xC3\xB6ln"sv, "C:\\work\\Imnet.ini"));
+  EXPECT_NE(Get("work/Imnet.ini").find("name=B\xFCro K\xF6ln\r\n"), std::string::npos);
+  EXPECT_EQ(GetProfileStringValue("s", "name", "", 256, "C:\\work\\Imnet.ini"), "B\xC3\xBCro K\xC3\xB6ln");
+  const std::string before = Get("work/Imnet.ini");
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileString("s"sv, "name"sv, "\xE6\x97\xA5"sv, "C:\\work\\Imnet.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(Get("work/Imnet.ini"), before);
 }
 
 TEST_F(ProfileTest, NameWithoutFolderLivesInTheWindowsFolder) {

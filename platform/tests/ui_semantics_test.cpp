@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -792,6 +793,197 @@ TEST_F(UiTest, TwoListsThatFollowEachOtherSettleAfterOneClickEach) {
   form.RunModal();
   EXPECT_EQ(events, (std::vector<std::string>{"name", "url"}));
   EXPECT_EQ(urls.ListIndex(), 2);
+}
+
+}  // namespace
+
+// --- What the user types into edits --------------------------------------------------
+
+namespace {
+
+// In both event families: a pick raises the family's event; what the user
+// types into the edit takes the list's choice away, raises Change and nothing
+// else, even when it spells an entry; a pick afterwards chooses again.
+TEST_F(UiTest, TextTypedIntoAComboEditNamesNoEntry) {
+  for (WindowKind kind : {WindowKind::Form, WindowKind::Dialog}) {
+    SCOPED_TRACE(kind == WindowKind::Form ? "form" : "dialog");
+    events.clear();
+    WindowSpec spec = Dialog("CNIC_driver_setup_page", 140, {Row(ControlKind::ComboBox, "ComboPort", 1029)});
+    spec.kind = kind;
+    Window w(spec);
+    auto& port = w.Get<ComboBox>(1029);
+    for (const char* p : {"220", "240", "260", "280", "300"}) port.AddItem(p);
+    port.SetListIndex(0);
+    auto state = [&](const char* what) {
+      return std::string(what) + " " + std::to_string(port.ListIndex()) + " " + port.Text();
+    };
+    w.OnClick(1029, [&] { events.push_back(state("click")); });
+    w.On(Event::SelChange, 1029, [&](EventArgs&) { events.push_back(state("sel")); });
+    w.On(Event::Change, 1029, [&](EventArgs&) { events.push_back(state("change")); });
+    host.ExpectWindow("CNIC_driver_setup_page", [&](User& u) {
+      u.Select(1029, 4);
+      u.SetText(1029, "310");
+      u.SetText(1029, "300");  // spells entry 4, and still chooses nothing
+      u.Select(1029, 4);
+      u.Append(1029, "0");
+      u.End(IDOK);
+    });
+    w.RunModal();
+    const char* pick = kind == WindowKind::Form ? "click" : "sel";
+    EXPECT_EQ(events, (std::vector<std::string>{std::string(pick) + " 4 300", "change -1 310", "change -1 300",
+                                                std::string(pick) + " 4 300", "change -1 3000"}));
+  }
+}
+
+TEST_F(UiTest, NumericEditsTakeOnlyDigitsFromTheUser) {
+  ControlSpec timeout = Row(ControlKind::TextBox, "", 1032);
+  timeout.style = style::kNumber;
+  timeout.maxLength = 2;
+  Window dlg(Dialog("COptionsPage", 161, {timeout}));
+  struct Case {
+    bool paste;
+    const char* input;
+    bool taken;
+    const char* text;  // afterwards, starting from an empty box
+    int beeps;
+  };
+  host.ExpectWindow(161, [&](User& u) {
+    for (const Case& c : {
+             Case{false, "a-", true, "", 2},
+             Case{false, "1x5", true, "15", 1},
+             Case{false, "123", true, "12", 1},  // the third digit passes the limit
+             Case{true, "3a", false, "", 1},     // a paste with a letter is refused whole
+             Case{true, "-5", false, "", 1},
+             Case{true, "45", true, "45", 0},
+             Case{true, "\xd9\xa3", false, "", 1},  // a digit of another script is no digit here
+         }) {
+      SCOPED_TRACE(c.input);
+      dlg.Get<TextBox>(1032).SetText("");
+      int before = host.BeepCount();
+      EXPECT_EQ(c.paste ? u.SetText(1032, c.input) : u.Append(1032, c.input), c.taken);
+      EXPECT_EQ(u.Text(1032), c.text);
+      EXPECT_EQ(host.BeepCount() - before, c.beeps);
+    }
+    u.End(IDOK);
+  });
+  dlg.RunModal();
+  dlg.Get<TextBox>(1032).SetText("zz");  // code is not filtered
+  EXPECT_EQ(dlg.At(1032).Text(), "zz");
+}
+
+// --- Filling lists -------------------------------------------------------------------
+
+TEST_F(UiTest, AddItemsFillsAsAddItemWouldWithOneNotice) {
+  struct Case {
+    std::uint32_t style;
+    std::vector<std::string> before;
+    int chosen;  // before the batch
+    std::vector<std::string> batch;
+    std::vector<std::string> after;
+    int chosenAfter;
+    ListControl::ItemsChange::Kind kind;
+  };
+  using Kind = ListControl::ItemsChange::Kind;
+  for (const Case& c : {
+           Case{0, {"b", "a"}, 1, {"d", "c"}, {"b", "a", "d", "c"}, 1, Kind::Inserted},
+           // Sorted: each new entry goes after the equal ones already there.
+           Case{style::kSorted, {"Arts", "News"}, 1, {"sports", "arts", "business", "News", "ARTS"},
+                {"Arts", "arts", "ARTS", "business", "News", "News", "sports"}, 4, Kind::Reset},
+           Case{style::kSorted, {}, -1, {"b", "A", "c"}, {"A", "b", "c"}, -1, Kind::Reset},
+       }) {
+    ControlSpec list = Row(ControlKind::ListBox, "", 1015);
+    list.style = c.style;
+    Window dlg(Dialog("CConfig_extraction_page", 137, {list}));
+    auto& box = dlg.Get<ListBox>(1015);
+    for (const std::string& t : c.before) box.AddItem(t);
+    box.SetListIndex(c.chosen);
+    std::vector<ListEntry> entries;
+    for (std::size_t i = 0; i < c.batch.size(); ++i) entries.push_back({c.batch[i], static_cast<std::intptr_t>(i + 1)});
+
+    RecordingObserver rec;
+    dlg.SetObserver(&rec);
+    box.AddItems(entries);
+    dlg.SetObserver(nullptr);
+
+    std::vector<std::string> got;
+    for (const ListEntry& e : box.Items()) got.push_back(e.text);
+    EXPECT_EQ(got, c.after);
+    EXPECT_EQ(box.ListIndex(), c.chosenAfter);
+    EXPECT_EQ(std::count(rec.seen.begin(), rec.seen.end(), std::make_pair(std::string("#1015"), Property::Items)), 1);
+    EXPECT_EQ(box.LastItemsChange().kind, c.kind);
+    // Each new entry keeps its data (the old ones have none).
+    for (int i = 0; i < box.ListCount(); ++i) {
+      std::intptr_t data = box.ItemData(i);
+      if (data != 0) {
+        EXPECT_EQ(c.batch[static_cast<std::size_t>(data - 1)], box.List(i));
+      }
+    }
+  }
+}
+
+TEST_F(UiTest, EachListEditIsToldWithWhereItHappened) {
+  Window dlg(Dialog("CDlg", 100, {Row(ControlKind::ComboBox, "", 1028), Row(ControlKind::ListView, "", 1000)}));
+  auto& combo = dlg.Get<ComboBox>(1028);
+  using Kind = ListControl::ItemsChange::Kind;
+  struct Step {
+    std::function<void()> edit;
+    Kind kind;
+    int index, count;
+  };
+  for (const Step& s : std::vector<Step>{
+           {[&] { combo.AddItem("0"); }, Kind::Inserted, 0, 1},
+           {[&] { combo.InsertItem(0, "1"); }, Kind::Inserted, 0, 1},
+           {[&] { combo.AddItems({{"2"}, {"3"}, {"4"}}); }, Kind::Inserted, 2, 3},
+           {[&] { combo.RemoveItem(3); }, Kind::Removed, 3, 1},
+           {[&] { combo.Clear(); }, Kind::Reset, 0, 0},
+       }) {
+    s.edit();
+    EXPECT_EQ(combo.LastItemsChange().kind, s.kind);
+    EXPECT_EQ(combo.LastItemsChange().index, s.index);
+    EXPECT_EQ(combo.LastItemsChange().count, s.count);
+  }
+
+  auto& list = dlg.Get<ListView>(1000);
+  list.InsertColumn(0, "Name", 100);
+  list.InsertColumn(1, "Size", 60);
+  list.InsertItem(0, "Win 98", 3, 7);
+  list.Select(0);
+  std::vector<ListViewItem> rows(2);
+  rows[0].text = "Linux";
+  rows[0].subItems = {"4,095 MB"};
+  rows[0].image = 7;
+  rows[0].selected = true;  // a batch adds rows, it does not choose them
+  rows[1].text = "boot.ini";
+  list.AddItems(rows);
+  EXPECT_EQ(list.ItemCount(), 3);
+  EXPECT_EQ(list.ItemText(1, 1), "4,095 MB");
+  EXPECT_EQ(list.Item(1).image, 7);
+  EXPECT_EQ(list.SelectedItems(), std::vector<int>{0});
+  using Rows = ListView::RowsChange::Kind;
+  EXPECT_EQ(list.LastRowsChange().kind, Rows::Inserted);
+  EXPECT_EQ(list.LastRowsChange().index, 1);
+  EXPECT_EQ(list.LastRowsChange().count, 2);
+  list.SetItemText(2, 1, "1 KB");
+  EXPECT_EQ(list.LastRowsChange().kind, Rows::Updated);
+  EXPECT_EQ(list.LastRowsChange().index, 2);
+  list.DeleteItem(0);
+  EXPECT_EQ(list.LastRowsChange().kind, Rows::Removed);
+  EXPECT_EQ(list.LastRowsChange().index, 0);
+}
+
+TEST_F(UiTest, StyleAddedAtRunTimeIsHeardOnce) {
+  Window dlg(Dialog("CAboutDlg", 100, {Row(ControlKind::Label, "", 1053)}));
+  RecordingObserver rec;
+  dlg.SetObserver(&rec);
+  Control& link = dlg.At(1053);
+  link.ModifyStyle(style::kNotify, 0);
+  link.ModifyStyle(style::kNotify, 0);
+  EXPECT_TRUE(link.HasStyle(style::kNotify));
+  EXPECT_FALSE(link.Spec().style & style::kNotify) << "the design row stays as it was";
+  link.ModifyStyle(0, style::kNotify);
+  EXPECT_FALSE(link.HasStyle(style::kNotify));
+  dlg.SetObserver(nullptr);
+  EXPECT_EQ(rec.seen, (std::vector<std::pair<std::string, Property>>{{"#1053", Property::Style}, {"#1053", Property::Style}}));
 }
 
 }  // namespace

@@ -158,6 +158,35 @@ TEST_F(ConfigListsTest, RenamingStoresTheNameOrChangesNothing) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Short"), names.end()) << ::testing::PrintToString(names);
 }
 
+// Names are stored in the machine's single-byte code page (Windows-1252
+// here), cut by characters; a character it cannot hold is refused with a
+// message and the name stays as it was.
+TEST_F(ConfigListsTest, RenamedItemsAreStoredInTheCodePageByCharacters) {
+  Load(true);
+  FillAll();
+  ui::ListView& list = menu->List();
+  auto rename = [&](const std::string& from, const std::string& to) {
+    int row = RowOf(list, from);
+    EXPECT_GE(row, 0) << from;
+    list.Select(row);
+    EXPECT_TRUE(list.EditLabel(row));
+    list.EndLabelEdit(to);
+  };
+  rename("Win 98", "Éléonore Ménière");
+  EXPECT_GE(RowOf(list, "Éléonore Ménièr"), 0) << "fifteen characters, not fifteen bytes";
+  std::vector<std::string> names = StoredNames(0);
+  EXPECT_NE(std::find(names.begin(), names.end(), "\xC9l\xE9onore M\xE9ni\xE8r"), names.end())
+      << "one byte a character on disk: " << ::testing::PrintToString(names);
+  host.ExpectMessageBox(
+      {.text = "The character \"ł\" (U+0142) cannot be stored: the code page of this machine (Windows-1252) has no "
+               "place for it.",
+       .answer = ui::IDOK,
+       .caption = "Vantor Setup"});
+  rename("Éléonore Ménièr", "Kraków ł");
+  EXPECT_GE(RowOf(list, "Éléonore Ménièr"), 0) << "the refused name is not stored";
+  EXPECT_EQ(host.Verify(), "");
+}
+
 TEST_F(ConfigListsTest, RefillKeepsTheSelectedIndexOrTheRowBefore) {
   Load(true);
   g_DriveBlocks[0].options = 0;

@@ -89,7 +89,8 @@ TEST_F(OptionsDlgTest, TimeoutInSecondsAndTicks) {
   };
   const Case cases[] = {
       {183, "10", "10", 183},   {NO_TIMEOUT, nullptr, "99", TimeoutSecondsToTicks(99)},
-      {0, "0", "", 0},          {18, "0", "x5", 0},
+      {0, "0", "", 0},
+      {18, "0", "x5", TimeoutSecondsToTicks(5)},      // a numeric edit: the letter is refused
       {183, "10", "123", TimeoutSecondsToTicks(12)},  // the edit takes two characters
   };
   EXPECT_EQ(TimeoutSecondsToTicks(10), 183);

@@ -146,6 +146,30 @@ TEST_F(PropertiesDlgTest, NameIsStoredAtOnceAndCancelReturnsToTheLastApply) {
   EXPECT_TRUE(HasStored("Work", 3));
 }
 
+// The name goes to disk in the machine's single-byte code page: a letter it
+// holds is one byte; one it cannot hold is refused with a message, and the
+// edit shows the name as stored.
+TEST_F(PropertiesDlgTest, NameIsStoredInTheCodePageAndACharacterItLacksIsRefused) {
+  Load();
+  OSDB_ENTRY_EX& c = Config("Win XP");
+  c.flags = static_cast<std::uint8_t>((c.flags & ~ITEM_SLOT_MASK) | 3);
+  ASSERT_EQ(SaveItem(c), 1);
+  host.ExpectWindow(kProperties, [this](User& u) {
+    u.Type(IDC_CONFIGURATION_NAME, "Café");
+    EXPECT_TRUE(HasStored("Caf\xE9", 3)) << ::testing::PrintToString(StoredSlots());
+    host.ExpectMessageBox({.text = "The character \"ł\" (U+0142) cannot be stored: the code page of this machine "
+                                   "(Windows-1252) has no place for it.",
+                           .answer = IDOK,
+                           .caption = "Vantor Setup"});
+    u.Append(IDC_CONFIGURATION_NAME, "ł");
+    EXPECT_EQ(u.Text(IDC_CONFIGURATION_NAME), "Café");
+    EXPECT_TRUE(HasStored("Caf\xE9", 3));
+    u.Click(IDOK);
+  });
+  CPropertiesDlg(nullptr).Run(c);
+  EXPECT_EQ(host.Verify(), "");
+}
+
 TEST_F(PropertiesDlgTest, BlankNameDisablesOkAndCancelOfADetectedOneLeavesNoSlot) {
   Load();
   OSDB_ENTRY_EX& c = Config("Win 98");

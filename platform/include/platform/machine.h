@@ -12,6 +12,7 @@
 //   [disks]       0x80=images/disk0.img, readonly, heads=16, sectors=63   (platform/disk.h)
 //   [registry]    file=registry.ini
 //   [screen]      width=1024 height=768
+//   [locale]      codepage=1252            (the ANSI code page: platform/code_page.h)
 //
 // A drive value "kind:rest" names a volume kind that another module serves
 // (diskette images, partitions of a BIOS disk); a plain value is a host folder
@@ -74,6 +75,8 @@ class Machine {
   const std::filesystem::path& RegistryFile() const { return registryFile_; }
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
+  // The ANSI code page of the machine's single-byte text (1252 unless given).
+  unsigned AnsiCodePage() const { return codePage_; }
   // The folder that relative host paths of the description are taken against.
   const std::filesystem::path& BaseDir() const { return baseDir_; }
   std::filesystem::path ResolveHostPath(std::string_view path) const;
@@ -93,6 +96,7 @@ class Machine {
   std::filesystem::path baseDir_;
   int screenWidth_ = 1024;
   int screenHeight_ = 768;
+  unsigned codePage_ = 1252;
   std::vector<std::pair<std::string, std::string>> environment_;
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;
 

@@ -24,6 +24,12 @@
 // replaced as a whole (temporary file and rename), so a reader never sees half
 // a write.
 //
+// Text: the files hold the machine's ANSI code page (platform/code_page.h),
+// the callers UTF-8. Sizes count characters, as the code page's bytes did;
+// a value cut to its size, or to the bytes a buffer has room for, is cut
+// between characters. A name or value the code page cannot hold is not
+// written: the write fails with ERROR_NO_UNICODE_TRANSLATION.
+//
 // A file name without a folder lives in the Windows folder (%windir% of the
 // machine's environment); other relative names are taken against the current
 // directory. Last error: ERROR_FILE_NOT_FOUND for a missing file, section or

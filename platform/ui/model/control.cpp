@@ -42,6 +42,7 @@ std::string Ref::ToString() const {
 Control::Control(Window& parent, ControlSpec spec)
     : spec_(std::move(spec)),
       parent_(parent),
+      style_(spec_.style),
       text_(spec_.caption),
       enabled_(spec_.enabled),
       visible_(spec_.visible),
@@ -68,6 +69,19 @@ bool Control::Matches(const Ref& ref) const {
 }
 
 void Control::Changed(Property what) { parent_.NotifyControl(*this, what); }
+
+void Control::ModifyStyle(std::uint32_t add, std::uint32_t remove) {
+  std::uint32_t next = (style_ & ~remove) | add;
+  if (next == style_) return;
+  style_ = next;
+  Changed(Property::Style);
+}
+
+void Label::SetPicture(Image img) {
+  if (img == picture_) return;
+  picture_ = std::move(img);
+  Changed(Property::Picture);
+}
 
 void Control::Raise(int event) { parent_.Raise(static_cast<Event>(event), this); }
 
@@ -206,6 +220,45 @@ void ListControl::SetItemData(int index, std::intptr_t data) {
   items_[static_cast<std::size_t>(index)].data = data;
 }
 
+void ListControl::ItemsChanged(ItemsChange::Kind kind, int index, int count) {
+  lastChange_ = {kind, index, count};
+  Changed(Property::Items);
+}
+
+void ListControl::AddItems(std::vector<ListEntry> entries) {
+  if (entries.empty()) return;
+  const int added = static_cast<int>(entries.size());
+  if (!HasStyle(style::kSorted)) {
+    int at = ListCount();
+    items_.insert(items_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    ItemsChanged(ItemsChange::Kind::Inserted, at, added);
+    return;
+  }
+  // Each new entry goes after the equal ones already there, and new equal
+  // entries keep their order: what AddItem one by one gives.
+  auto less = [](const ListEntry& a, const ListEntry& b) { return detail::CompareNoCase(a.text, b.text) < 0; };
+  std::stable_sort(entries.begin(), entries.end(), less);
+  std::vector<ListEntry> merged;
+  merged.reserve(items_.size() + entries.size());
+  int chosen = -1;
+  auto old = items_.begin();
+  auto fresh = entries.begin();
+  while (old != items_.end() || fresh != entries.end()) {
+    bool takeOld = fresh == entries.end() || (old != items_.end() && !less(*fresh, *old));
+    if (takeOld) {
+      if (old - items_.begin() == listIndex_) chosen = static_cast<int>(merged.size());
+      merged.push_back(std::move(*old++));
+    } else {
+      merged.push_back(std::move(*fresh++));
+    }
+  }
+  items_ = std::move(merged);
+  listIndex_ = chosen;
+  ItemsChanged(ItemsChange::Kind::Reset, 0, ListCount());
+  // The chosen entry moved down the list; it is still the one chosen.
+  if (listIndex_ >= 0) Changed(Property::Selection);
+}
+
 int ListControl::AddItem(std::string text, std::intptr_t data) {
   if (!HasStyle(style::kSorted)) return InsertItem(-1, std::move(text), data);
   auto pos = std::upper_bound(items_.begin(), items_.end(), text, [](const std::string& t, const ListEntry& e) {
@@ -218,7 +271,7 @@ int ListControl::InsertItem(int index, std::string text, std::intptr_t data) {
   if (index < 0 || index > ListCount()) index = ListCount();
   items_.insert(items_.begin() + index, ListEntry{std::move(text), data});
   if (listIndex_ >= index && listIndex_ >= 0) ++listIndex_;
-  Changed(Property::Items);
+  ItemsChanged(ItemsChange::Kind::Inserted, index, 1);
   return index;
 }
 
@@ -226,16 +279,19 @@ void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) return;
   items_.erase(items_.begin() + index);
   if (listIndex_ == index) {
+    listIndex_ = -1;
+    ItemsChanged(ItemsChange::Kind::Removed, index, 1);
     SetListIndexSilently(-1);
-  } else if (listIndex_ > index) {
-    --listIndex_;
+    return;
   }
-  Changed(Property::Items);
+  if (listIndex_ > index) --listIndex_;
+  ItemsChanged(ItemsChange::Kind::Removed, index, 1);
 }
 
 void ListControl::Clear() {
   items_.clear();
-  Changed(Property::Items);
+  listIndex_ = -1;
+  ItemsChanged(ItemsChange::Kind::Reset, 0, 0);
   SetListIndexSilently(-1);
 }
 

@@ -33,6 +33,19 @@ void ListView::SetColumnWidth(int index, int width) {
   Changed(Property::Columns);
 }
 
+void ListView::RowsChanged(RowsChange::Kind kind, int index, int count) {
+  lastChange_ = {kind, index, count};
+  Changed(Property::Items);
+}
+
+void ListView::AddItems(std::vector<ListViewItem> rows) {
+  if (rows.empty()) return;
+  int at = ItemCount();
+  for (ListViewItem& row : rows) row.selected = row.focused = false;
+  items_.insert(items_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  RowsChanged(RowsChange::Kind::Inserted, at, ItemCount() - at);
+}
+
 int ListView::InsertItem(int index, std::string text, int image, std::intptr_t data) {
   if (index < 0 || index > ItemCount()) index = ItemCount();
   ListViewItem item;
@@ -41,7 +54,7 @@ int ListView::InsertItem(int index, std::string text, int image, std::intptr_t d
   item.data = data;
   items_.insert(items_.begin() + index, std::move(item));
   if (editing_ >= index) ++editing_;
-  Changed(Property::Items);
+  RowsChanged(RowsChange::Kind::Inserted, index, 1);
   return index;
 }
 
@@ -54,7 +67,7 @@ bool ListView::DeleteItem(int index) {
   } else if (editing_ > index) {
     --editing_;
   }
-  Changed(Property::Items);
+  RowsChanged(RowsChange::Kind::Removed, index, 1);
   return true;
 }
 
@@ -64,7 +77,7 @@ void ListView::DeleteAllItems() {
     editing_ = -1;
     Changed(Property::LabelEdit);
   }
-  Changed(Property::Items);
+  RowsChanged(RowsChange::Kind::Reset, 0, 0);
 }
 
 const ListViewItem& ListView::Item(int index) const {
@@ -90,7 +103,7 @@ bool ListView::SetItemText(int index, int column, std::string text) {
     if (it.subItems.size() <= sub) it.subItems.resize(sub + 1);
     it.subItems[sub] = std::move(text);
   }
-  Changed(Property::Items);
+  RowsChanged(RowsChange::Kind::Updated, index, 1);
   return true;
 }
 
@@ -108,7 +121,7 @@ bool ListView::SetItemData(int index, std::intptr_t data) {
 bool ListView::SetItemImage(int index, int image) {
   if (index < 0 || index >= ItemCount()) return false;
   items_[static_cast<std::size_t>(index)].image = image;
-  Changed(Property::Items);
+  RowsChanged(RowsChange::Kind::Updated, index, 1);
   return true;
 }
 

@@ -814,17 +814,30 @@ int LimitOf(Control* c) {
   if (auto* cb = dynamic_cast<ComboBox*>(c)) return cb->MaxLength();
   return 0;
 }
-// Text boxes raise Change themselves; a combo's edit is told here.
-void SetEditText(Window& w, Control* c, std::string text) {
+bool NumericEdit(const Control* c) {
+  auto* t = dynamic_cast<const TextBox*>(c);
+  return t && t->Numeric();
+}
+bool Digit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
+}  // namespace
+
+// Text boxes raise Change themselves; a combo's edit is told here. What the
+// user types into a combo's edit names no entry of its list, even when it
+// spells one: the list's choice goes (no SelChange: the list did not act).
+void Window::SetUserEditText(Control* c, std::string text) {
   if (c->Kind() == ControlKind::ComboBox) {
     if (text == c->Text()) return;
+    auto* combo = static_cast<ComboBox*>(c);
     c->Control::SetText(std::move(text));
-    w.Raise(Event::Change, c);
+    if (combo->listIndex_ >= 0) {
+      combo->listIndex_ = -1;
+      combo->Changed(Property::Selection);
+    }
+    Raise(Event::Change, c);
   } else {
     c->SetText(std::move(text));
   }
 }
-}  // namespace
 
 bool Window::UserSetText(const Ref& ref, std::string_view text) {
   Control* c = Find(ref);
@@ -832,8 +845,17 @@ bool Window::UserSetText(const Ref& ref, std::string_view text) {
   SetFocusTo(c);
   if (ModalDone()) return true;
   std::string t(text);
+  if (NumericEdit(c)) {
+    // A paste with anything but digits is refused whole, so that a number
+    // read from the box is the number the user meant or none.
+    for (std::size_t i = 0; i < t.size();)
+      if (!Digit(detail::NextChar(t, i))) {
+        RequireBackend().Beep(BEEP_DEFAULT);
+        return false;
+      }
+  }
   if (int limit = LimitOf(c); limit > 0) t = detail::FirstChars(t, static_cast<std::size_t>(limit));
-  SetEditText(*this, c, std::move(t));
+  SetUserEditText(c, std::move(t));
   return true;
 }
 
@@ -857,7 +879,8 @@ bool Window::UserType(const Ref& ref, std::string_view text) {
     Raise(a);
     ch = a.ch;
     if (ch == 0) continue;
-    if (c->Kind() == ControlKind::IpAddress && !IpAddressEdit::AcceptsChar(ch)) {
+    if ((c->Kind() == ControlKind::IpAddress && !IpAddressEdit::AcceptsChar(ch)) ||
+        (NumericEdit(c) && ch >= 0x20 && !Digit(ch))) {
       RequireBackend().Beep(BEEP_DEFAULT);
       continue;
     }
@@ -875,7 +898,7 @@ bool Window::UserType(const Ref& ref, std::string_view text) {
       }
       detail::AppendUtf8(t, ch);
     }
-    SetEditText(*this, c, std::move(t));
+    SetUserEditText(c, std::move(t));
   }
   return true;
 }

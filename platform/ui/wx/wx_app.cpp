@@ -43,14 +43,18 @@ void DispatchOnce() {
 
 // A compact, classic look: GTK's default theme makes controls taller than
 // the boxes the programs' tables give them; these rules let text boxes,
-// buttons and lists fit their design sizes.
+// buttons and lists fit their design sizes. Drop-downs open a list under
+// the box, as the old ones did, rather than a menu over it (a menu of a
+// long list also takes minutes to fill).
 constexpr char kCompactStyle[] = R"css(
 button { min-height: 0; min-width: 0; padding: 0 6px; border-radius: 2px; }
 entry { min-height: 0; padding: 0 3px; border-radius: 0; }
 combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }
+combobox { -GtkComboBox-appears-as-list: 1; }
 combobox box button { padding-left: 6px; padding-right: 4px; }
 checkbutton, radiobutton { min-height: 0; padding: 0; }
-check, radio { min-height: 11px; min-width: 11px; margin: 0 4px 0 0; }
+check, radio { min-height: 11px; min-width: 11px; margin: 0 3px 0 0; padding: 0; }
+checkbutton label, radiobutton label { padding: 0; margin: 0; }
 progressbar trough, progressbar progress { min-height: 10px; border-radius: 0; }
 notebook tab { min-height: 0; padding: 2px 8px; }
 menubar > menuitem { min-height: 0; padding: 2px 8px; }

@@ -7,7 +7,6 @@
 
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/real_windows.h"
 #include "platform/ui/sheet.h"
 #include "wx_app.h"
+#include "wx_message_box.h"
 #include "wx_window_view.h"
 
 namespace platform::ui::wx {
@@ -45,6 +45,13 @@ void DispatchTurn(wxGUIEventLoop& loop, const Window& window) {
 }  // namespace
 
 WindowView* ViewOf(const Window& window) { return SharedViewOf(window).get(); }
+
+Window* ModelOf(const wxWindow* top) {
+  if (!top) return nullptr;
+  for (WindowView* view : WindowView::Shown())
+    if (view->Alive() && view->Top() == top) return &view->Model();
+  return nullptr;
+}
 
 wxTopLevelWindow* TopLevelOf(const Window& window) {
   WindowView* view = ViewOf(window);
@@ -79,6 +86,14 @@ void WxBackend::Hide(Window& window) {
 }
 
 void WxBackend::RunModal(Window& window) {
+  // The window that gets the keyboard back when this one closes: its owner,
+  // else the one that had the keyboard before.
+  Window* owner = window.Owner();
+  if (!owner) {
+    if (wxWindow* focus = wxWindow::FindFocus()) owner = ModelOf(wxGetTopLevelParent(focus));
+  }
+  std::weak_ptr<void> owner_view;
+  if (owner) owner_view = owner->BackendData();
   Show(window);
   {
     // Every other window takes no input while this one runs, as a modal
@@ -91,67 +106,12 @@ void WxBackend::RunModal(Window& window) {
     while (!window.ModalDone()) DispatchTurn(loop, window);
   }
   window.FinishModalRun();
+  // The owner takes the keyboard again at once: its accelerators work
+  // without a click into it first.
+  if (auto view = std::static_pointer_cast<WindowView>(owner_view.lock()); view && view->Alive()) view->TakeKeyboard();
 }
 
-namespace {
-
-struct BoxButtons {
-  long style;
-  // Results for wx's OK, Cancel, Yes and No answers.
-  int ok, cancel, yes, no;
-};
-
-BoxButtons ButtonsOf(unsigned buttons) {
-  switch (buttons) {
-    case MB_OKCANCEL: return {wxOK | wxCANCEL, IDOK, IDCANCEL, 0, 0};
-    case MB_YESNO: return {wxYES_NO, 0, IDNO, IDYES, IDNO};
-    case MB_YESNOCANCEL: return {wxYES_NO | wxCANCEL, 0, IDCANCEL, IDYES, IDNO};
-    case MB_RETRYCANCEL: return {wxOK | wxCANCEL, IDRETRY, IDCANCEL, 0, 0};
-    case MB_ABORTRETRYIGNORE: return {wxYES_NO | wxCANCEL, 0, IDIGNORE, IDABORT, IDRETRY};
-    default: return {wxOK, IDOK, IDOK, 0, 0};
-  }
-}
-
-}  // namespace
-
-int WxBackend::ShowMessageBox(const MessageBoxRequest& request) {
-  BoxButtons b = ButtonsOf(request.Buttons());
-  long style = b.style;
-  switch (request.Icon()) {
-    case MB_ICONSTOP: style |= wxICON_ERROR; break;
-    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
-    case MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
-    case MB_ICONASTERISK: style |= wxICON_INFORMATION; break;
-    default: style |= wxICON_NONE; break;
-  }
-  std::vector<int> results = MessageBoxResults(request.style);
-  int index = request.DefaultButton();
-  int default_result = index >= 0 && index < static_cast<int>(results.size()) ? results[static_cast<std::size_t>(index)]
-                                                                               : results.empty() ? IDOK : results[0];
-  if (default_result == b.cancel && (style & wxCANCEL)) {
-    style |= wxCANCEL_DEFAULT;
-  } else if (default_result == b.no && (style & wxNO)) {
-    style |= wxNO_DEFAULT;
-  }
-  if (request.Topmost() || (request.style & MB_SYSTEMMODAL)) style |= wxSTAY_ON_TOP;
-  wxWindow* parent = nullptr;
-  if (request.owner) parent = TopLevelOf(*request.owner);
-  if (!parent) {
-    if (Window* modal = ActiveModalWindow()) parent = TopLevelOf(*modal);
-  }
-  // The old boxes used "Error" for a box without a caption.
-  wxString caption = request.caption.empty() ? wxString("Error") : Wx(request.caption);
-  wxMessageDialog box(parent, Wx(request.text), caption, style);
-  if (request.Buttons() == MB_RETRYCANCEL) box.SetOKCancelLabels("&Retry", "Cancel");
-  if (request.Buttons() == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
-  int answer = box.ShowModal();
-  switch (answer) {
-    case wxID_OK: return b.ok ? b.ok : IDOK;
-    case wxID_YES: return b.yes;
-    case wxID_NO: return b.no;
-    default: return b.cancel;  // Esc or the close box: the box's cancel answer
-  }
-}
+int WxBackend::ShowMessageBox(const MessageBoxRequest& request) { return RunMessageBox(request); }
 
 int WxBackend::MessageBox(const MessageBoxRequest& request) {
   if (wxIsMainThread()) return ShowMessageBox(request);

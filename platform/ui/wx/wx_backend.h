@@ -14,6 +14,7 @@
 #include "platform/ui/window.h"
 
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace platform::ui::wx {
 
@@ -51,6 +52,8 @@ class WxBackend final : public Backend {
 
 // The view of a window the backend shows, or null.
 WindowView* ViewOf(const Window& window);
+// The model window (not a page) whose real window is `top`, or null.
+Window* ModelOf(const wxWindow* top);
 // The real window behind a model window (a sheet's page: the sheet's), or null.
 wxTopLevelWindow* TopLevelOf(const Window& window);
 

@@ -162,4 +162,38 @@ void PaintSite(wxDC& dc, wxSize size, const ActiveXSite& site) {
   dc.DrawRectangle(0, 0, size.x, size.y);
 }
 
+void PaintLabel(wxDC& dc, wxSize size, const Label& label, const wxFont& font) {
+  if (label.BackColor() != kDefaultColor) {
+    dc.SetBrush(wxBrush(ToWx(label.BackColor(), *wxWHITE)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+  }
+  int x = 0;
+  wxBitmap bitmap = LoadImage(label.Picture());
+  if (bitmap.IsOk()) {
+    dc.DrawBitmap(bitmap, 0, 0, true);
+    x = bitmap.GetWidth();
+  }
+  dc.SetFont(font);
+  dc.SetTextForeground(ToWx(label.ForeColor(), *wxBLACK));
+  dc.SetClippingRegion(x, 0, std::max(0, size.x - x), size.y);
+  dc.DrawText(wxString::FromUTF8(label.Text()), x, 0);
+  dc.DestroyClippingRegion();
+}
+
+wxBitmap ListIcon(const Image& image, int width, int height) {
+  wxBitmap bitmap = LoadImage(image);
+  if (bitmap.IsOk() && bitmap.GetWidth() == width && bitmap.GetHeight() == height) return bitmap;
+  if (bitmap.IsOk()) return wxBitmap(bitmap.ConvertToImage().Rescale(width, height, wxIMAGE_QUALITY_HIGH));
+  wxBitmap placeholder(width, height);
+  wxMemoryDC dc(placeholder);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  dc.SetPen(wxPen(wxColour(64, 64, 128)));
+  dc.SetBrush(wxBrush(wxColour(160, 176, 224)));
+  dc.DrawRectangle(2, 2, width - 4, height - 4);
+  dc.SelectObject(wxNullBitmap);
+  return placeholder;
+}
+
 }  // namespace platform::ui::wx

@@ -39,5 +39,10 @@ void PaintPicture(wxDC& dc, wxSize size, const Control& control, const Image& im
 void PaintLine(wxDC& dc, wxSize size, const Line& line, wxPoint from, wxPoint to);
 void PaintAnimation(wxDC& dc, wxSize size, const Animation& animation, int frame);
 void PaintSite(wxDC& dc, wxSize size, const ActiveXSite& site);
+// A label with a picture: the picture at the top left, the text after it.
+void PaintLabel(wxDC& dc, wxSize size, const Label& label, const wxFont& font);
+// An icon of a list's image list at the list's size; a neutral stand-in
+// for a resource this machine does not have.
+wxBitmap ListIcon(const Image& image, int width, int height);
 
 }  // namespace platform::ui::wx

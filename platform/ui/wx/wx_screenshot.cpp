@@ -5,6 +5,10 @@
 // no real frame to take.
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include <wx/wx.h>
@@ -15,6 +19,7 @@
 #include "platform/ui/real_windows.h"
 #include "platform/ui/sheet.h"
 #include "wx_backend.h"
+#include "wx_message_box.h"
 
 namespace platform::ui {
 
@@ -62,6 +67,26 @@ void CaptionButton(cairo_t* cr, double x, double y, char glyph) {
     case '_': Fill(cr, {0, 0, 0}, x + 4, y + 9, 6, 2); break;
     default: break;
   }
+}
+
+// A window drawn for real shows text, edges and pictures: many colours. A
+// picture with a few colours only is a window that was not drawn (blank,
+// black, one flat face) and is no picture of it.
+constexpr std::size_t kMinColours = 8;
+
+bool DrawnWithManyColours(cairo_surface_t* surface, int x0, int y0, int w, int h) {
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::set<std::uint32_t> colours;
+  for (int y = y0; y < y0 + h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = x0; x < x0 + w; ++x) {
+      colours.insert(row[x] & 0xFFFFFFu);
+      if (colours.size() >= kMinColours) return true;
+    }
+  }
+  return false;
 }
 
 bool Frame(GtkWidget* widget, const std::string& caption, bool minimize, bool maximize, bool close,
@@ -114,7 +139,16 @@ bool Frame(GtkWidget* widget, const std::string& caption, bool minimize, bool ma
   cairo_restore(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  bool ok = false;
+  std::error_code ignored;
+  if (!DrawnWithManyColours(surface, kBorder, kBorder + kCaption, w, h)) {
+    // No stale picture of an earlier run stays to be taken for this one.
+    std::filesystem::remove(path, ignored);
+    std::fprintf(stderr, "picture of \"%s\" not written: the window shows fewer than %zu colours\n",
+                 caption.c_str(), kMinColours);
+  } else {
+    ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  }
   cairo_surface_destroy(surface);
   return ok;
 }
@@ -132,6 +166,14 @@ bool SaveWindowPicture(const Window& window, const std::string& host_path) {
 }
 
 bool SaveDialogPicture(const std::string& host_path) {
+  // A message box of ours, the newest one shown.
+  wx::MessageBoxDialog* box = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* b = dynamic_cast<wx::MessageBoxDialog*>(w); b && b->IsShown()) box = b;
+  if (box) {
+    return Frame(box->m_widget, std::string(box->GetTitle().utf8_str()), false, false,
+                 (box->GetWindowStyleFlag() & wxCLOSE_BOX) != 0, host_path);
+  }
   GList* windows = gtk_window_list_toplevels();
   GtkWidget* found = nullptr;
   for (GList* it = windows; it; it = it->next) {

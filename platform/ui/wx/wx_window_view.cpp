@@ -21,6 +21,8 @@
 #include "platform/ui/browser.h"
 #include "platform/ui/listview.h"
 #include "wx_backend.h"
+#include "wx_desktop.h"
+#include "wx_lists.h"
 #include "wx_pictures.h"
 #include "wx_web_browser.h"
 
@@ -35,6 +37,20 @@ Ref RefOf(const Control& c) {
   if (!c.Name().empty()) return c.Index() >= 0 ? Ref(c.Name(), c.Index()) : Ref(c.Name());
   return Ref(c.Id());
 }
+
+// Buttons a handler pressed on a sheet act once the input that ran the
+// handler is done, whichever control took it.
+void RunPresses(Window* win) {
+  if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) {
+    page->Sheet()->RunPendingPresses();
+  } else if (auto* sheet = dynamic_cast<PropertySheet*>(win)) {
+    sheet->RunPendingPresses();
+  }
+}
+
+// Statics of dialogs report the mouse only when they ask to; a form's
+// labels and pictures always do.
+bool Notifies(const Control& c) { return c.Parent().FormsEvents() || c.HasStyle(style::kNotify); }
 
 // The classic sheet buttons, in dialog units.
 constexpr int kButtonWidth = 50;
@@ -142,6 +158,13 @@ struct WindowView::ControlView {
   // Set while the backend writes the widget, so that its own change events
   // are not taken for the user's input.
   bool syncing = false;
+  // Set while a new widget takes the model's whole state.
+  bool full_sync = false;
+  // False once the control is gone (its widget goes a little later).
+  std::shared_ptr<bool> live = std::make_shared<bool>(true);
+  // An edit's caret is at the end of the model's text, nothing selected, as
+  // the latest key went down.
+  bool typing_at_end = false;
   // Line ends relative to the widget.
   wxPoint line_from, line_to;
 };
@@ -165,13 +188,32 @@ class WebKitEngine final : public BrowserEngine {
 
 }  // namespace
 
+namespace {
+std::vector<WindowView*>& Views() {
+  static std::vector<WindowView*> views;
+  return views;
+}
+}  // namespace
+
 WindowView::WindowView(WxBackend& backend, Window& window)
     : backend_(backend), window_(window), alive_(std::make_shared<bool>(true)) {
   bool form = window.Kind() == WindowKind::Form;
   scale_ = MeasureScale(MakeFont({}, window.Spec().font, form));
+  Views().push_back(this);
 }
 
-WindowView::~WindowView() { *alive_ = false; }
+WindowView::~WindowView() {
+  *alive_ = false;
+  auto& views = Views();
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+std::vector<WindowView*> WindowView::Shown() {
+  std::vector<WindowView*> out;
+  for (WindowView* v : Views())
+    if (v->Alive() && v->frame_ && v->window_.Kind() != WindowKind::Page) out.push_back(v);
+  return out;
+}
 
 wxTopLevelWindow* WindowView::Top() const {
   if (frame_) return frame_;
@@ -204,6 +246,15 @@ void WindowView::Build() {
     BuildTop();
   }
   client_->SetFont(MakeFont({}, window_.Spec().font, window_.Kind() == WindowKind::Form));
+  for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEAVE_WINDOW})
+    client_->Bind(type, [this, alive = alive_](wxMouseEvent& e) {
+      // The panel of a page, or a frame that goes later, may outlive this view.
+      if (*alive) {
+        OnClientMouse(e);
+      } else {
+        e.Skip();
+      }
+    });
   if (window_.BackColor() != kDefaultColor) client_->SetBackgroundColour(ToWx(window_.BackColor(), wxNullColour));
   for (Control* c : window_.Controls()) CreateControl(*c);
   if (auto* sheet = dynamic_cast<PropertySheet*>(&window_)) {
@@ -241,7 +292,13 @@ void WindowView::BuildTop() {
     window_.UserClose();
     if (auto* sheet = dynamic_cast<PropertySheet*>(&window_)) sheet->RunPendingPresses();
   });
-  frame_->Bind(wxEVT_CHAR_HOOK, &WindowView::OnCharHook, this);
+  frame_->Bind(wxEVT_CHAR_HOOK, [this, alive](wxKeyEvent& e) {
+    if (*alive) {
+      OnCharHook(e);
+    } else {
+      e.Skip();
+    }
+  });
   frame_->Bind(wxEVT_MENU, [this, alive](wxCommandEvent& e) {
     if (!*alive) return;
     auto it = menu_ids_.to_model.find(e.GetId());
@@ -251,28 +308,15 @@ void WindowView::BuildTop() {
     e.Skip();
     if (!*alive || building_ || !frame_->IsShown()) return;
     wxSize size = frame_->GetClientSize();
-    WindowState state = frame_->IsMaximized() ? WindowState::Maximized
-                        : frame_->IsIconized() ? WindowState::Minimized
-                                               : WindowState::Normal;
+    WindowState state = frame_->IsMaximized() || self_maximized_ ? WindowState::Maximized
+                        : frame_->IsIconized()                   ? WindowState::Minimized
+                                                                 : WindowState::Normal;
     if (dynamic_cast<PropertySheet*>(&window_)) return;
     window_.UserResize({size.x, size.y}, state);
   });
   frame_->Bind(wxEVT_MOVE, [this, alive](wxMoveEvent& e) {
     e.Skip();
-    if (*alive && client_ && frame_->IsShown()) {
-      wxPoint p = client_->GetScreenPosition();
-      window_.SetScreenOrigin({p.x, p.y});
-    }
-  });
-  // While the model holds the mouse (a drag), every move and release goes to
-  // the window's client area.
-  client_->Bind(wxEVT_MOTION, [this, alive](wxMouseEvent& e) {
-    e.Skip();
-    if (*alive && window_.HasCapture()) window_.UserMouse(Event::MouseMove, nullptr, {e.GetX(), e.GetY()});
-  });
-  client_->Bind(wxEVT_LEFT_UP, [this, alive](wxMouseEvent& e) {
-    e.Skip();
-    if (*alive && window_.HasCapture()) window_.UserMouse(Event::MouseUp, nullptr, {e.GetX(), e.GetY()});
+    if (*alive && client_ && frame_->IsShown()) ReportPosition();
   });
   // Another window took the mouse (a menu, a box): the drag is over.
   client_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this, alive](wxMouseCaptureLostEvent&) {
@@ -439,6 +483,17 @@ void WindowView::CreateControl(Control& control) {
   wxWindow* w = nullptr;
   switch (control.Kind()) {
     case ControlKind::Label: {
+      auto* label = static_cast<Label*>(&control);
+      if (!label->Picture().Empty()) {
+        // A label with a picture (a dragged row) is drawn here: the picture,
+        // then the text.
+        bool form = window_.Kind() == WindowKind::Form;
+        const Font window_font = window_.Spec().font;
+        w = new PaintedWidget(client_, pos, size, [label, window_font, form](wxDC& dc, wxSize s) {
+          PaintLabel(dc, s, *label, MakeFont(label->GetFont(), window_font, form));
+        });
+        break;
+      }
       long st = control.HasStyle(style::kCenter) ? wxALIGN_CENTRE_HORIZONTAL
                 : control.HasStyle(style::kRight) ? wxALIGN_RIGHT
                                                   : wxALIGN_LEFT;
@@ -453,6 +508,9 @@ void WindowView::CreateControl(Control& control) {
       if (control.HasStyle(style::kMultiLine)) st |= wxTE_MULTILINE;
       if (box.PasswordChar() != 0 && !control.HasStyle(style::kMultiLine)) st |= wxTE_PASSWORD;
       auto* t = new wxTextCtrl(client_, wxID_ANY, Wx(text), pos, size, st);
+      if (!control.HasStyle(style::kMultiLine) && box.MaxLength() > 0) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
+      if (box.Numeric() && GTK_IS_ENTRY(t->GetHandle()))
+        gtk_entry_set_input_purpose(GTK_ENTRY(t->GetHandle()), GTK_INPUT_PURPOSE_DIGITS);
       // The mask shows the program's own character ("*"), not GTK's dot.
       if ((st & wxTE_PASSWORD) && GTK_IS_ENTRY(t->GetHandle()))
         gtk_entry_set_invisible_char(GTK_ENTRY(t->GetHandle()), static_cast<gunichar>(box.PasswordChar()));
@@ -464,17 +522,24 @@ void WindowView::CreateControl(Control& control) {
       if (combo.IsDropDownList()) {
         w = new wxChoice(client_, wxID_ANY, pos, size);
       } else {
-        w = new wxComboBox(client_, wxID_ANY, Wx(text), pos, size, 0, nullptr, wxCB_DROPDOWN);
+        auto* edit = new wxComboBox(client_, wxID_ANY, Wx(text), pos, size, 0, nullptr, wxCB_DROPDOWN);
+        edit->SetMaxLength(static_cast<unsigned long>(combo.MaxLength()));
+        w = edit;
       }
       break;
     }
-    case ControlKind::ListBox: w = new wxListBox(client_, wxID_ANY, pos, size); break;
+    case ControlKind::ListBox: {
+      auto* box = new wxListBox(client_, wxID_ANY, pos, size);
+      UseRowsOfOneHeight(box);
+      w = box;
+      break;
+    }
     case ControlKind::ListView: {
-      long st = wxLC_REPORT | wxBORDER_SUNKEN;
+      long st = wxBORDER_SUNKEN;
       if (control.HasStyle(style::kEditLabels)) st |= wxLC_EDIT_LABELS;
       if (control.HasStyle(style::kSingleSel)) st |= wxLC_SINGLE_SEL;
       if (control.HasStyle(style::kNoColumnHeader)) st |= wxLC_NO_HEADER;
-      w = new wxListCtrl(client_, wxID_ANY, pos, size, st);
+      w = new ModelListCtrl(client_, static_cast<const ListView&>(control), pos, size, st);
       break;
     }
     case ControlKind::CheckBox:
@@ -627,80 +692,72 @@ void WindowView::SyncGeometry(ControlView& view) {
     view.line_from = wxPoint(scale_.X(line.X1(), u) - r.left, scale_.Y(line.Y1(), u) - r.top);
     view.line_to = wxPoint(scale_.X(line.X2(), u) - r.left, scale_.Y(line.Y2(), u) - r.top);
   }
+  if (view.model->Kind() == ControlKind::ComboBox) {
+    // A drop-down's height in the template includes its dropped list; closed,
+    // it is as high as its text needs, at the template's top.
+    gint minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(view.widget->GetHandle(), &minimum, &natural);
+    r.height = std::max(minimum, natural);
+  }
   view.widget->SetSize(r.left, r.top, std::max(1, r.width), std::max(1, r.height));
 }
 
-void WindowView::SyncAll(ControlView& view) {
-  for (Property p : {Property::Geometry, Property::Font, Property::Colors, Property::Style, Property::Text, Property::Items,
-                     Property::Selection, Property::Checked, Property::Range, Property::Value, Property::Columns,
-                     Property::Tooltip, Property::MousePointer, Property::Playing, Property::Enabled,
-                     Property::Visible})
-    SyncControl(view, p);
+void WindowView::FitCaption(ControlView& view) {
+  const Control& c = *view.model;
+  wxWindow* w = view.widget;
+  bool caption = c.Kind() == ControlKind::CheckBox || c.Kind() == ControlKind::RadioButton ||
+                 c.Kind() == ControlKind::CommandButton ||
+                 (c.Kind() == ControlKind::Label && dynamic_cast<wxStaticText*>(w) && c.Text().find('\n') == std::string::npos);
+  if (!caption || !w || c.Text().empty()) return;
+  // This machine's faces are a little wider than the old ones for some
+  // texts; a caption that would be cut at its box's edge is set a little
+  // smaller instead (never below seven eighths of its size).
+  wxFont font = MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form);
+  const double size = font.GetFractionalPointSize();
+  const int room = w->GetSize().x;
+  auto needed = [w] {
+    gint minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(w->GetHandle(), &minimum, &natural);
+    return natural;
+  };
+  if (w->GetFont() != font) w->SetFont(font);
+  for (double points = size; needed() > room && points - 0.25 >= size * 7 / 8;) {
+    points -= 0.25;
+    font.SetFractionalPointSize(points);
+    w->SetFont(font);
+  }
 }
 
-void WindowView::SyncListView(ControlView& view) {
-  auto* list = static_cast<wxListCtrl*>(view.widget);
+void WindowView::SyncAll(ControlView& view) {
+  // A new widget shows nothing yet: its entries and rows are filled whole.
+  view.full_sync = true;
+  for (Property p : {Property::Font, Property::Colors, Property::Style, Property::Text, Property::ImageList,
+                     Property::Columns, Property::Items, Property::Selection, Property::Checked, Property::Range,
+                     Property::Value, Property::Tooltip, Property::MousePointer, Property::Playing, Property::Enabled,
+                     Property::Visible, Property::Geometry})
+    SyncControl(view, p);
+  view.full_sync = false;
+}
+
+void WindowView::SyncListView(ControlView& view, Property what) {
+  auto* list = static_cast<ModelListCtrl*>(view.widget);
   const auto& model = static_cast<const ListView&>(*view.model);
   view.syncing = true;
-  // Image list first: rows refer to it.
-  const ImageList& small = model.SmallImages();
-  if (!small.images.empty()) {
-    view.images = std::make_unique<wxImageList>(small.width, small.height, true);
-    for (const Image& image : small.images) {
-      wxBitmap bitmap = LoadImage(image);
-      if (!bitmap.IsOk() || bitmap.GetWidth() != small.width || bitmap.GetHeight() != small.height) {
-        // Icon resources are not on this machine: a small neutral square.
-        wxBitmap placeholder(small.width, small.height);
-        wxMemoryDC dc(placeholder);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        dc.SetPen(wxPen(wxColour(64, 64, 128)));
-        dc.SetBrush(wxBrush(wxColour(160, 176, 224)));
-        dc.DrawRectangle(2, 2, small.width - 4, small.height - 4);
-        dc.SelectObject(wxNullBitmap);
-        if (bitmap.IsOk()) {
-          wxImage scaled = bitmap.ConvertToImage().Rescale(small.width, small.height);
-          placeholder = wxBitmap(scaled);
-        }
-        bitmap = placeholder;
-      }
-      view.images->Add(bitmap);
+  switch (what) {
+    case Property::ImageList: {
+      const ImageList& small = model.SmallImages();
+      if (small.images.empty()) break;
+      view.images = std::make_unique<wxImageList>(small.width, small.height, true);
+      for (const Image& image : small.images) view.images->Add(ListIcon(image, small.width, small.height));
+      list->SetImageList(view.images.get(), wxIMAGE_LIST_SMALL);
+      list->Refresh();
+      break;
     }
-    list->SetImageList(view.images.get(), wxIMAGE_LIST_SMALL);
+    case Property::Columns: list->SyncColumns(); break;
+    case Property::Items: list->SyncRows(view.full_sync); break;
+    case Property::Selection: list->SyncStates(); break;
+    default: break;
   }
-  if (list->GetColumnCount() != model.ColumnCount() ||
-      [&] {
-        for (int i = 0; i < model.ColumnCount(); ++i) {
-          wxListItem col;
-          col.SetMask(wxLIST_MASK_TEXT);
-          list->GetColumn(i, col);
-          if (Utf8(col.GetText()) != model.Column(i).text) return true;
-        }
-        return false;
-      }()) {
-    list->ClearAll();
-    for (int i = 0; i < model.ColumnCount(); ++i) {
-      const ListColumn& c = model.Column(i);
-      int format = c.format == 1 ? wxLIST_FORMAT_RIGHT : c.format == 2 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
-      list->InsertColumn(i, Wx(c.text), format, c.width);
-    }
-  } else {
-    for (int i = 0; i < model.ColumnCount(); ++i)
-      if (list->GetColumnWidth(i) != model.Column(i).width) list->SetColumnWidth(i, model.Column(i).width);
-  }
-  list->DeleteAllItems();
-  for (int i = 0; i < model.ItemCount(); ++i) {
-    const ListViewItem& item = model.Item(i);
-    list->InsertItem(i, Wx(item.text), item.image);
-    for (int col = 1; col < model.ColumnCount(); ++col) {
-      std::size_t sub = static_cast<std::size_t>(col - 1);
-      if (sub < item.subItems.size()) list->SetItem(i, col, Wx(item.subItems[sub]));
-    }
-    long state = (item.selected ? wxLIST_STATE_SELECTED : 0) | (item.focused ? wxLIST_STATE_FOCUSED : 0);
-    if (state) list->SetItemState(i, state, state);
-  }
-  if (model.LastEnsuredVisible() >= 0 && model.LastEnsuredVisible() < model.ItemCount())
-    list->EnsureVisible(model.LastEnsuredVisible());
   view.syncing = false;
 }
 
@@ -726,12 +783,25 @@ void WindowView::SyncControl(ControlView& view, Property what) {
           break;
         }
         case ControlKind::ComboBox:
-          if (auto* cb = dynamic_cast<wxComboBox*>(w); cb && Utf8(cb->GetValue()) != c.Text()) cb->ChangeValue(Wx(c.Text()));
+          if (auto* cb = dynamic_cast<wxComboBox*>(w); cb && Utf8(cb->GetValue()) != c.Text()) {
+            cb->ChangeValue(Wx(c.Text()));
+            cb->SetInsertionPointEnd();
+          }
+          break;
+        case ControlKind::Label:
+          if (dynamic_cast<PaintedWidget*>(w)) {
+            w->Refresh();
+          } else if (Utf8(w->GetLabel()) != c.Text()) {
+            w->SetLabel(Wx(c.Text()));
+          }
           break;
         case ControlKind::PictureButton:
         case ControlKind::StaticPicture: w->Refresh(); break;
         default:
-          if (Utf8(w->GetLabel()) != c.Text()) w->SetLabel(Wx(c.Text()));
+          if (Utf8(w->GetLabel()) != c.Text()) {
+            w->SetLabel(Wx(c.Text()));
+            FitCaption(view);
+          }
           break;
       }
       break;
@@ -742,9 +812,13 @@ void WindowView::SyncControl(ControlView& view, Property what) {
     case Property::Visible:
       if (w->IsShown() != c.Visible()) w->Show(c.Visible());
       break;
-    case Property::Geometry: SyncGeometry(view); break;
+    case Property::Geometry:
+      SyncGeometry(view);
+      FitCaption(view);
+      break;
     case Property::Font:
       w->SetFont(MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form));
+      FitCaption(view);
       break;
     case Property::Colors:
       if (c.ForeColor() != kDefaultColor) w->SetForegroundColour(ToWx(c.ForeColor(), wxNullColour));
@@ -770,46 +844,24 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       break;
     case Property::Items:
     case Property::Selection:
+    case Property::Columns:
+    case Property::ImageList:
       if (c.Kind() == ControlKind::ListView) {
-        SyncListView(view);
+        SyncListView(view, what);
         break;
       }
       if (auto* lc = dynamic_cast<ListControl*>(&c)) {
-        auto* items = dynamic_cast<wxItemContainer*>(w);
-        if (!items) break;
-        bool same = items->GetCount() == static_cast<unsigned>(lc->ListCount());
-        for (int i = 0; same && i < lc->ListCount(); ++i) same = Utf8(items->GetString(static_cast<unsigned>(i))) == lc->List(i);
-        if (!same) {
-          items->Clear();
-          for (const auto& e : lc->Items()) items->Append(Wx(e.text));
-          // Emptying an editable combo's list empties its edit field too.
-          if (auto* combo = dynamic_cast<wxComboBox*>(w)) combo->ChangeValue(Wx(c.Text()));
-        }
-        int index = lc->ListIndex();
-        if (auto* choice = dynamic_cast<wxChoice*>(w)) {
-          if (choice->GetSelection() != index) choice->SetSelection(index);
-        } else if (auto* combo = dynamic_cast<wxComboBox*>(w)) {
-          if (index >= 0 && combo->GetSelection() != index) combo->SetSelection(index);
-          if (Utf8(combo->GetValue()) != c.Text()) combo->ChangeValue(Wx(c.Text()));
-        } else if (auto* box = dynamic_cast<wxListBox*>(w)) {
-          if (box->GetSelection() != index) {
-            if (index >= 0) {
-              box->SetSelection(index);
-            } else {
-              box->SetSelection(wxNOT_FOUND);
-            }
-          }
-        }
+        if (what == Property::Items) SyncEntries(w, *lc, view.full_sync);
+        SyncChoice(w, *lc);
       }
-      break;
-    case Property::Columns:
-    case Property::ImageList:
-      if (c.Kind() == ControlKind::ListView) SyncListView(view);
       break;
     case Property::LabelEdit:
       if (c.Kind() == ControlKind::ListView) {
         auto& list = static_cast<ListView&>(c);
-        if (list.IsEditingLabel()) static_cast<wxListCtrl*>(w)->EditLabel(list.EditingItem());
+        if (list.IsEditingLabel()) {
+          wxTextCtrl* edit = static_cast<wxListCtrl*>(w)->EditLabel(list.EditingItem());
+          if (edit) edit->SetMaxLength(static_cast<unsigned long>(list.LabelEditLimit()));
+        }
       }
       break;
     case Property::Checked:
@@ -846,9 +898,14 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       if (c.HasFocus() && wxWindow::FindFocus() != w) w->SetFocus();
       break;
     case Property::Style:
+      if (c.Kind() == ControlKind::ComboBox) {
+        if (auto* edit = dynamic_cast<wxComboBox*>(w))
+          edit->SetMaxLength(static_cast<unsigned long>(static_cast<const ComboBox&>(c).MaxLength()));
+      }
       if (c.Kind() == ControlKind::TextBox || c.Kind() == ControlKind::IpAddress) {
         const auto& box = static_cast<const TextBox&>(c);
         auto* t = static_cast<wxTextCtrl*>(w);
+        if (!c.HasStyle(style::kMultiLine) && box.MaxLength() > 0) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
         if (t->IsEditable() == box.ReadOnly()) t->SetEditable(!box.ReadOnly());
         if (GTK_IS_ENTRY(t->GetHandle())) {
           GtkEntry* entry = GTK_ENTRY(t->GetHandle());
@@ -871,8 +928,22 @@ void WindowView::BindControl(ControlView& view) {
   ControlView* v = &view;
   auto alive = alive_;
   Window* win = &window_;
-  // Every piece of input first checks that the model window still lives.
-  auto guard = [alive, v] { return *alive && !v->syncing; };
+  // Every piece of input first checks that the model window still lives and
+  // that the widget's event is not the backend's own write; after it, a
+  // sheet runs the button presses its handlers queued.
+  // A control removed by code may still see an event of its widget, which
+  // goes only later: `live` says whether `v` still stands for it.
+  auto live = view.live;
+  auto guard = [alive, live, v] { return *alive && *live && !v->syncing; };
+  auto input = [guard, win](auto&& take) {
+    if (!guard()) return;
+    take();
+    RunPresses(win);
+  };
+  // After the model took (or refused) the input, the widget shows the model.
+  auto show = [this, v, live](Property p) {
+    if (*alive_ && *live) SyncControl(*v, p);
+  };
 
   if (c->TakesFocus()) {
     w->Bind(wxEVT_SET_FOCUS, [guard, win, c](wxFocusEvent& e) {
@@ -880,147 +951,198 @@ void WindowView::BindControl(ControlView& view) {
       if (guard() && win->Focus() != c) win->UserFocus(RefOf(*c));
     });
   }
+  // Characters typed at the end of an edit go through the model one by one,
+  // so that its key filters and length limit apply as they did; a numeric
+  // edit refuses anything but digits wherever it is typed. Where the caret
+  // is is read as the key goes down: by the time the character arrives the
+  // toolkit may already have removed a selection it replaces.
+  auto key_down = [v](wxKeyEvent& e) {
+    e.Skip();
+    auto* entry = dynamic_cast<wxTextEntry*>(v->widget);
+    if (!entry) return;
+    long from = 0, to = 0;
+    entry->GetSelection(&from, &to);
+    v->typing_at_end = from == to && to == entry->GetLastPosition() && Utf8(entry->GetValue()) == v->model->Text();
+  };
+  auto typing = [guard, input, win, c, v, show](wxKeyEvent& e) {
+    auto* entry = dynamic_cast<wxTextEntry*>(v->widget);
+    if (!entry || !guard()) return e.Skip();
+    wxChar ch = e.GetUnicodeKey();
+    if (e.RawControlDown() || e.AltDown() || ch == WXK_NONE || (ch < 32 && ch != WXK_BACK)) return e.Skip();
+    bool numeric = c->Kind() == ControlKind::TextBox && static_cast<TextBox*>(c)->Numeric();
+    if (!v->typing_at_end) {
+      if (numeric && ch >= 32 && (ch < '0' || ch > '9')) {
+        RequireBackend().Beep(BEEP_DEFAULT);
+        return;
+      }
+      return e.Skip();
+    }
+    std::string typed = ch == WXK_BACK ? std::string("\b") : Utf8(wxString(ch));
+    input([&] { win->UserType(RefOf(*c), typed); });
+    show(Property::Text);
+  };
   switch (c->Kind()) {
     case ControlKind::CommandButton:
-      w->Bind(wxEVT_BUTTON, [guard, win, c](wxCommandEvent&) {
-        if (guard()) win->UserClick(RefOf(*c));
-        if (auto* sheet = dynamic_cast<Page*>(win); sheet && sheet->Sheet()) sheet->Sheet()->RunPendingPresses();
-      });
+      w->Bind(wxEVT_BUTTON, [input, win, c](wxCommandEvent&) { input([&] { win->UserClick(RefOf(*c)); }); });
       break;
     case ControlKind::CheckBox:
     case ControlKind::RadioButton: {
-      auto handler = [this, guard, win, c, v](wxCommandEvent&) {
-        if (!guard()) return;
-        win->UserClick(RefOf(*c));
-        if (!*alive_) return;
-        // The model decides the value (and clears the group's other buttons).
-        for (auto& [model, other] : controls_)
-          if (other->model->Kind() == c->Kind()) SyncControl(*other, Property::Checked);
-        (void)v;
-        if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
+      auto handler = [this, input, win, c](wxCommandEvent&) {
+        input([&] {
+          win->UserClick(RefOf(*c));
+          if (!*alive_) return;
+          // The model decides the value (and clears the group's other buttons).
+          for (auto& [model, other] : controls_)
+            if (other->model->Kind() == c->Kind()) SyncControl(*other, Property::Checked);
+        });
       };
       if (c->Kind() == ControlKind::CheckBox) {
         w->Bind(wxEVT_CHECKBOX, handler);
       } else {
         w->Bind(wxEVT_RADIOBUTTON, handler);
-        w->Bind(wxEVT_LEFT_DCLICK, [guard, win, c](wxMouseEvent& e) {
+        w->Bind(wxEVT_LEFT_DCLICK, [input, win, c](wxMouseEvent& e) {
           e.Skip();
-          if (guard()) win->UserDoubleClick(RefOf(*c));
-          if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
+          input([&] { win->UserDoubleClick(RefOf(*c)); });
         });
       }
       break;
     }
     case ControlKind::TextBox:
     case ControlKind::IpAddress:
-      w->Bind(wxEVT_TEXT, [this, guard, win, c, v](wxCommandEvent&) {
-        if (!guard()) return;
-        win->UserSetText(RefOf(*c), Utf8(static_cast<wxTextCtrl*>(v->widget)->GetValue()));
-        if (*alive_) SyncControl(*v, Property::Text);
+      w->Bind(wxEVT_TEXT, [input, win, c, v, show](wxCommandEvent&) {
+        input([&] { win->UserSetText(RefOf(*c), Utf8(static_cast<wxTextCtrl*>(v->widget)->GetValue())); });
+        show(Property::Text);
       });
-      // Characters typed at the end of the text go through the model one by
-      // one, so its key filters and length limit apply as they did.
-      w->Bind(wxEVT_CHAR, [this, guard, win, c, v](wxKeyEvent& e) {
-        auto* t = static_cast<wxTextCtrl*>(v->widget);
-        long from = 0, to = 0;
-        t->GetSelection(&from, &to);
-        wxChar ch = e.GetUnicodeKey();
-        bool at_end = from == to && to == t->GetLastPosition();
-        if (!guard() || !at_end || e.RawControlDown() || e.AltDown() || ch == WXK_NONE ||
-            (ch < 32 && ch != WXK_BACK)) {
-          e.Skip();
-          return;
-        }
-        std::string typed = ch == WXK_BACK ? std::string("\b") : Utf8(wxString(ch));
-        win->UserType(RefOf(*c), typed);
-        if (*alive_) SyncControl(*v, Property::Text);
-      });
+      w->Bind(wxEVT_KEY_DOWN, key_down);
+      w->Bind(wxEVT_CHAR, typing);
       break;
-    case ControlKind::ComboBox:
-      if (auto* choice = dynamic_cast<wxChoice*>(w)) {
-        choice->Bind(wxEVT_CHOICE, [this, guard, win, c, v](wxCommandEvent& e) {
-          if (!guard()) return;
-          win->UserSelect(RefOf(*c), e.GetSelection());
-          if (*alive_) SyncControl(*v, Property::Selection);
+    case ControlKind::ComboBox: {
+      auto picked_again = [input, win, c, show](int index) {
+        input([&] { win->UserSelect(RefOf(*c), index); });
+        show(Property::Selection);
+      };
+      if (auto* edit = dynamic_cast<wxComboBox*>(w)) {
+        edit->Bind(wxEVT_COMBOBOX, [input, win, c, show](wxCommandEvent& e) {
+          // Typing takes the list's choice away and reports -1 here: the
+          // text event says what was typed.
+          if (e.GetSelection() < 0) return;
+          input([&] { win->UserSelect(RefOf(*c), e.GetSelection()); });
+          show(Property::Selection);
         });
+        edit->Bind(wxEVT_TEXT, [input, win, c, v, show](wxCommandEvent&) {
+          auto* combo = static_cast<wxComboBox*>(v->widget);
+          std::string text = Utf8(combo->GetValue());
+          // A pick writes the entry's text into the edit first; the pick
+          // itself follows as the selection event.
+          int active = ActiveEntry(combo);
+          if (active >= 0 && EntryText(combo, active) == text) return;
+          input([&] { win->UserSetText(RefOf(*c), text); });
+          show(Property::Text);
+        });
+        edit->Bind(wxEVT_KEY_DOWN, key_down);
+        edit->Bind(wxEVT_CHAR, typing);
       } else {
-        w->Bind(wxEVT_COMBOBOX, [this, guard, win, c, v](wxCommandEvent& e) {
-          if (!guard()) return;
-          win->UserSelect(RefOf(*c), e.GetSelection());
-          if (*alive_) SyncControl(*v, Property::Selection);
-        });
-        w->Bind(wxEVT_TEXT, [guard, win, c, v](wxCommandEvent&) {
-          if (guard()) win->UserSetText(RefOf(*c), Utf8(static_cast<wxComboBox*>(v->widget)->GetValue()));
+        // wxComboBox derives from wxChoice here: the drop-down list is tested second.
+        w->Bind(wxEVT_CHOICE, [input, win, c, show](wxCommandEvent& e) {
+          input([&] { win->UserSelect(RefOf(*c), e.GetSelection()); });
+          show(Property::Selection);
         });
       }
+      WatchSameEntryPicks(w, picked_again);
       break;
+    }
     case ControlKind::ListBox:
-      w->Bind(wxEVT_LISTBOX, [this, guard, win, c, v](wxCommandEvent& e) {
-        if (!guard()) return;
-        win->UserSelect(RefOf(*c), e.GetSelection());
-        if (*alive_) SyncControl(*v, Property::Selection);
+      w->Bind(wxEVT_LISTBOX, [input, win, c, show](wxCommandEvent& e) {
+        input([&] { win->UserSelect(RefOf(*c), e.GetSelection()); });
+        show(Property::Selection);
       });
-      w->Bind(wxEVT_LISTBOX_DCLICK, [guard, win, c](wxCommandEvent& e) {
-        if (guard()) win->UserDoubleClick(RefOf(*c), e.GetSelection());
+      w->Bind(wxEVT_LISTBOX_DCLICK, [input, win, c](wxCommandEvent& e) {
+        input([&] { win->UserDoubleClick(RefOf(*c), e.GetSelection()); });
       });
       break;
     case ControlKind::ListView: {
       auto* list = static_cast<wxListCtrl*>(w);
-      list->Bind(wxEVT_LIST_ITEM_SELECTED, [guard, win, c](wxListEvent& e) {
-        if (guard()) win->UserSelect(RefOf(*c), static_cast<int>(e.GetIndex()));
+      list->Bind(wxEVT_LIST_ITEM_SELECTED, [input, win, c](wxListEvent& e) {
+        input([&] { win->UserSelect(RefOf(*c), static_cast<int>(e.GetIndex())); });
       });
-      list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [guard, win, c](wxListEvent& e) {
-        if (guard()) win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex()));
-        // A wizard page's double click presses Next.
-        if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) page->Sheet()->RunPendingPresses();
+      list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [input, win, c](wxListEvent& e) {
+        input([&] { win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex())); });
       });
-      list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [guard, win, c](wxListEvent& e) {
-        if (!guard()) return;
-        wxPoint p = wxGetMousePosition();
-        win->UserRightClick(RefOf(*c), {p.x, p.y}, static_cast<int>(e.GetIndex()));
-      });
-      list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v](wxListEvent& e) {
-        auto* lv = static_cast<ListView*>(c);
-        // An edit the program started (EditLabel) has already been allowed.
-        if (v->syncing || lv->IsEditingLabel()) return;
-        if (!guard() || !win->UserBeginLabelEdit(RefOf(*c), static_cast<int>(e.GetIndex()))) e.Veto();
-      });
-      list->Bind(wxEVT_LIST_END_LABEL_EDIT, [this, alive, win, c, v](wxListEvent& e) {
-        if (!*alive) return;
-        std::optional<std::string> text;
-        if (!e.IsEditCancelled()) text = Utf8(e.GetLabel());
-        bool taken = win->UserEndLabelEdit(RefOf(*c), text);
-        // The model's rows are what the list shows, whatever the edit left.
-        e.Veto();
-        (void)taken;
-        wxTheApp->CallAfter([this, alive, v] {
-          if (*alive && v->widget) SyncListView(*v);
+      list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [input, win, c](wxListEvent& e) {
+        input([&] {
+          wxPoint p = wxGetMousePosition();
+          win->UserRightClick(RefOf(*c), {p.x, p.y}, static_cast<int>(e.GetIndex()));
         });
       });
-      list->Bind(wxEVT_LIST_BEGIN_DRAG, [guard, win, c](wxListEvent& e) {
-        if (!guard()) return;
-        wxPoint p = wxGetMousePosition();
-        win->UserBeginDrag(RefOf(*c), static_cast<int>(e.GetIndex()), {p.x, p.y});
+      list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v, alive, live](wxListEvent& e) {
+        auto* lv = static_cast<ListView*>(c);
+        // An edit the program started (EditLabel) has already been allowed.
+        if (!*alive || !*live || v->syncing || lv->IsEditingLabel()) return;
+        if (!guard() || !win->UserBeginLabelEdit(RefOf(*c), static_cast<int>(e.GetIndex()))) {
+          e.Veto();
+          return;
+        }
+        // The edit field exists once this event is over; the handler set its limit.
+        wxTheApp->CallAfter([alive, live, v, lv] {
+          if (!*alive || !*live || !v->widget || !lv->IsEditingLabel()) return;
+          if (wxTextCtrl* edit = static_cast<wxListCtrl*>(v->widget)->GetEditControl())
+            edit->SetMaxLength(static_cast<unsigned long>(lv->LabelEditLimit()));
+        });
+      });
+      list->Bind(wxEVT_LIST_END_LABEL_EDIT, [alive, live, win, c, v](wxListEvent& e) {
+        if (!*alive || !*live) return;
+        std::optional<std::string> text;
+        if (!e.IsEditCancelled()) text = Utf8(e.GetLabel());
+        win->UserEndLabelEdit(RefOf(*c), text);
+        RunPresses(win);
+        // The model's rows are what the list shows, whatever the edit left.
+        e.Veto();
+        wxTheApp->CallAfter([alive, live, v] {
+          if (*alive && *live && v->widget) v->widget->Refresh();
+        });
+      });
+      list->Bind(wxEVT_LIST_BEGIN_DRAG, [input, win, c](wxListEvent& e) {
+        input([&] {
+          wxPoint p = wxGetMousePosition();
+          win->UserBeginDrag(RefOf(*c), static_cast<int>(e.GetIndex()), {p.x, p.y});
+        });
       });
       break;
     }
+    case ControlKind::Label:
+      if (dynamic_cast<wxStaticText*>(w)) {
+        for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK})
+          w->Bind(type, [this, alive, c](wxMouseEvent& e) {
+            if (*alive) {
+              OnLabelMouse(c, e);
+            } else {
+              e.Skip();
+            }
+          });
+      }
+      break;
     case ControlKind::PictureButton:
-      w->Bind(wxEVT_LEFT_UP, [guard, win, c](wxMouseEvent& e) {
+      w->Bind(wxEVT_LEFT_UP, [input, win, c](wxMouseEvent& e) {
         e.Skip();
-        if (guard()) win->UserClick(RefOf(*c));
+        input([&] { win->UserClick(RefOf(*c)); });
       });
       break;
+    case ControlKind::StaticPicture:
     case ControlKind::ActiveXSite: {
-      Ref* unused = nullptr;
-      (void)unused;
-      auto mouse = [guard, win, c](Event ev) {
-        return [guard, win, c, ev](wxMouseEvent& e) {
+      // A hosted control sees the whole mouse; a picture only when it asks.
+      bool site = c->Kind() == ControlKind::ActiveXSite;
+      auto mouse = [input, win, c, site](Event ev) {
+        return [input, win, c, site, ev](wxMouseEvent& e) {
           e.Skip();
-          if (!guard()) return;
-          Ref ref = RefOf(*c);
-          int button = e.RightIsDown() || e.GetButton() == wxMOUSE_BTN_RIGHT ? kRightButton : kLeftButton;
-          win->UserMouse(ev, &ref, {e.GetX(), e.GetY()}, button, ShiftState(e));
-          if (ev == Event::MouseUp && button == kLeftButton) win->UserClick(ref);
+          if (!site && !Notifies(*c)) return;
+          input([&] {
+            Ref ref = RefOf(*c);
+            int button = e.RightIsDown() || e.GetButton() == wxMOUSE_BTN_RIGHT ? kRightButton : kLeftButton;
+            win->UserMouse(ev, &ref, {e.GetX(), e.GetY()}, button, ShiftState(e));
+            // A dialog's static reports its click as the button goes down.
+            bool click = c->Parent().FormsEvents() || site ? ev == Event::MouseUp : ev == Event::MouseDown;
+            if (click && button == kLeftButton) win->UserClick(ref);
+          });
         };
       };
       w->Bind(wxEVT_LEFT_DOWN, mouse(Event::MouseDown));
@@ -1030,6 +1152,79 @@ void WindowView::BindControl(ControlView& view) {
     }
     default: break;
   }
+}
+
+void WindowView::OnClientMouse(wxMouseEvent& e) {
+  e.Skip();
+  if (!*alive_ || building_) return;
+  ClientMouse(e.GetEventType(), {e.GetX(), e.GetY()}, nullptr);
+}
+
+void WindowView::OnLabelMouse(Control* label, wxMouseEvent& e) {
+  e.Skip();
+  if (!*alive_ || building_) return;
+  ControlView* view = Find(*label);
+  if (!view || !view->widget) return;
+  // The toolkit hands a label the mouse over it, in its own coordinates.
+  wxPoint at = view->widget->GetPosition() + e.GetPosition();
+  ClientMouse(e.GetEventType(), {at.x, at.y}, label);
+}
+
+void WindowView::ClientMouse(int type, Point at, Control* label) {
+  // While the model holds the mouse (a drag), every move and release goes to
+  // the window's client area.
+  if (window_.HasCapture()) {
+    if (type == wxEVT_MOTION) window_.UserMouse(Event::MouseMove, nullptr, at);
+    if (type == wxEVT_LEFT_UP) window_.UserMouse(Event::MouseUp, nullptr, at);
+    RunPresses(&window_);
+    return;
+  }
+  Control* under = label && label->Visible() && label->Enabled() && Notifies(*label) ? label : nullptr;
+  if (type == wxEVT_LEAVE_WINDOW) under = nullptr;
+  std::weak_ptr<bool> weak = alive_;
+  auto still = [&weak] {
+    auto alive = weak.lock();
+    return alive && *alive;
+  };
+  if (hover_label_ && hover_label_ != under) {
+    // The label the pointer left hears where it went, as a label holding
+    // the mouse would, so that it can drop its hover look.
+    Control* left = hover_label_;
+    hover_label_ = nullptr;
+    if (client_) client_->SetCursor(wxNullCursor);
+    if (ControlView* view = Find(*left); view && view->widget) {
+      wxPoint origin = view->widget->GetPosition();
+      Ref ref = RefOf(*left);
+      Point outside = type == wxEVT_LEAVE_WINDOW ? Point{-1, -1} : Point{at.x - origin.x, at.y - origin.y};
+      window_.UserMouse(Event::MouseMove, &ref, outside);
+      if (!still()) return;
+    }
+  }
+  if (!under) return;
+  ControlView* view = Find(*under);
+  if (!view || !view->widget) return;
+  if (hover_label_ != under) {
+    hover_label_ = under;
+    if (client_) client_->SetCursor(under->MousePointer() == 0 ? wxNullCursor : wxCursor(wxCURSOR_HAND));
+  }
+  wxPoint origin = view->widget->GetPosition();
+  Ref ref = RefOf(*under);
+  Point inside{at.x - origin.x, at.y - origin.y};
+  const bool form = window_.FormsEvents();
+  if (type == wxEVT_MOTION) {
+    window_.UserMouse(Event::MouseMove, &ref, inside);
+  } else if (type == wxEVT_LEFT_DOWN) {
+    window_.UserMouse(Event::MouseDown, &ref, inside);
+    // A dialog's static reports its click as the button goes down, a form's
+    // label when it comes up.
+    if (!form && still()) window_.UserClick(ref);
+  } else if (type == wxEVT_LEFT_UP) {
+    window_.UserMouse(Event::MouseUp, &ref, inside);
+    if (form && still()) window_.UserClick(ref);
+  } else if (type == wxEVT_LEFT_DCLICK) {
+    window_.UserDoubleClick(ref);
+  }
+  if (still()) RunPresses(&window_);
 }
 
 WindowView::ControlView* WindowView::Find(const Control& control) {
@@ -1050,7 +1245,16 @@ wxWindow* WindowView::SheetButton(int id) const {
 
 void WindowView::ControlChanged(Control& control, Property what) {
   if (!*alive_) return;
-  if (ControlView* view = Find(control)) SyncControl(*view, what);
+  ControlView* view = Find(control);
+  if (!view) return;
+  if (what == Property::Picture && control.Kind() == ControlKind::Label &&
+      static_cast<Label&>(control).Picture().Empty() == (dynamic_cast<PaintedWidget*>(view->widget) != nullptr)) {
+    // A label that gains or loses its picture is drawn by another widget.
+    ControlRemoved(control);
+    CreateControl(control);
+    return;
+  }
+  SyncControl(*view, what);
 }
 
 void WindowView::WindowChanged(Window&, Property what) {
@@ -1072,13 +1276,17 @@ void WindowView::WindowChanged(Window&, Property what) {
       if (frame_) {
         switch (window_.State()) {
           case WindowState::Maximized:
-            if (!frame_->IsMaximized()) frame_->Maximize();
+            if (frame_->IsShown() && !frame_->IsMaximized() && !self_maximized_) Maximize();
             break;
           case WindowState::Minimized:
             if (!frame_->IsIconized()) frame_->Iconize();
             break;
           case WindowState::Normal:
             if (frame_->IsMaximized()) frame_->Maximize(false);
+            if (self_maximized_) {
+              self_maximized_ = false;
+              frame_->SetSize(restored_);
+            }
             if (frame_->IsIconized()) frame_->Iconize(false);
             break;
         }
@@ -1100,7 +1308,10 @@ void WindowView::WindowChanged(Window&, Property what) {
       }
       break;
     case Property::Position:
-      if (frame_) {
+      // The backend's own report of where the window is moves nothing; only
+      // a place set by code does. (Echoing a report back while the window
+      // manager is still placing the frame walks the window off the screen.)
+      if (frame_ && !reporting_position_) {
         Point p = window_.ScreenOrigin();
         wxPoint now = client_->GetScreenPosition();
         if (now != wxPoint(p.x, p.y)) frame_->Move(frame_->GetPosition() + wxPoint(p.x, p.y) - now);
@@ -1118,9 +1329,12 @@ void WindowView::ControlAdded(Control& control) {
 }
 
 void WindowView::ControlRemoved(Control& control) {
+  if (hover_label_ == &control) hover_label_ = nullptr;
   auto it = controls_.find(&control);
   if (it == controls_.end()) return;
   ControlView& view = *it->second;
+  *view.live = false;
+  if (auto* list = dynamic_cast<ModelListCtrl*>(view.widget)) list->Detach();
   RetireTimer(view);
   if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
   view.browser.reset();
@@ -1274,14 +1488,55 @@ void WindowView::ShowWindow() {
       frame_->CentreOnScreen();
     }
   }
-  if (window_.State() == WindowState::Maximized || window_.Spec().initialState == WindowState::Maximized) frame_->Maximize();
-  frame_->Show();
-  frame_->Raise();
-  wxPoint p = client_->GetScreenPosition();
-  window_.SetScreenOrigin({p.x, p.y});
-  if (Control* focus = window_.Focus()) {
-    if (ControlView* v = Find(*focus); v && v->widget) v->widget->SetFocus();
+  if (first) {
+    // The window manager shows the caption buttons the window has, no others.
+    const WindowSpec& spec = window_.Spec();
+    SetFrameFunctions(frame_, {.minimize = spec.minimizeBox,
+                               .maximize = spec.maximizeBox,
+                               .close = spec.closeBox,
+                               .resize = spec.sizable});
   }
+  bool maximized = window_.State() == WindowState::Maximized || window_.Spec().initialState == WindowState::Maximized;
+  if (maximized && first && WindowManagerMaximizes()) frame_->Maximize();
+  frame_->Show();
+  if (maximized && first && !WindowManagerMaximizes()) Maximize();
+  ReportPosition();
+  TakeKeyboard();
+}
+
+void WindowView::ReportPosition() {
+  wxPoint p = client_->GetScreenPosition();
+  reporting_position_ = true;
+  window_.SetScreenOrigin({p.x, p.y});
+  reporting_position_ = false;
+}
+
+void WindowView::Maximize() {
+  if (WindowManagerMaximizes()) {
+    frame_->Maximize();
+    return;
+  }
+  // Without a window manager nobody else makes the window fill the screen:
+  // it takes the work area itself, and says it is maximised.
+  if (!self_maximized_) restored_ = frame_->GetRect();
+  self_maximized_ = true;
+  frame_->SetMinClientSize(wxDefaultSize);
+  frame_->SetSize(wxGetClientDisplayRect());
+}
+
+void WindowView::TakeKeyboard() {
+  wxTopLevelWindow* top = Top();
+  if (!top || !top->IsShown()) return;
+  PresentWindow(top);
+  // The control that had the focus has it again (a sheet's: on its page),
+  // so that keys and the window's accelerators reach the window at once.
+  Window& keys = KeyTarget();
+  wxWindow* target = client_;
+  if (Control* focus = keys.Focus()) {
+    WindowView* view = &keys == &window_ ? this : ViewOf(keys);
+    if (wxWindow* w = view ? view->WidgetOf(*focus) : nullptr; w && w->IsShownOnScreen() && w->IsEnabled()) target = w;
+  }
+  if (target && wxWindow::FindFocus() != target) target->SetFocus();
 }
 
 void WindowView::HideWindow() {
@@ -1291,6 +1546,8 @@ void WindowView::HideWindow() {
 void WindowView::Close() {
   *alive_ = false;
   for (auto& [model, view] : controls_) {
+    *view->live = false;
+    if (auto* list = dynamic_cast<ModelListCtrl*>(view->widget)) list->Detach();
     RetireTimer(*view);
     if (model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view->model)->SetEngine(nullptr);
     view->browser.reset();

@@ -46,11 +46,16 @@ class WindowView : public WindowObserver {
   void Build();
   void ShowWindow();
   void HideWindow();
+  // Activates the window and gives the keyboard to its focused control (a
+  // modal window that closed gives it back to its owner this way).
+  void TakeKeyboard();
   // The model window is closing: the widgets go, deferred so that a handler
   // running in one of them returns first.
   void Close();
 
   Window& Model() const { return window_; }
+  // The views of the windows (not pages) that have a real window now.
+  static std::vector<WindowView*> Shown();
   wxTopLevelWindow* Top() const;
   wxWindow* Client() const { return client_; }
   const UnitScale& Scale() const { return scale_; }
@@ -94,14 +99,22 @@ class WindowView : public WindowObserver {
   void BindControl(ControlView& view);
   void SyncControl(ControlView& view, Property what);
   void SyncAll(ControlView& view);
-  void SyncListView(ControlView& view);
+  void SyncListView(ControlView& view, Property what);
   void SyncGeometry(ControlView& view);
+  void FitCaption(ControlView& view);
   void RestartTimer(ControlView& view);
   void RetireTimer(ControlView& view);
   void RebuildMenu();
   void UpdateSheetButtons();
   void ShowActivePage();
   void OnCharHook(wxKeyEvent& event);
+  void Maximize();
+  // Tells the model where the client area is on the screen.
+  void ReportPosition();
+  void OnClientMouse(wxMouseEvent& event);
+  void OnLabelMouse(Control* label, wxMouseEvent& event);
+  // The mouse at a point of the client area, over `label` or no label.
+  void ClientMouse(int type, Point at, Control* label);
   void OnSheetButton(int which);
   Rect PixelsOf(const Control& control) const;
   ControlView* Find(const Control& control);
@@ -119,6 +132,13 @@ class WindowView : public WindowObserver {
   MenuIds menu_ids_;
   bool building_ = false;
   bool capturing_ = false;
+  // The label the pointer is over, when it takes the mouse.
+  Control* hover_label_ = nullptr;
+  // Maximised by the backend itself (no window manager does it), and the
+  // frame's place before.
+  bool self_maximized_ = false;
+  bool reporting_position_ = false;
+  wxRect restored_;
 
   // Sheets.
   wxWindow* page_area_ = nullptr;

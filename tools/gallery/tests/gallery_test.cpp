@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 #include <wx/timer.h>
 
 #include "gallery_windows.h"
+#include "wx_backend.h"
+#include "wx_message_box.h"
+#include "wx_window_view.h"
 #include "platform/ui/real_windows.h"
 #include "platform/ui/ui.h"
 
@@ -57,17 +61,38 @@ void ExpectWindowPicture(const std::string& file, int min_width, int min_height)
   EXPECT_GE(colours.size(), 16u) << "the picture looks empty";
 }
 
+// How many colours the picture shows in the area of a control (at most 64).
+std::size_t ColoursIn(const std::string& file, wxRect area) {
+  wxImage image;
+  if (!image.LoadFile(file, wxBITMAP_TYPE_PNG)) return 0;
+  area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+  std::set<unsigned> colours;
+  for (int y = area.y; y < area.GetBottom() && colours.size() < 64; y += 3)
+    for (int x = area.x; x < area.GetRight() && colours.size() < 64; x += 3)
+      colours.insert(image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y));
+  return colours.size();
+}
+
+// Where a control's widget lies in the window's picture (the picture adds a
+// frame of 3 pixels and a caption of 20 above the window).
+wxRect PictureRectOf(Window& window, const Ref& ref) {
+  wxWindow* widget = platform::ui::wx::ViewOf(window)->WidgetOf(window.At(ref));
+  wxTopLevelWindow* top = platform::ui::wx::TopLevelOf(window);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget->GetHandle(), top->m_widget, 0, 0, &x, &y);
+  return wxRect(x + 3, y + 3 + 20, widget->GetSize().x, widget->GetSize().y);
+}
+
 // Answers Yes to the open message box once it has been pictured.
 void PictureAndCloseMessageBox(const std::string& file, bool* pictured) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* it = windows; it; it = it->next) {
-    GtkWidget* w = GTK_WIDGET(it->data);
-    if (GTK_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(w)) {
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* box = dynamic_cast<platform::ui::wx::MessageBoxDialog*>(w);
+    if (box && box->IsShown()) {
       *pictured = SaveDialogPicture(file);
-      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_YES);
+      box->Press(IDYES);
+      return;
     }
   }
-  g_list_free(windows);
 }
 
 TEST(GalleryPictures, FormWithEveryControlKindAndAMessageBox) {
@@ -82,14 +107,18 @@ TEST(GalleryPictures, FormWithEveryControlKindAndAMessageBox) {
   bool form_pictured = false, box_pictured = false;
   int answer = 0;
   int ticks = 0;
+  wxRect browser_area;
   form->On(Event::DocumentComplete, "ZefaBrowser", [&](EventArgs&) { page_loaded = true; });
   constexpr int kShotTimer = 77;
   form->On(Event::Timer, Ref(kShotTimer), [&](EventArgs&) {
-    // The page is given a generous while to load; the picture is taken
-    // either way, the check below says whether the page came.
-    if (!(page_loaded && ++ticks > 3) && ++ticks < 200) return;
-    form->KillTimer(kShotTimer);
+    // The page is given a generous while to load and to be drawn; the
+    // picture is taken either way, the checks below say whether it came.
+    ++ticks;
+    if (!page_loaded && ticks < 200) return;
     form_pictured = SaveWindowPicture(*form, form_file);
+    browser_area = PictureRectOf(*form, "ZefaBrowser");
+    if (form_pictured && ColoursIn(form_file, browser_area) < 8 && ticks < 200) return;
+    form->KillTimer(kShotTimer);
     wxTimer box_timer;
     box_timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { PictureAndCloseMessageBox(box_file, &box_pictured); });
     box_timer.Start(400);
@@ -105,6 +134,7 @@ TEST(GalleryPictures, FormWithEveryControlKindAndAMessageBox) {
   EXPECT_TRUE(page_loaded) << "the browser's page did not complete";
   ASSERT_TRUE(form_pictured);
   ExpectWindowPicture(form_file, 600, 448);
+  EXPECT_GE(ColoursIn(form_file, browser_area), 8u) << "the page is not in the picture";
   ASSERT_TRUE(box_pictured);
   ExpectWindowPicture(box_file, 150, 60);
   EXPECT_EQ(answer, IDYES);

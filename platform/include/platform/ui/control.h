@@ -83,6 +83,8 @@ inline constexpr std::uint32_t kSmooth = 1u << 20;        // progress bar: no bl
 inline constexpr std::uint32_t kNoDragDrop = 1u << 21;    // list view: no begin-drag
 inline constexpr std::uint32_t kIcon = 1u << 22;          // static picture shows an icon
 inline constexpr std::uint32_t kVertical = 1u << 23;      // progress bar
+inline constexpr std::uint32_t kNumber = 1u << 24;        // text box: the user types digits only
+inline constexpr std::uint32_t kNotify = 1u << 25;        // dialog label, picture: clicks and mouse moves reach it
 }  // namespace style
 
 struct Font {
@@ -184,8 +186,12 @@ class Control {
   const std::string& Name() const { return spec_.name; }
   int Id() const { return spec_.id; }
   int Index() const { return spec_.index; }
-  std::uint32_t Style() const { return spec_.style; }
-  bool HasStyle(std::uint32_t flags) const { return (spec_.style & flags) == flags; }
+  // The style flags now: the row's, with what code added or removed since.
+  std::uint32_t Style() const { return style_; }
+  bool HasStyle(std::uint32_t flags) const { return (style_ & flags) == flags; }
+  // Adds and removes style flags at run time (a subclassed static asks for
+  // notifications); the backend hears Property::Style.
+  void ModifyStyle(std::uint32_t add, std::uint32_t remove);
   // The row the control was made from (design values, never changed).
   const ControlSpec& Spec() const { return spec_; }
   Window& Parent() const { return parent_; }
@@ -239,6 +245,7 @@ class Control {
 
   ControlSpec spec_;
   Window& parent_;
+  std::uint32_t style_;
   std::string text_{};
   bool enabled_;
   bool visible_;
@@ -259,6 +266,13 @@ class Label : public Control {
   // Caption() is Text(); the alias reads better for labels and buttons.
   const std::string& Caption() const { return Text(); }
   void SetCaption(std::string c) { SetText(std::move(c)); }
+  // A small picture at the label's left edge, its text after it: how a
+  // dragged row is shown (its icon, then its name). Empty: text only.
+  const Image& Picture() const { return picture_; }
+  void SetPicture(Image img);
+
+ private:
+  Image picture_{};
 };
 
 class GroupBox : public Label {
@@ -275,7 +289,8 @@ class CommandButton : public Label {
 
 // A text box. SetText by code raises Change (when the text differs). The
 // length limit applies to typing only, as in the old edit control; code can
-// set any text.
+// set any text. A kNumber box takes only digits from the user, typed or
+// pasted; code can still set any text.
 class TextBox : public Control {
  public:
   TextBox(Window& parent, ControlSpec spec);
@@ -284,6 +299,7 @@ class TextBox : public Control {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n);          // LimitText; 0 no limit
   bool ReadOnly() const { return readOnly_; }
+  bool Numeric() const { return HasStyle(style::kNumber); }
   void SetReadOnly(bool r);
   // What the user sees: the text, or one password character per character.
   std::string DisplayText() const;
@@ -314,6 +330,18 @@ struct ListEntry {
 class ListControl : public Control {
  public:
   using Control::Control;
+
+  // How the entries changed at the latest Items notice, so that a backend
+  // follows an insertion or a removal without comparing the whole list.
+  // Anything else (Clear, a batch into a sorted list) is a Reset.
+  struct ItemsChange {
+    enum class Kind { Reset, Inserted, Removed };
+    Kind kind = Kind::Reset;
+    int index = 0;  // the first entry inserted or removed
+    int count = 0;
+  };
+  const ItemsChange& LastItemsChange() const { return lastChange_; }
+
   int ListCount() const { return static_cast<int>(items_.size()); }
   const std::string& List(int index) const;  // empty for an index out of range
   std::intptr_t ItemData(int index) const;   // 0 out of range
@@ -321,6 +349,10 @@ class ListControl : public Control {
   const std::vector<ListEntry>& Items() const { return items_; }
   // Appends, or inserts in order when the control is sorted; returns the position.
   int AddItem(std::string text, std::intptr_t data = 0);
+  // Many entries at once, as AddItem would add them one after the other
+  // (appended, or each in order when sorted), with one change notice: the
+  // way to fill a long list.
+  void AddItems(std::vector<ListEntry> entries);
   // Inserts at a position (-1 or past the end: appends); returns the position.
   int InsertItem(int index, std::string text, std::intptr_t data = 0);
   void RemoveItem(int index);
@@ -336,8 +368,10 @@ class ListControl : public Control {
 
  protected:
   void SetListIndexSilently(int index);
+  void ItemsChanged(ItemsChange::Kind kind, int index, int count);
   std::vector<ListEntry> items_{};
   int listIndex_ = -1;
+  ItemsChange lastChange_{};
   friend class Window;
 };
 

@@ -68,6 +68,9 @@ class ListView : public Control {
   int ItemCount() const { return static_cast<int>(items_.size()); }
   // Inserts at index (past the end appends); returns the row's index.
   int InsertItem(int index, std::string text, int image = -1, std::intptr_t data = 0);
+  // Appends many rows (texts, sub-items, images, data; neither selected nor
+  // focused) with one change notice: the way to fill a long list.
+  void AddItems(std::vector<ListViewItem> rows);
   bool DeleteItem(int index);
   void DeleteAllItems();
   const ListViewItem& Item(int index) const;
@@ -99,6 +102,17 @@ class ListView : public Control {
   const ImageList& SmallImages() const { return small_; }
   const ImageList& NormalImages() const { return normal_; }
 
+  // How the rows changed at the latest Items notice, so that a backend
+  // follows an insertion, a removal or one row's new texts without
+  // rebuilding the whole list. Anything else is a Reset.
+  struct RowsChange {
+    enum class Kind { Reset, Inserted, Removed, Updated };
+    Kind kind = Kind::Reset;
+    int index = 0;  // the first row inserted, removed or updated
+    int count = 0;
+  };
+  const RowsChange& LastRowsChange() const { return lastChange_; }
+
   // Label editing. EditLabel starts an edit of a row as F2 or a slow second
   // click would: BeginLabelEdit runs and may refuse. While an edit runs the
   // window translates no accelerators. The limit is the edit field's; a
@@ -114,6 +128,7 @@ class ListView : public Control {
 
  private:
   void NotifySelection(const std::vector<int>& changed);
+  void RowsChanged(RowsChange::Kind kind, int index, int count);
   std::vector<ListColumn> columns_{};
   std::vector<ListViewItem> items_{};
   ImageList small_;
@@ -121,6 +136,7 @@ class ListView : public Control {
   int editing_ = -1;
   int editLimit_ = 0;
   int ensured_ = -1;
+  RowsChange lastChange_{};
 };
 
 }  // namespace platform::ui

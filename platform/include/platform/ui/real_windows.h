@@ -16,12 +16,13 @@ bool UseRealWindows();
 
 // Writes a PNG picture of a shown window, frame and caption included, to a
 // path of the host (not a Windows path: pictures are for the people who
-// run the tests). False when the window is not shown or the file cannot be
-// written.
+// run the tests). False when the window is not shown, when it shows only a
+// few colours (it was not drawn: blank, black or one flat face; no file is
+// left at the path then) or when the file cannot be written.
 bool SaveWindowPicture(const Window& window, const std::string& host_path);
 
 // The same for the message box or common dialog that is open now (the
-// newest one); false when there is none.
+// newest one); false when there is none or it was not drawn.
 bool SaveDialogPicture(const std::string& host_path);
 
 }  // namespace platform::ui

@@ -357,11 +357,14 @@ class Window {
   // Choose the entry with this text (exact); false when there is none.
   bool UserSelectText(const Ref& control, std::string_view text);
   // Replace the whole text as a paste would (focus first; no KeyPress filter;
-  // the length limit cuts it). Change follows.
+  // the length limit cuts it; a numeric box refuses a text that is not all
+  // digits). Change follows. Text the user puts into a combo's edit takes
+  // the list's choice away (ListIndex -1, without SelChange).
   bool UserSetText(const Ref& control, std::string_view text);
   // Type characters one by one at the end of the text (focus first): each
-  // passes KeyPress, the control's filter and the length limit; Change follows
-  // each accepted character. "\b" deletes the last character.
+  // passes KeyPress, the control's filter (an IP edit's, a numeric box's
+  // digits) and the length limit; Change follows each accepted character.
+  // "\b" deletes the last character.
   bool UserType(const Ref& control, std::string_view text);
   bool UserCheck(const Ref& control, int value);
   // A key with shift state, to the window: accelerators, then KeyDown of the
@@ -417,6 +420,7 @@ class Window {
   std::unique_ptr<Control> MakeControl(ControlSpec spec);
   bool ControlTakesInput(const Control* c) const;
   bool ClickControl(Control& c);
+  void SetUserEditText(Control* c, std::string text);
   bool TranslateAccelerator(int key, int shift);
   void CloseNow();
 

@@ -27,6 +27,8 @@
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 
 #include "platform/files.h"
@@ -34,7 +36,9 @@
 #include "wx_app.h"
 #include "wx_test_display.h"
 #include "wx_units.h"
+#include "wx_message_box.h"
 #include "wx_window_view.h"
+#include "x_input.h"
 
 namespace platform::ui::wx {
 namespace {
@@ -133,16 +137,23 @@ TEST_F(WxBackendTest, FormControlsSitAtTheirTwipsAndDialogCaptionsFitTheirBoxes)
   dialog.name = "CWizardEndPage1";
   dialog.caption = "Vantor Wizard";
   dialog.clientSize = {317, 143};
+  dialog.font = {.name = "MS Sans Serif", .points = 8};
   dialog.controls = {{.kind = ControlKind::Label, .id = 1003, .caption = "Configuration name:", .rect = {92, 40, 80, 8}},
                      {.kind = ControlKind::CommandButton, .id = 1016, .caption = "C&hange password",
-                      .rect = {176, 74, 70, 14}}};
+                      .rect = {176, 74, 70, 14}},
+                     // The network setup page's box at the page's right edge: its text is wider in this
+                     // machine's face than in the old one.
+                     {.kind = ControlKind::CheckBox, .id = 1021, .caption = "Auto &increment", .rect = {245, 99, 55, 10}}};
   Window& d = Open(dialog);
   d.Show();
-  for (int id : {1003, 1016}) {
+  for (int id : {1003, 1016, 1021}) {
     SCOPED_TRACE(id);
     wxWindow* w = WidgetOf(d, id);
     wxString label = wxControl::RemoveMnemonics(w->GetLabel());
     EXPECT_LE(w->GetTextExtent(label).x, w->GetSize().x) << "the caption is cut off";
+    gint minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(w->GetHandle(), &minimum, &natural);
+    EXPECT_LE(natural, w->GetSize().x) << "the control needs more room than its box";
   }
 }
 
@@ -282,83 +293,150 @@ TEST_F(WxBackendTest, MenusFollowTheModelAndKeysGoThroughItsAccelerators) {
   EXPECT_EQ(commands, std::vector<int>{32791});
 }
 
-void CollectButtons(GtkWidget* widget, std::vector<std::string>& out) {
-  if (GTK_IS_BUTTON(widget)) {
-    const gchar* label = gtk_button_get_label(GTK_BUTTON(widget));
-    if (label) out.push_back(label);
-    return;
+// The message box that is up now, once it has the keyboard, or null.
+MessageBoxDialog* OpenBox() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* box = dynamic_cast<MessageBoxDialog*>(w);
+    if (box && box->IsShown() && testing::HasKeyboard(box)) return box;
   }
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c; c = c->next) CollectButtons(GTK_WIDGET(c->data), out);
-    g_list_free(children);
-  }
+  return nullptr;
 }
 
-// Answers the message box that opens next with a GTK response, and keeps its
-// button texts.
+// Answers the message box that opens next with keys typed at it, as a user
+// would, and keeps what the box showed.
 struct BoxAnswerer {
-  int response;
-  std::vector<std::string> buttons;
+  std::vector<std::string> keys;
+  std::vector<std::string> captions;  // left to right
+  int default_result = 0;
+  std::string icon;
+  wxRect rect;
+  long style = 0;
+  bool seen = false;
+  int ticks_since = 0;
   wxTimer timer;
-  explicit BoxAnswerer(int r) : response(r) {
+  explicit BoxAnswerer(std::vector<std::string> k) : keys(std::move(k)) {
     timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* it = windows; it; it = it->next) {
-        GtkWidget* w = GTK_WIDGET(it->data);
-        if (!GTK_IS_MESSAGE_DIALOG(w) || !gtk_widget_get_visible(w)) continue;
-        CollectButtons(w, buttons);
-        gtk_dialog_response(GTK_DIALOG(w), response);
+      MessageBoxDialog* box = OpenBox();
+      if (!box) return;
+      if (seen) {
+        // The keys did not answer it: the box goes, and the result says so.
+        if (++ticks_since == 200) box->EndModal(-1);
+        return;
       }
-      g_list_free(windows);
+      seen = true;
+      captions = box->ButtonCaptions();
+      default_result = box->DefaultResult();
+      icon = box->IconName();
+      rect = box->GetScreenRect();
+      style = box->GetWindowStyleFlag();
+      testing::Sync();
+      for (const std::string& key : keys) testing::PressKey("", key);
     });
-    timer.Start(100);
+    timer.Start(50);
   }
 };
 
-TEST_F(WxBackendTest, MessageBoxesAreNativeDialogsWithTheOldResults) {
+TEST_F(WxBackendTest, MessageBoxesHaveTheOldButtonsInTheirOrderWithTheirDefaultAndIcon) {
   struct Case {
     unsigned style;
-    int response;
+    std::vector<std::string> keys;  // what the user presses
     int result;
-    const char* button;  // one of the box's buttons
+    std::vector<std::string> captions;
+    int default_result;
+    const char* icon;
   };
   for (const Case& c : {
-           Case{MB_OK, GTK_RESPONSE_OK, IDOK, "_OK"},
-           Case{MB_OKCANCEL | MB_ICONQUESTION, GTK_RESPONSE_CANCEL, IDCANCEL, "_Cancel"},
-           Case{MB_YESNO | MB_ICONQUESTION, GTK_RESPONSE_YES, IDYES, "_Yes"},
-           Case{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, GTK_RESPONSE_NO, IDNO, "_No"},
-           Case{MB_YESNOCANCEL | MB_ICONQUESTION, GTK_RESPONSE_CANCEL, IDCANCEL, "_Cancel"},
-           Case{MB_YESNOCANCEL, GTK_RESPONSE_NO, IDNO, "_No"},
-           Case{MB_RETRYCANCEL | MB_ICONSTOP, GTK_RESPONSE_OK, IDRETRY, "_Retry"},
-           Case{MB_RETRYCANCEL | MB_ICONSTOP, GTK_RESPONSE_CANCEL, IDCANCEL, "_Cancel"},
-           // Esc on a box without Cancel: a Yes/No box answers No, an OK box OK.
-           Case{MB_YESNO, GTK_RESPONSE_DELETE_EVENT, IDNO, "_No"},
-           Case{MB_OK | MB_ICONEXCLAMATION, GTK_RESPONSE_DELETE_EVENT, IDOK, "_OK"},
+           Case{MB_OK, {"Return"}, IDOK, {"OK"}, IDOK, ""},
+           Case{MB_OKCANCEL | MB_ICONQUESTION, {"Escape"}, IDCANCEL, {"OK", "Cancel"}, IDOK, "dialog-question"},
+           Case{MB_YESNO | MB_ICONQUESTION, {"Return"}, IDYES, {"&Yes", "&No"}, IDYES, "dialog-question"},
+           Case{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {"Return"}, IDNO, {"&Yes", "&No"}, IDNO, "dialog-question"},
+           Case{MB_YESNOCANCEL | MB_ICONQUESTION, {"Escape"}, IDCANCEL, {"&Yes", "&No", "Cancel"}, IDYES,
+                "dialog-question"},
+           Case{MB_YESNOCANCEL | MB_DEFBUTTON3, {"Return"}, IDCANCEL, {"&Yes", "&No", "Cancel"}, IDCANCEL, ""},
+           Case{MB_RETRYCANCEL | MB_ICONSTOP, {"Return"}, IDRETRY, {"&Retry", "Cancel"}, IDRETRY, "dialog-error"},
+           Case{MB_RETRYCANCEL | MB_ICONSTOP, {"Escape"}, IDCANCEL, {"&Retry", "Cancel"}, IDRETRY, "dialog-error"},
+           Case{MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2, {"i"}, IDIGNORE,
+                {"&Abort", "&Retry", "&Ignore"}, IDRETRY, "dialog-warning"},
+           // No Cancel: Esc does nothing (the box stays for the N that follows).
+           Case{MB_YESNO, {"Escape", "n"}, IDNO, {"&Yes", "&No"}, IDYES, ""},
+           Case{MB_OK | MB_ICONEXCLAMATION, {"Escape"}, IDOK, {"OK"}, IDOK, "dialog-warning"},
+           Case{MB_OK | MB_ICONINFORMATION, {"space"}, IDOK, {"OK"}, IDOK, "dialog-information"},
        }) {
     SCOPED_TRACE(c.style);
-    BoxAnswerer answerer(c.response);
+    BoxAnswerer answerer(c.keys);
     int result = ui::MessageBox(nullptr, "Do you want to apply changes to Vantor configuration NOW?", "Vantor Setup",
                                 c.style);
     EXPECT_EQ(result, c.result);
-    // GTK names its stock buttons "gtk-no"; wx's own labels carry "_" mnemonics.
-    auto plain = [](std::string t) {
-      if (t.rfind("gtk-", 0) == 0) t = t.substr(4);
-      std::string out;
-      for (char ch : t)
-        if (ch != '_') out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return out;
-    };
-    bool found = false;
-    for (const auto& b : answerer.buttons) found |= plain(b) == plain(c.button);
-    std::string all;
-    for (const auto& b : answerer.buttons) all += " [" + b + "]";
-    EXPECT_TRUE(found) << "no button " << c.button << " among" << all;
+    EXPECT_EQ(answerer.captions, c.captions);
+    EXPECT_EQ(answerer.default_result, c.default_result);
+    EXPECT_EQ(answerer.icon, c.icon);
+    EXPECT_FALSE(answerer.style & (wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER));
+    EXPECT_EQ((answerer.style & wxCLOSE_BOX) != 0,
+              std::find(c.captions.begin(), c.captions.end(), "Cancel") != c.captions.end() || c.captions.size() == 1)
+        << "a box without a cancel answer has no close box";
+    // Without an owner the box sits in the middle of the screen.
+    wxRect screen = wxGetClientDisplayRect();
+    EXPECT_NEAR(answerer.rect.x + answerer.rect.width / 2, screen.x + screen.width / 2, 2);
+    EXPECT_NEAR(answerer.rect.y + answerer.rect.height / 2, screen.y + screen.height / 2, 2);
+  }
+}
+
+TEST_F(WxBackendTest, AMessageBoxWrapsLongTextFitsItsCaptionAndSitsOnItsOwner) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Dialog;
+  spec.name = "CSetupDlg";
+  spec.caption = "Velmora Vantor Setup";
+  spec.clientSize = {380, 220};
+  Window& owner = Open(spec);
+  owner.Show();
+  wxRect owner_rect = TopLevelOf(owner)->GetScreenRect();
+  struct Case {
+    std::string text;
+    std::string caption;
+  };
+  const std::string name(300, 'W');
+  for (const Case& c : {Case{"The configuration \"" + name + "\" is invalid. Do you want to correct it?", "Vantor Setup"},
+                        Case{"Short.", "Velmora Vantor Setup - Options and passwords of every drive"}}) {
+    SCOPED_TRACE(c.caption);
+    std::string shown;
+    wxRect rect;
+    int caption_width = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      MessageBoxDialog* box = OpenBox();
+      if (!box) return;
+      timer.Stop();
+      rect = box->GetScreenRect();
+      for (wxWindow* child : box->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) shown = std::string(label->GetLabelText().utf8_str());
+      wxClientDC dc(box);
+      dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+      caption_width = dc.GetTextExtent(box->GetTitle()).x;
+      box->Press(IDNO);
+    });
+    timer.Start(50);
+    EXPECT_EQ(ui::MessageBox(&owner, c.text, c.caption, MB_YESNO | MB_ICONQUESTION), IDNO);
+    // Every character is there, broken into lines of a readable width.
+    std::string joined;
+    for (char ch : shown)
+      if (ch != '\n') joined += ch;
+    std::string expected;
+    for (char ch : c.text)
+      if (ch != ' ') expected += ch;
+    std::string joined_no_blanks;
+    for (char ch : joined)
+      if (ch != ' ') joined_no_blanks += ch;
+    EXPECT_EQ(joined_no_blanks, expected);
+    EXPECT_LE(rect.width, 720) << "the box is as wide as its longest word";
+    EXPECT_GE(rect.width, caption_width + 40) << "the caption is cut";
+    // Centred on the owner, never at the screen's corner.
+    EXPECT_NEAR(rect.x + rect.width / 2, owner_rect.x + owner_rect.width / 2, 2);
+    EXPECT_NEAR(rect.y + rect.height / 2, owner_rect.y + owner_rect.height / 2, 2);
   }
 }
 
 TEST_F(WxBackendTest, MessageBoxesFromAWorkerThreadShowOnTheWindowThread) {
-  BoxAnswerer answerer(GTK_RESPONSE_OK);
+  BoxAnswerer answerer({"Return"});
   int result = 0;
   std::thread worker([&] { result = ui::MessageBox(nullptr, "Copy failed.", "Orvando", MB_RETRYCANCEL); });
   ASSERT_TRUE(PumpUntil([&] { return result != 0; }, 10s));
@@ -691,6 +769,39 @@ TEST_F(WxBackendTest, APagesListDoubleClickPressesTheSheetsButtonAtOnce) {
   driver.Start(150);
   sheet.RunModal();
   EXPECT_EQ(pageAfter, 146) << "the press acts when the double click has been handled";
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// A picture must show the window as drawn: a window that shows one flat face
+// gives no picture (and no stale one of an earlier run stays in its place).
+TEST_F(WxBackendTest, APictureOfAWindowThatShowsNothingIsNotWritten) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ui-wx-pictures-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "window.png").string();
+  WindowSpec spec;
+  spec.kind = WindowKind::Dialog;
+  spec.name = "CEmptyDlg";
+  spec.caption = "Nothing drawn";
+  spec.clientSize = {120, 60};
+  Window& empty = Open(spec);
+  empty.Show();
+  { std::ofstream(file) << "an older picture"; }
+  EXPECT_FALSE(SaveWindowPicture(empty, file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  spec.name = "CDrawnDlg";
+  spec.controls = {{.kind = ControlKind::Label, .id = 1000, .caption = "Vantor is installed.", .rect = {7, 7, 100, 8}},
+                   {.kind = ControlKind::CommandButton, .id = IDOK, .caption = "OK", .rect = {35, 30, 50, 14}}};
+  Window& drawn = Open(spec);
+  drawn.Show();
+  ASSERT_TRUE(PumpUntil([&] { return SaveWindowPicture(drawn, file); }, 10s));
+  EXPECT_GT(std::filesystem::file_size(file), 500u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

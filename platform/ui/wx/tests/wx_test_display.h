@@ -1,6 +1,7 @@
 #pragma once
-// Window tests need a display (and install the real-window backend). Without one they are skipped, except under CI
-// (CI=true), where a missing display is a failure.
+// Window tests need a display (and install the real-window backend). They run on an X server of their own when
+// Xvfb is there (see private_display.h). Without any display they are skipped, except under CI (CI=true), where a
+// missing display is a failure.
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/real_windows.h"
+#include "private_display.h"
 
 namespace platform::ui::wx::testing {
 
@@ -23,6 +25,7 @@ inline bool RunningUnderCi() {
   do {                                                                           \
     /* GTK's own settings (the file chooser's) stay in memory during tests. */  \
     setenv("GSETTINGS_BACKEND", "memory", 0);                                    \
+    ::platform::ui::wx::testing::UsePrivateDisplay();                           \
     if (!::platform::ui::UseRealWindows()) {                                     \
       if (::platform::ui::wx::testing::RunningUnderCi()) {                       \
         FAIL() << "no X display for window tests (run them under xvfb-run)";     \
