@@ -447,10 +447,13 @@ TEST_F(WxBackendTest, MessageBoxesFromAWorkerThreadShowOnTheWindowThread) {
 // Answers the file chooser that opens next with a file, or cancels it.
 struct ChooserAnswerer {
   std::string file;
+  std::filesystem::path expectFolder;  // when set, answer only once the chooser shows it
   std::string title;
   std::string folder;  // where the chooser opened
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   wxTimer timer;
-  explicit ChooserAnswerer(std::string f) : file(std::move(f)) {
+  explicit ChooserAnswerer(std::string f, std::filesystem::path expect = {})
+      : file(std::move(f)), expectFolder(std::move(expect)) {
     timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       GList* windows = gtk_window_list_toplevels();
       for (GList* it = windows; it; it = it->next) {
@@ -461,6 +464,12 @@ struct ChooserAnswerer {
           folder = current;
           g_free(current);
         }
+        // The chooser takes its folder in the background: wait for it, the
+        // deadline only guarding against one that never comes.
+        std::error_code ec;
+        if (!expectFolder.empty() && !(!folder.empty() && std::filesystem::equivalent(folder, expectFolder, ec)) &&
+            std::chrono::steady_clock::now() < deadline)
+          continue;
         if (file.empty()) {
           gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
         } else {
@@ -502,7 +511,7 @@ TEST_F(WxBackendTest, TheOpenFileDialogAnswersWithAWindowsPath) {
     auto windows = WindowsPathOf(file);
     ASSERT_TRUE(windows.has_value());
     request.fileName = *windows;
-    ChooserAnswerer answerer("");
+    ChooserAnswerer answerer("", folder);
     GetOpenFileName(request);
     EXPECT_TRUE(!answerer.folder.empty() && std::filesystem::equivalent(answerer.folder, folder)) << answerer.folder;
   }
