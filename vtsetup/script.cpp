@@ -77,8 +77,7 @@ ScriptFailure DescribeScriptFailure(const ScriptCommandError& error) {
     int operator()(const SCRIPT_WRITE&) const { return IDS_SCRIPT_WRITE_ERROR; }
   };
   std::string log = "\nCan not execute";
-  if (const SCRIPT_WRITE* w = std::get_if<SCRIPT_WRITE>(&error.Record()))
-    log += "\nDrive " + std::to_string(w->drive) + " could not be written";
+  if (!error.Detail().empty()) log += "\n" + error.Detail();
   log += DrivesWrittenText(error.DrivesWritten());
   return {log, std::visit(Visitor{}, error.Record()), code};
 }
@@ -138,24 +137,43 @@ bool HasSomethingToClear(const DRIVE_BLOCK& block) {
   return MayWriteArea(block) || StoredItemCount(block.menu) > 0 || HideRecordCount(block.settings) > 0;
 }
 
+// "Drive 0 could not be written", with the reason when a write went wrong.
+std::string NotWrittenText(const DRIVE_BLOCK& block) {
+  std::string text = "Drive " + std::to_string(block.index) + " could not be written";
+  if (block.lastWriteFailure) text += ": " + AreaWriteFailureText(*block.lastWriteFailure);
+  return text;
+}
+
 void ClearAllMenus(EXECUTE_VT& r, RunState& state) {
   bool failed = false;
+  std::string detail;
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
     bool needed = HasSomethingToClear(block);
+    block.lastWriteFailure.reset();
     if (!ClearConfiguration(block) && needed) {
       state.TellRefusal(block);
+      if (!failed && MayWriteArea(block) && block.lastWriteFailure) detail = NotWrittenText(block);
       failed = true;
     }
   }
   RestoreAllConfigurations();
-  if (failed) Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+  if (!failed) return;
+  r.code = SCRIPT_DISK_OPERATION_FAILED;
+  ScriptCommandError error(r);
+  error.SetDetail(detail);
+  throw error;
 }
 
-// An operation on the drive that writes at once failed or was refused.
+// An operation on the drive that writes at once failed or was refused. A
+// refusal is told once per run; a write that went wrong is named with the
+// failure.
 [[noreturn]] void FailOnDrive(EXECUTE_VT& r, const DRIVE_BLOCK& block, RunState& state) {
   state.TellRefusal(block);
-  Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+  r.code = SCRIPT_DISK_OPERATION_FAILED;
+  ScriptCommandError error(r);
+  if (MayWriteArea(block) && block.lastWriteFailure) error.SetDetail(NotWrittenText(block));
+  throw error;
 }
 
 void ExecuteVt(EXECUTE_VT& r, RunState& state) {
@@ -169,6 +187,7 @@ void ExecuteVt(EXECUTE_VT& r, RunState& state) {
     if (!all && !present) Fail(r, SCRIPT_DRIVE_ABSENT);
     if (r.flags & VT_QUERY) Fail(r, present && IsVantorInstalled(block) ? SCRIPT_INSTALLED : SCRIPT_NOT_INSTALLED);
     if (!present) continue;
+    block.lastWriteFailure.reset();
     // Each of these writes at once; one that fails or is refused ends the
     // script, so that a drive left as it was is never reported as changed.
     if ((r.flags & VT_USE_COUNT_UP) && IncrementUseCount(block) != RWD_SUCCESS) FailOnDrive(r, block, state);
@@ -341,6 +360,8 @@ DriveBlockValues AsWritten(const DriveBlockValues& values) {
 // wrong on a drive that may be written always does.
 void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_COUNT>& before, RunState& state) {
   std::optional<SCRIPT_WRITE> failure;
+  std::string detail;
+  for (DRIVE_BLOCK& block : g_DriveBlocks) block.lastWriteFailure.reset();
   std::array<bool, BIOS_DRIVE_COUNT> written = WriteAllDrives();
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
@@ -348,11 +369,17 @@ void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_CO
     if (written[d]) continue;
     bool refused = !MayWriteArea(block);
     if (refused) state.TellRefusal(block);
-    if (!failure && (!refused || AreaValuesDiffer(block.Working(), before[d])))
+    if (!failure && (!refused || AreaValuesDiffer(block.Working(), before[d]))) {
       failure = SCRIPT_WRITE{static_cast<std::uint8_t>(d), SCRIPT_WRITE_FAILED};
+      detail = NotWrittenText(block);
+    }
   }
   // Without a command this is the start of the window, which reports for itself.
-  if (failure && commands) throw ScriptCommandError(*failure);
+  if (failure && commands) {
+    ScriptCommandError error(*failure);
+    error.SetDetail(detail);
+    throw error;
+  }
 }
 
 void Execute(ParsedCommand& c, int depth, RunState& state) {
