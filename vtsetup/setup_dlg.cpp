@@ -321,7 +321,10 @@ void CSetupDlg::OnInitDialog() {
   FindOrphanHideRecords(orphans);
   if (orphans.HideCount() > 0) Later().inaccessible(wnd_);
   if (HasInvalidConfigurations()) Later().wizard(wnd_, nullptr, WIZARD_PAGE_INVALID, nullptr);
-  if (!DrivePresent(0) || !IsVantorInstalled(g_DriveBlocks[0])) {
+  // A first drive that is never written cannot be activated; the warning
+  // before the window opened already said which and why.
+  bool refused = DrivePresent(0) && !MayWriteArea(g_DriveBlocks[0]);
+  if ((!DrivePresent(0) || !IsVantorInstalled(g_DriveBlocks[0])) && !refused) {
     if (Ask(IDS_VANTOR_INACTIVE, ui::MB_YESNO) == ui::IDYES) {
       int result = InstallVantor(g_DriveBlocks[0]);
       if (result == INSTALL_DONE)
