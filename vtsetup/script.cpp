@@ -215,6 +215,12 @@ void ExecuteVt(EXECUTE_VT& r, RunState& state) {
 // ---------------------------------------------------------------------------
 // /CF
 
+template <typename Byte>
+void WipeBytes(Byte* data, std::size_t size) {
+  volatile Byte* p = data;
+  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
 void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
   // A file that names itself, directly or through others, would nest without end.
   if (depth + 1 > MAX_SCRIPT_FILE_DEPTH) Fail(r, SCRIPT_FILE_FAILED);
@@ -224,6 +230,16 @@ void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
   // One byte more than is taken tells a file that is too long; its commands
   // past the limit would otherwise be lost without a word.
   std::vector<std::uint8_t> bytes(MAX_SCRIPT_FILE_BYTES + 1);
+  std::string text;
+  // The file may hold passwords: what was read of it is wiped however the run ends.
+  struct Wiper {
+    std::vector<std::uint8_t>& bytes;
+    std::string& text;
+    ~Wiper() {
+      WipeBytes(bytes.data(), bytes.size());
+      WipeBytes(text.data(), text.size());
+    }
+  } wiper{bytes, text};
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t n = 0;
@@ -240,7 +256,7 @@ void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
     Fail(r, SCRIPT_FILE_FAILED);
   }
   // A zero byte would end the text there and drop the commands after it.
-  std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
+  text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
   if (text.find('\0') != std::string::npos) {
     WriteScriptLog("Script file " + std::string(name) + " holds a zero byte.\n");
     Fail(r, SCRIPT_FILE_FAILED);
@@ -279,11 +295,6 @@ struct ParsedCommand {
   ParsedRecord record;
 };
 
-template <std::size_t N>
-void Wipe(std::array<char, N>& field) {
-  std::fill(field.begin(), field.end(), '\0');
-}
-
 // The commands of one text, parsed before any runs. The passwords of commands
 // that never run are wiped with the list.
 class ParsedScript {
@@ -293,32 +304,34 @@ class ParsedScript {
   ParsedScript& operator=(const ParsedScript&) = delete;
   ~ParsedScript() {
     for (ParsedCommand& c : commands) {
-      if (auto* cr = std::get_if<EXECUTE_CR>(&c.record)) Wipe(cr->password);
-      if (auto* m = std::get_if<EXECUTE_M>(&c.record)) {
-        Wipe(m->newPassword);
-        Wipe(m->oldPassword);
-      }
+      if (auto* cr = std::get_if<EXECUTE_CR>(&c.record)) WipePasswords(*cr);
+      if (auto* m = std::get_if<EXECUTE_M>(&c.record)) WipePasswords(*m);
     }
   }
+  // Reserved up front, so that adding a command never moves the records
+  // (and their passwords) to new memory.
   std::vector<ParsedCommand> commands;
 };
 
-ParsedRecord ParseOptions(Command command, ScriptCursor& p) {
+// Into the command's own record: a password is read into the one place that
+// is wiped, also when the parse stops inside the command.
+void ParseOptions(Command command, ScriptCursor& p, ParsedRecord& record) {
   switch (command) {
-    case Command::Vt: return ParseVtCommand(p);
-    case Command::Cr: return ParseCrCommand(p);
-    case Command::M: return ParseMCommand(p);
-    case Command::Dl: return ParseDlCommand(p);
-    case Command::Cf: return ParseCfCommand(p);
-    case Command::Log: return std::monostate{};
+    case Command::Vt: record = ParseVtCommand(p); return;
+    case Command::Cr: ParseCrCommand(p, record.emplace<EXECUTE_CR>()); return;
+    case Command::M: ParseMCommand(p, record.emplace<EXECUTE_M>()); return;
+    case Command::Dl: record = ParseDlCommand(p); return;
+    case Command::Cf: record = ParseCfCommand(p); return;
+    case Command::Log: return;
   }
-  return std::monostate{};
 }
 
 // On a parse error the log gets what a run that parsed and ran command after
 // command would have written before it stopped: the name of each command up
 // to the one that does not parse.
 void ParseWholeText(std::string_view text, ParsedScript& out) {
+  // Every command starts at a '/'.
+  out.commands.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')));
   std::size_t from = 0;
   try {
     for (;;) {
@@ -333,7 +346,7 @@ void ParseWholeText(std::string_view text, ParsedScript& out) {
       if (row == kCommands.end()) ScriptCursor(text, word).Fail();
       out.commands.push_back({&*row, std::monostate{}});
       ScriptCursor p(text, end);
-      out.commands.back().record = ParseOptions(row->command, p);
+      ParseOptions(row->command, p, out.commands.back().record);
       // A '/' inside this command's texts starts the next command.
       from = word;
     }
