@@ -130,13 +130,6 @@ constexpr std::array<OptionBit, 5> kVtOptionBits = {{
     {VT_HIDE_PRIMARIES, OPT_HIDE_PRIMARIES},
 }};
 
-// Whether clearing a drive that could not be cleared leaves a boot menu of
-// ours behind; a foreign or unusable drive with nothing stored was simply
-// left alone, as it must be.
-bool HasSomethingToClear(const DRIVE_BLOCK& block) {
-  return MayWriteArea(block) || StoredItemCount(block.menu) > 0 || HideRecordCount(block.settings) > 0;
-}
-
 // "Drive 0 could not be written", with the reason when a write went wrong.
 std::string NotWrittenText(const DRIVE_BLOCK& block) {
   std::string text = "Drive " + std::to_string(block.index) + " could not be written";

@@ -389,8 +389,13 @@ void CSetupDlg::UpdateMenuState() {
   std::vector<int> before;
   MenuStates(wnd_.MenuBar(), before);
   ui::Menu& menu = wnd_.MenuBar();
-  menu.SetEnabled(ID_ACTIVATE, SomePresentDrive(false));
-  menu.SetEnabled(ID_DEACTIVATE, SomePresentDrive(true));
+  bool activate = false, deactivate = false;
+  for (int d = 0; d < 4; ++d) {
+    activate = activate || CanActivateVantor(d);
+    deactivate = deactivate || CanDeactivateVantor(d);
+  }
+  menu.SetEnabled(ID_ACTIVATE, activate);
+  menu.SetEnabled(ID_DEACTIVATE, deactivate);
   menu.SetEnabled(ID_OPTIONS, SomePresentDrive(true));
   menu.SetEnabled(ID_INSTALL_NEW_OS, drive0Vantor);
   menu.SetEnabled(ID_IMPORT_BOOT_SECTOR, freeSlot);
