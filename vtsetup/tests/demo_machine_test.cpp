@@ -35,7 +35,7 @@ class DemoMachineTest : public DetectionTest {
     REQUIRE_TOOLS(fixtures::kFatTools);
     REQUIRE_TOOLS(kSfdisk);
     ResetDriveBlocks();
-    ResetLaterDialogs();
+    ResetDialogs();
     ForgetPartitionDriveLetters();
     ASSERT_TRUE(fixtures::MakeDemoMachine(folder.Path()));
     LoadMachine(std::string(fixtures::DEMO_MACHINE_INI));
@@ -64,7 +64,8 @@ TEST_F(DemoMachineTest, EveryRoadOfTheWizardsHasWhatItNeeds) {
   EXPECT_EQ(Names(Configs(0)), (std::vector<std::string>{"Win 98         ", "Win XP         "}));
   EXPECT_EQ(Names(Configs(1)), (std::vector<std::string>{"MS DOS         "}));
   for (const DRIVE_BLOCK& block : g_DriveBlocks) {
-    if (block.IsPresent()) EXPECT_TRUE(MayWriteArea(block)) << AreaRefusalText(block);
+    if (!block.IsPresent()) continue;
+    EXPECT_TRUE(MayWriteArea(block)) << AreaRefusalText(block);
   }
 
   // Installing reads the stand-ins beside the program.

@@ -167,7 +167,7 @@ TEST_F(MainDialogEditTest, EnablingAnInvalidConfigurationAsksForItsHideFlagsFirs
   Install(0);
   int asked = 0;
   int answer = IDCANCEL;
-  Later().hideFlag = [&](ui::Window&, OSDB_ENTRY_EX& c, const std::string& title) {
+  Dialogs().hideFlag = [&](ui::Window&, OSDB_ENTRY_EX& c, const std::string& title) {
     ++asked;
     EXPECT_EQ(title.size(), ITEM_NAME_SIZE);
     EXPECT_EQ(title.rfind("Win 98", 0), 0u);

@@ -288,7 +288,7 @@ TEST_F(SetupDlgTest, ExitQuestionAboutUnsavedChanges) {
 TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
   Demo(0, 0);
   std::vector<std::string> calls;
-  Later().wizard = [&](ui::Window&, OSDB_ENTRY_EX* c, int page, OSDB_ENTRY_EX**) {
+  Dialogs().wizard = [&](ui::Window&, OSDB_ENTRY_EX* c, int page, OSDB_ENTRY_EX**) {
     calls.push_back("wizard " + std::to_string(page) + (c ? " item" : " none"));
     return IDCANCEL;
   };
@@ -339,8 +339,8 @@ TEST_F(SetupDlgTest, HideRecordsOfAGoneDriveAndOfAnotherLayoutAreOfferedAtStartA
     ResetDriveBlocks();
   }
   std::vector<std::string> calls;
-  Later().inaccessible = [&](ui::Window&) { calls.push_back("inaccessible"); };
-  Later().wizard = [&](ui::Window&, OSDB_ENTRY_EX*, int page, OSDB_ENTRY_EX**) {
+  Dialogs().inaccessible = [&](ui::Window&) { calls.push_back("inaccessible"); };
+  Dialogs().wizard = [&](ui::Window&, OSDB_ENTRY_EX*, int page, OSDB_ENTRY_EX**) {
     calls.push_back("wizard " + std::to_string(page));
     return IDCANCEL;
   };
