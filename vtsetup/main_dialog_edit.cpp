@@ -258,6 +258,8 @@ void CListEditing::OnBeginDrag(CConfigListBase* list) {
   wnd_.SetFocusTo(&list->List());
   if (m_DragWnd == nullptr) {
     m_DragWnd = &wnd_.AddControl({.kind = ui::ControlKind::Label, .id = IDC_DRAG_WINDOW, .rect = {0, 0, 0, 0}});
+    m_DragImage = dynamic_cast<ui::StaticPicture*>(
+        &wnd_.AddControl({.kind = ui::ControlKind::StaticPicture, .id = IDC_DRAG_IMAGE, .rect = {0, 0, 0, 0}}));
   }
   wnd_.SetCapture();
 }
@@ -274,16 +276,28 @@ void CListEditing::OnDragMove(ui::Point client) {
   text = " " + text;
   m_DragWnd->SetText(text);
   m_DragWnd->SetBackColor(kDragBackground);
-  int width = platform::gfx::MeasureText(text, platform::gfx::FontSpec{}).width + kDragImageWidth;
-  m_DragWnd->Move(PixelsToDialogX(client.x), PixelsToDialogY(client.y), PixelsToDialogX(width),
-                  PixelsToDialogY(kDragHeight));
+  // The row's small image, then its text: one picture of the row, as wide as
+  // the text and the image together.
+  int image = row >= 0 ? view.Item(row).image : -1;
+  const auto& images = view.SmallImages().images;
+  m_DragImage->SetPicture(image >= 0 && static_cast<std::size_t>(image) < images.size()
+                              ? images[static_cast<std::size_t>(image)]
+                              : ui::Image{});
+  m_DragImage->SetBackColor(kDragBackground);
+  int left = PixelsToDialogX(client.x), top = PixelsToDialogY(client.y), height = PixelsToDialogY(kDragHeight);
+  int imageWidth = PixelsToDialogX(kDragImageWidth);
+  m_DragImage->Move(left, top, imageWidth, height);
+  int width = platform::gfx::MeasureText(text, platform::gfx::FontSpec{}).width;
+  m_DragWnd->Move(left + imageWidth, top, PixelsToDialogX(width), height);
 }
 
 void CListEditing::OnDrop() {
   if (m_pDragSource == nullptr) return;
   if (m_DragWnd != nullptr) {
     wnd_.RemoveControl(*m_DragWnd);
+    wnd_.RemoveControl(*m_DragImage);
     m_DragWnd = nullptr;
+    m_DragImage = nullptr;
   }
   wnd_.ReleaseCapture();
   ui::Point screen = ui::CursorPos();

@@ -20,6 +20,7 @@ std::string ItemSizeText(std::uint32_t sectors);
 
 // Id of the child window that shows the dragged row.
 inline constexpr int IDC_DRAG_WINDOW = 1099;
+inline constexpr int IDC_DRAG_IMAGE = 1098;  // the dragged row's small image, left of its text
 
 class CListEditing {
  public:
@@ -42,7 +43,8 @@ class CListEditing {
   void ShowContextMenu(std::intptr_t data, bool fromDisabledList);
 
   CConfigListBase* m_pDragSource = nullptr;
-  platform::ui::Control* m_DragWnd = nullptr;
+  platform::ui::Control* m_DragWnd = nullptr;       // the dragged row's text
+  platform::ui::StaticPicture* m_DragImage = nullptr;  // and its small image
 
  private:
   void OnBeginDrag(CConfigListBase* list);

@@ -53,14 +53,26 @@ class MainDialogEditTest : public SetupFixture {
     ASSERT_TRUE(u.BeginDrag(from, RowOf(u, from, text)));
     EXPECT_TRUE(u.Win().HasCapture());
     u.WindowMouse(ui::Event::MouseMove, u.Win().ScreenToClient(drop));
-    ui::Control* image = u.Win().Find(IDC_DRAG_WINDOW);
-    ASSERT_NE(image, nullptr);
+    ui::Control* label = u.Win().Find(IDC_DRAG_WINDOW);
+    ASSERT_NE(label, nullptr);
     // The stored name field keeps its padding blanks.
-    EXPECT_EQ(image->Text().rfind(" " + text, 0), 0u) << image->Text();
+    EXPECT_EQ(label->Text().rfind(" " + text, 0), 0u) << label->Text();
+    // The row's small image stands before the text, on the same background.
+    auto* picture = dynamic_cast<ui::StaticPicture*>(u.Win().Find(IDC_DRAG_IMAGE));
+    ASSERT_NE(picture, nullptr);
+    const ui::ListView& source = u.Get<ui::ListView>(from);
+    const ui::ListViewItem& row = source.Item(RowOf(u, from, text));
+    ASSERT_GE(row.image, 0);
+    EXPECT_EQ(picture->Picture(), source.SmallImages().images.at(static_cast<std::size_t>(row.image)));
+    EXPECT_EQ(picture->Left() + picture->Width(), label->Left());
+    EXPECT_EQ(picture->Top(), label->Top());
+    EXPECT_NEAR(picture->PixelRect().width, 16, 1);
+    EXPECT_EQ(picture->BackColor(), label->BackColor());
     host.SetCursorPos(drop);
     u.WindowMouse(ui::Event::MouseUp, u.Win().ScreenToClient(drop));
     EXPECT_FALSE(u.Win().HasCapture());
     EXPECT_EQ(u.Win().Find(IDC_DRAG_WINDOW), nullptr);
+    EXPECT_EQ(u.Win().Find(IDC_DRAG_IMAGE), nullptr);
   }
 };
 
