@@ -20,7 +20,6 @@ namespace {
 constexpr int kStatic = -1;
 
 DRIVE_BLOCK& Block(int d) { return g_DriveBlocks[static_cast<std::size_t>(d)]; }
-bool CarriesVantor(int d) { return Block(d).IsPresent() && IsVantorInstalled(Block(d)); }
 
 void ShowOperationError(ui::Window& owner) {
   ui::MessageBox(&owner, LoadStringResource(IDS_OPERATION_ERROR), LoadStringResource(IDS_CAPTION),
@@ -89,6 +88,16 @@ ui::WindowSpec DeactivateDrivesSpec() {
 
 }  // namespace
 
+bool CanActivateVantor(int d) {
+  const DRIVE_BLOCK& block = Block(d);
+  return block.IsPresent() && MayWriteArea(block) && !IsVantorInstalled(block);
+}
+
+bool CanDeactivateVantor(int d) {
+  const DRIVE_BLOCK& block = Block(d);
+  return block.IsPresent() && MayWriteArea(block) && IsVantorInstalled(block);
+}
+
 std::string DriveSizeText(const DRIVE_BLOCK& block) {
   DRIVE_GEOMETRY geometry;
   std::uint32_t sectors = GetDriveGeometry(block.BiosDrive(), geometry) == RWD_SUCCESS ? geometry.TotalSectors() : 0;
@@ -132,7 +141,7 @@ bool CActivateDlg::SelectedDriveFree() const {
   int row = list.SelectedItem();
   if (row < 0) return false;
   int d = static_cast<int>(list.ItemData(row));
-  return d >= 0 && d < 4 && Block(d).IsPresent() && !IsVantorInstalled(Block(d));
+  return d >= 0 && d < 4 && CanActivateVantor(d);
 }
 
 void CActivateDlg::UpdateOk() { wnd_.At(ui::IDOK).SetEnabled(SelectedDriveFree()); }
@@ -152,7 +161,7 @@ CDeactivateDlg::CDeactivateDlg(ui::Window* owner) : wnd_(DeactivateSpec()) {
   wnd_.On(ui::Event::Create, [this](ui::EventArgs& a) {
     int count = 0;
     for (int d = 0; d < 4; ++d)
-      if (CarriesVantor(d)) {
+      if (CanDeactivateVantor(d)) {
         ++count;
         m_nDriveIndex = d;
       }
@@ -192,7 +201,7 @@ CDeactivateDrivesDlg::CDeactivateDrivesDlg(ui::Window* owner) : wnd_(DeactivateD
 void CDeactivateDrivesDlg::OnInitDialog() {
   std::size_t box = 0;
   for (int d = 0; d < 4; ++d) {
-    if (!CarriesVantor(d)) continue;
+    if (!CanDeactivateVantor(d)) continue;
     std::string text = LoadStringResource(IDS_DRIVE) + " " + static_cast<char>('0' + d) + ", " +
                        LoadStringResource(IDS_SIZE) + " " + DriveSizeText(Block(d));
     wnd_.At(IDC_DRIVE_BOX_FIRST + static_cast<int>(box)).SetText(text);

@@ -19,6 +19,12 @@ inline constexpr int ID_DISACTIVATE = 6;
 inline constexpr int ID_DEACTIVATE_CANCEL = 7;
 inline constexpr int NO_DRIVE_BOX = 255;
 
+// Whether drive d can be given Vantor, or have it taken off: it is present,
+// lacks (carries) Vantor, and is a drive the program may write. A drive that
+// is only read was named with its reason when the window opened.
+bool CanActivateVantor(int d);
+bool CanDeactivateVantor(int d);
+
 class CActivateDlg : public CDriveBlockUser {
  public:
   explicit CActivateDlg(platform::ui::Window* owner);

@@ -14,9 +14,9 @@ namespace vtsetup {
 
 namespace {
 
-LaterDialogs StandardDialogs() {
-  using Owner = LaterDialogs::Owner;
-  LaterDialogs d;
+DialogTable StandardDialogs() {
+  using Owner = DialogTable::Owner;
+  DialogTable d;
   d.inaccessible = [](Owner owner) { CInaccessibleDlg(&owner).DoModal(); };
   d.wizard = [](Owner owner, OSDB_ENTRY_EX* configuration, int page, OSDB_ENTRY_EX** created) {
     CWizard wizard(&owner);
@@ -46,11 +46,11 @@ LaterDialogs StandardDialogs() {
   return d;
 }
 
-LaterDialogs g_later = StandardDialogs();
+DialogTable g_dialogs = StandardDialogs();
 
 }  // namespace
 
-LaterDialogs& Later() { return g_later; }
-void ResetLaterDialogs() { g_later = StandardDialogs(); }
+DialogTable& Dialogs() { return g_dialogs; }
+void ResetDialogs() { g_dialogs = StandardDialogs(); }
 
 }  // namespace vtsetup

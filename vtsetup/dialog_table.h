@@ -18,7 +18,7 @@ inline constexpr int WIZARD_PAGE_IMPORT = 205;
 inline constexpr int WIZARD_PAGE_SPLIT = 208;
 inline constexpr int WIZARD_PAGE_210 = 210;
 
-struct LaterDialogs {
+struct DialogTable {
   using Owner = platform::ui::Window&;
   // CInaccessibleDlg.
   std::function<void(Owner)> inaccessible;
@@ -41,7 +41,7 @@ struct LaterDialogs {
 };
 
 // The hooks in use; each starts as the program's own dialog.
-LaterDialogs& Later();
-void ResetLaterDialogs();
+DialogTable& Dialogs();
+void ResetDialogs();
 
 }  // namespace vtsetup

@@ -7,6 +7,7 @@
 #include "boot_ini.h"
 #include "hide_records.h"
 #include "os_kind.h"
+#include "platform/core/error.h"
 #include "vantor_install.h"
 
 namespace vtsetup {
@@ -135,6 +136,19 @@ int ReadAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, 
   return ReadWriteSectors(MODE_READ, block.geometry, lba, count, buffer);
 }
 
+std::string AreaWriteFailureText(const AreaWriteFailure& failure) {
+  std::string sectors = failure.count > 1 ? "sectors " + std::to_string(failure.lba) + "-" +
+                                                std::to_string(failure.lba + failure.count - 1)
+                                          : "sector " + std::to_string(failure.lba);
+  auto system = [&] { return platform::ErrorText(static_cast<platform::ErrorCode>(failure.result)); };
+  switch (failure.step) {
+    case AreaWriteFailure::Step::Write: return "writing " + sectors + " failed: " + system();
+    case AreaWriteFailure::Step::ReadBack: return sectors + " could not be read back after writing: " + system();
+    case AreaWriteFailure::Step::Compare: return sectors + " read back differently after writing.";
+  }
+  return {};
+}
+
 int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count, ConstBytes data) {
   switch (AreaWriteRefusal(block)) {
     case AreaRefusal::None: break;
@@ -147,12 +161,18 @@ int WriteAreaSectors(DRIVE_BLOCK& block, std::uint32_t lba, std::uint32_t count,
   std::size_t bytes = std::size_t{count} * SECTOR_SIZE;
   ConstBytes source = platform::Slice(data, 0, bytes);
   std::vector<std::uint8_t> buffer(source.begin(), source.end());
-  if (int result = ReadWriteSectors(MODE_WRITE, block.geometry, lba, count, buffer); result != RWD_SUCCESS)
+  auto failed = [&](AreaWriteFailure::Step step, int result) {
+    block.lastWriteFailure = AreaWriteFailure{step, lba, count, result};
     return result;
+  };
+  if (int result = ReadWriteSectors(MODE_WRITE, block.geometry, lba, count, buffer); result != RWD_SUCCESS)
+    return failed(AreaWriteFailure::Step::Write, result);
   std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
   if (int result = ReadWriteSectors(MODE_READ, block.geometry, lba, count, buffer); result != RWD_SUCCESS)
-    return result;
-  return std::equal(buffer.begin(), buffer.end(), source.begin()) ? RWD_SUCCESS : AREA_VERIFY_FAILED;
+    return failed(AreaWriteFailure::Step::ReadBack, result);
+  if (!std::equal(buffer.begin(), buffer.end(), source.begin()))
+    return failed(AreaWriteFailure::Step::Compare, AREA_VERIFY_FAILED);
+  return RWD_SUCCESS;
 }
 
 int ReadDriveBlock(DRIVE_BLOCK& block, int drive) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ using BootSectorSlots = std::array<Sector, BOOT_SECTOR_SLOTS>;
 inline constexpr int AREA_FOREIGN_DATA = 5;    // the first track holds another program's data
 inline constexpr int AREA_WRITE_PROTECTED = 19;  // the drive cannot be written at all
 inline constexpr int AREA_VERIFY_FAILED = 29;  // a written sector read back differently
+
+// A write of the area that went wrong: where, and at which of its steps.
+struct AreaWriteFailure {
+  enum class Step { Write, ReadBack, Compare };
+  Step step = Step::Write;
+  std::uint32_t lba = 0;
+  std::uint32_t count = 0;
+  int result = 0;  // the transfer's code (Write, ReadBack)
+};
+// "writing sectors 60-61 failed: The drive cannot find the sector requested."
+std::string AreaWriteFailureText(const AreaWriteFailure& failure);
 
 // Everything the user can edit on a drive; the undo and saved copies are this.
 struct DriveBlockValues {
@@ -59,6 +71,9 @@ struct DRIVE_BLOCK : DriveBlockValues {
   // partition in the first track, a loader in the gap before the first
   // partition, the records of a GPT disk).
   bool foreignTrack = false;
+  // The last write to the drive that failed or did not verify, so that a
+  // report can say why.
+  std::optional<AreaWriteFailure> lastWriteFailure;
 
   bool IsPresent() const { return index != DRIVE_ABSENT && index != DRIVE_NOT_READ; }
   unsigned BiosDrive() const { return FIRST_BIOS_DRIVE + index; }

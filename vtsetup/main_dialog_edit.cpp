@@ -128,7 +128,7 @@ void CListEditing::OnAdd() {
     OSDB_ENTRY_EX& c = *RowConfiguration(p);
     if (IsItemInvalid(c)) {
       std::string title = c.NameText().substr(0, ITEM_NAME_SIZE);
-      if (Later().hideFlag(wnd_, c, title) != ui::IDOK) return;
+      if (Dialogs().hideFlag(wnd_, c, title) != ui::IDOK) return;
     }
     EnableItem(c);
   }

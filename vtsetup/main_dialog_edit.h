@@ -42,7 +42,7 @@ class CListEditing {
   void ShowContextMenu(std::intptr_t data, bool fromDisabledList);
 
   CConfigListBase* m_pDragSource = nullptr;
-  platform::ui::Control* m_DragWnd = nullptr;
+  platform::ui::Control* m_DragWnd = nullptr;       // the dragged row's text
 
  private:
   void OnBeginDrag(CConfigListBase* list);

@@ -77,8 +77,7 @@ ScriptFailure DescribeScriptFailure(const ScriptCommandError& error) {
     int operator()(const SCRIPT_WRITE&) const { return IDS_SCRIPT_WRITE_ERROR; }
   };
   std::string log = "\nCan not execute";
-  if (const SCRIPT_WRITE* w = std::get_if<SCRIPT_WRITE>(&error.Record()))
-    log += "\nDrive " + std::to_string(w->drive) + " could not be written";
+  if (!error.Detail().empty()) log += "\n" + error.Detail();
   log += DrivesWrittenText(error.DrivesWritten());
   return {log, std::visit(Visitor{}, error.Record()), code};
 }
@@ -131,31 +130,43 @@ constexpr std::array<OptionBit, 5> kVtOptionBits = {{
     {VT_HIDE_PRIMARIES, OPT_HIDE_PRIMARIES},
 }};
 
-// Whether clearing a drive that could not be cleared leaves a boot menu of
-// ours behind; a foreign or unusable drive with nothing stored was simply
-// left alone, as it must be.
-bool HasSomethingToClear(const DRIVE_BLOCK& block) {
-  return MayWriteArea(block) || StoredItemCount(block.menu) > 0 || HideRecordCount(block.settings) > 0;
+// "Drive 0 could not be written", with the reason when a write went wrong.
+std::string NotWrittenText(const DRIVE_BLOCK& block) {
+  std::string text = "Drive " + std::to_string(block.index) + " could not be written";
+  if (block.lastWriteFailure) text += ": " + AreaWriteFailureText(*block.lastWriteFailure);
+  return text;
 }
 
 void ClearAllMenus(EXECUTE_VT& r, RunState& state) {
   bool failed = false;
+  std::string detail;
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
     bool needed = HasSomethingToClear(block);
+    block.lastWriteFailure.reset();
     if (!ClearConfiguration(block) && needed) {
       state.TellRefusal(block);
+      if (!failed && MayWriteArea(block) && block.lastWriteFailure) detail = NotWrittenText(block);
       failed = true;
     }
   }
   RestoreAllConfigurations();
-  if (failed) Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+  if (!failed) return;
+  r.code = SCRIPT_DISK_OPERATION_FAILED;
+  ScriptCommandError error(r);
+  error.SetDetail(detail);
+  throw error;
 }
 
-// An operation on the drive that writes at once failed or was refused.
+// An operation on the drive that writes at once failed or was refused. A
+// refusal is told once per run; a write that went wrong is named with the
+// failure.
 [[noreturn]] void FailOnDrive(EXECUTE_VT& r, const DRIVE_BLOCK& block, RunState& state) {
   state.TellRefusal(block);
-  Fail(r, SCRIPT_DISK_OPERATION_FAILED);
+  r.code = SCRIPT_DISK_OPERATION_FAILED;
+  ScriptCommandError error(r);
+  if (MayWriteArea(block) && block.lastWriteFailure) error.SetDetail(NotWrittenText(block));
+  throw error;
 }
 
 void ExecuteVt(EXECUTE_VT& r, RunState& state) {
@@ -169,6 +180,7 @@ void ExecuteVt(EXECUTE_VT& r, RunState& state) {
     if (!all && !present) Fail(r, SCRIPT_DRIVE_ABSENT);
     if (r.flags & VT_QUERY) Fail(r, present && IsVantorInstalled(block) ? SCRIPT_INSTALLED : SCRIPT_NOT_INSTALLED);
     if (!present) continue;
+    block.lastWriteFailure.reset();
     // Each of these writes at once; one that fails or is refused ends the
     // script, so that a drive left as it was is never reported as changed.
     if ((r.flags & VT_USE_COUNT_UP) && IncrementUseCount(block) != RWD_SUCCESS) FailOnDrive(r, block, state);
@@ -196,6 +208,12 @@ void ExecuteVt(EXECUTE_VT& r, RunState& state) {
 // ---------------------------------------------------------------------------
 // /CF
 
+template <typename Byte>
+void WipeBytes(Byte* data, std::size_t size) {
+  volatile Byte* p = data;
+  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
 void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
   // A file that names itself, directly or through others, would nest without end.
   if (depth + 1 > MAX_SCRIPT_FILE_DEPTH) Fail(r, SCRIPT_FILE_FAILED);
@@ -205,6 +223,16 @@ void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
   // One byte more than is taken tells a file that is too long; its commands
   // past the limit would otherwise be lost without a word.
   std::vector<std::uint8_t> bytes(MAX_SCRIPT_FILE_BYTES + 1);
+  std::string text;
+  // The file may hold passwords: what was read of it is wiped however the run ends.
+  struct Wiper {
+    std::vector<std::uint8_t>& bytes;
+    std::string& text;
+    ~Wiper() {
+      WipeBytes(bytes.data(), bytes.size());
+      WipeBytes(text.data(), text.size());
+    }
+  } wiper{bytes, text};
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t n = 0;
@@ -221,7 +249,7 @@ void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
     Fail(r, SCRIPT_FILE_FAILED);
   }
   // A zero byte would end the text there and drop the commands after it.
-  std::string text(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
+  text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
   if (text.find('\0') != std::string::npos) {
     WriteScriptLog("Script file " + std::string(name) + " holds a zero byte.\n");
     Fail(r, SCRIPT_FILE_FAILED);
@@ -260,11 +288,6 @@ struct ParsedCommand {
   ParsedRecord record;
 };
 
-template <std::size_t N>
-void Wipe(std::array<char, N>& field) {
-  std::fill(field.begin(), field.end(), '\0');
-}
-
 // The commands of one text, parsed before any runs. The passwords of commands
 // that never run are wiped with the list.
 class ParsedScript {
@@ -274,32 +297,34 @@ class ParsedScript {
   ParsedScript& operator=(const ParsedScript&) = delete;
   ~ParsedScript() {
     for (ParsedCommand& c : commands) {
-      if (auto* cr = std::get_if<EXECUTE_CR>(&c.record)) Wipe(cr->password);
-      if (auto* m = std::get_if<EXECUTE_M>(&c.record)) {
-        Wipe(m->newPassword);
-        Wipe(m->oldPassword);
-      }
+      if (auto* cr = std::get_if<EXECUTE_CR>(&c.record)) WipePasswords(*cr);
+      if (auto* m = std::get_if<EXECUTE_M>(&c.record)) WipePasswords(*m);
     }
   }
+  // Reserved up front, so that adding a command never moves the records
+  // (and their passwords) to new memory.
   std::vector<ParsedCommand> commands;
 };
 
-ParsedRecord ParseOptions(Command command, ScriptCursor& p) {
+// Into the command's own record: a password is read into the one place that
+// is wiped, also when the parse stops inside the command.
+void ParseOptions(Command command, ScriptCursor& p, ParsedRecord& record) {
   switch (command) {
-    case Command::Vt: return ParseVtCommand(p);
-    case Command::Cr: return ParseCrCommand(p);
-    case Command::M: return ParseMCommand(p);
-    case Command::Dl: return ParseDlCommand(p);
-    case Command::Cf: return ParseCfCommand(p);
-    case Command::Log: return std::monostate{};
+    case Command::Vt: record = ParseVtCommand(p); return;
+    case Command::Cr: ParseCrCommand(p, record.emplace<EXECUTE_CR>()); return;
+    case Command::M: ParseMCommand(p, record.emplace<EXECUTE_M>()); return;
+    case Command::Dl: record = ParseDlCommand(p); return;
+    case Command::Cf: record = ParseCfCommand(p); return;
+    case Command::Log: return;
   }
-  return std::monostate{};
 }
 
 // On a parse error the log gets what a run that parsed and ran command after
 // command would have written before it stopped: the name of each command up
 // to the one that does not parse.
 void ParseWholeText(std::string_view text, ParsedScript& out) {
+  // Every command starts at a '/'.
+  out.commands.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')));
   std::size_t from = 0;
   try {
     for (;;) {
@@ -314,7 +339,7 @@ void ParseWholeText(std::string_view text, ParsedScript& out) {
       if (row == kCommands.end()) ScriptCursor(text, word).Fail();
       out.commands.push_back({&*row, std::monostate{}});
       ScriptCursor p(text, end);
-      out.commands.back().record = ParseOptions(row->command, p);
+      ParseOptions(row->command, p, out.commands.back().record);
       // A '/' inside this command's texts starts the next command.
       from = word;
     }
@@ -341,6 +366,8 @@ DriveBlockValues AsWritten(const DriveBlockValues& values) {
 // wrong on a drive that may be written always does.
 void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_COUNT>& before, RunState& state) {
   std::optional<SCRIPT_WRITE> failure;
+  std::string detail;
+  for (DRIVE_BLOCK& block : g_DriveBlocks) block.lastWriteFailure.reset();
   std::array<bool, BIOS_DRIVE_COUNT> written = WriteAllDrives();
   for (DRIVE_BLOCK& block : g_DriveBlocks) {
     if (!block.IsPresent()) continue;
@@ -348,11 +375,17 @@ void WriteResult(bool commands, const std::array<DriveBlockValues, BIOS_DRIVE_CO
     if (written[d]) continue;
     bool refused = !MayWriteArea(block);
     if (refused) state.TellRefusal(block);
-    if (!failure && (!refused || AreaValuesDiffer(block.Working(), before[d])))
+    if (!failure && (!refused || AreaValuesDiffer(block.Working(), before[d]))) {
       failure = SCRIPT_WRITE{static_cast<std::uint8_t>(d), SCRIPT_WRITE_FAILED};
+      detail = NotWrittenText(block);
+    }
   }
   // Without a command this is the start of the window, which reports for itself.
-  if (failure && commands) throw ScriptCommandError(*failure);
+  if (failure && commands) {
+    ScriptCommandError error(*failure);
+    error.SetDetail(detail);
+    throw error;
+  }
 }
 
 void Execute(ParsedCommand& c, int depth, RunState& state) {

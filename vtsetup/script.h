@@ -86,11 +86,16 @@ class ScriptCommandError : public std::exception {
   // Bit d set: the run wrote to drive d before it failed.
   std::uint8_t DrivesWritten() const { return drivesWritten_; }
   void SetDrivesWritten(std::uint8_t mask) { drivesWritten_ = mask; }
+  // What went wrong on the disk, for the log ("Drive 0 could not be written:
+  // ..."); empty when the command failed before it wrote.
+  const std::string& Detail() const { return detail_; }
+  void SetDetail(std::string detail) { detail_ = std::move(detail); }
   const char* what() const noexcept override { return "Script command failed."; }
 
  private:
   ScriptRecord record_;
   std::uint8_t drivesWritten_ = 0;
+  std::string detail_;
 };
 
 // What the creation step does with a failure.

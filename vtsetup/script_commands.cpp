@@ -15,15 +15,6 @@ namespace {
 
 // Passwords typed on a command line live no longer than the command: they
 // are wiped when it ends, also before its record is raised.
-template <std::size_t N>
-void Wipe(std::array<char, N>& field) {
-  std::fill(field.begin(), field.end(), '\0');
-}
-void WipePasswords(EXECUTE_CR& r) { Wipe(r.password); }
-void WipePasswords(EXECUTE_M& r) {
-  Wipe(r.newPassword);
-  Wipe(r.oldPassword);
-}
 void WipePasswords(EXECUTE_DL&) {}
 
 template <typename Record>

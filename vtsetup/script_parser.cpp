@@ -382,20 +382,52 @@ constexpr unsigned kSharedOptions =
 
 }  // namespace
 
-EXECUTE_CR ParseCrCommand(ScriptCursor& p) {
-  EXECUTE_CR r;
+void WipePassword(ScriptPassword& field) {
+  volatile char* p = field.data();
+  for (std::size_t i = 0; i < field.size(); ++i) p[i] = '\0';
+}
+void WipePasswords(EXECUTE_CR& r) { WipePassword(r.password); }
+void WipePasswords(EXECUTE_M& r) {
+  WipePassword(r.newPassword);
+  WipePassword(r.oldPassword);
+}
+
+namespace {
+
+template <typename Record>
+void ParseWiping(ScriptCursor& p, Record& r, const ConfigTarget& t, unsigned allowed) {
+  try {
+    ParseConfigOptions(p, t, allowed);
+  } catch (const ScriptParseError&) {
+    WipePasswords(r);
+    throw;
+  }
+}
+
+}  // namespace
+
+void ParseCrCommand(ScriptCursor& p, EXECUTE_CR& r) {
   ConfigTarget t = TargetOf(r);
   t.password = &r.password;
-  ParseConfigOptions(p, t, kSharedOptions | OPTION_PASSWORD);
+  ParseWiping(p, r, t, kSharedOptions | OPTION_PASSWORD);
+}
+
+void ParseMCommand(ScriptCursor& p, EXECUTE_M& r) {
+  ConfigTarget t = TargetOf(r);
+  t.password = &r.newPassword;
+  t.oldPassword = &r.oldPassword;
+  ParseWiping(p, r, t, kSharedOptions | OPTION_NEW_PASSWORD | OPTION_OLD_PASSWORD);
+}
+
+EXECUTE_CR ParseCrCommand(ScriptCursor& p) {
+  EXECUTE_CR r;
+  ParseCrCommand(p, r);
   return r;
 }
 
 EXECUTE_M ParseMCommand(ScriptCursor& p) {
   EXECUTE_M r;
-  ConfigTarget t = TargetOf(r);
-  t.password = &r.newPassword;
-  t.oldPassword = &r.oldPassword;
-  ParseConfigOptions(p, t, kSharedOptions | OPTION_NEW_PASSWORD | OPTION_OLD_PASSWORD);
+  ParseMCommand(p, r);
   return r;
 }
 

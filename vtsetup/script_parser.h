@@ -105,6 +105,13 @@ struct EXECUTE_M : ConfigurationOptions {
   ScriptPassword oldPassword{};  // OP:
 };
 
+// Zeroes the field with stores the compiler keeps, also just before the
+// record ends: a password typed on a command line lives no longer than its
+// command.
+void WipePassword(ScriptPassword& field);
+void WipePasswords(EXECUTE_CR& r);
+void WipePasswords(EXECUTE_M& r);
+
 struct EXECUTE_DL {
   ScriptName eName{};
   std::uint32_t flags = 0;
@@ -192,6 +199,11 @@ EXECUTE_VT ParseVtCommand(ScriptCursor& p);
 EXECUTE_CF ParseCfCommand(ScriptCursor& p);
 EXECUTE_CR ParseCrCommand(ScriptCursor& p);
 EXECUTE_M ParseMCommand(ScriptCursor& p);
+// The same into a record the caller holds (zero before), so that no copy of
+// a password is left behind; a parse error wipes the passwords read so far
+// before it is raised.
+void ParseCrCommand(ScriptCursor& p, EXECUTE_CR& r);
+void ParseMCommand(ScriptCursor& p, EXECUTE_M& r);
 EXECUTE_DL ParseDlCommand(ScriptCursor& p);
 
 }  // namespace vtsetup

@@ -319,9 +319,12 @@ void CSetupDlg::OnInitDialog() {
   }
   OrphanHideRecords orphans{};
   FindOrphanHideRecords(orphans);
-  if (orphans.HideCount() > 0) Later().inaccessible(wnd_);
-  if (HasInvalidConfigurations()) Later().wizard(wnd_, nullptr, WIZARD_PAGE_INVALID, nullptr);
-  if (!DrivePresent(0) || !IsVantorInstalled(g_DriveBlocks[0])) {
+  if (orphans.HideCount() > 0) Dialogs().inaccessible(wnd_);
+  if (HasInvalidConfigurations()) Dialogs().wizard(wnd_, nullptr, WIZARD_PAGE_INVALID, nullptr);
+  // A first drive that is never written cannot be activated; the warning
+  // before the window opened already said which and why.
+  bool refused = DrivePresent(0) && !MayWriteArea(g_DriveBlocks[0]);
+  if ((!DrivePresent(0) || !IsVantorInstalled(g_DriveBlocks[0])) && !refused) {
     if (Ask(IDS_VANTOR_INACTIVE, ui::MB_YESNO) == ui::IDYES) {
       int result = InstallVantor(g_DriveBlocks[0]);
       if (result == INSTALL_DONE)
@@ -386,8 +389,13 @@ void CSetupDlg::UpdateMenuState() {
   std::vector<int> before;
   MenuStates(wnd_.MenuBar(), before);
   ui::Menu& menu = wnd_.MenuBar();
-  menu.SetEnabled(ID_ACTIVATE, SomePresentDrive(false));
-  menu.SetEnabled(ID_DEACTIVATE, SomePresentDrive(true));
+  bool activate = false, deactivate = false;
+  for (int d = 0; d < 4; ++d) {
+    activate = activate || CanActivateVantor(d);
+    deactivate = deactivate || CanDeactivateVantor(d);
+  }
+  menu.SetEnabled(ID_ACTIVATE, activate);
+  menu.SetEnabled(ID_DEACTIVATE, deactivate);
   menu.SetEnabled(ID_OPTIONS, SomePresentDrive(true));
   menu.SetEnabled(ID_INSTALL_NEW_OS, drive0Vantor);
   menu.SetEnabled(ID_IMPORT_BOOT_SECTOR, freeSlot);
@@ -439,7 +447,7 @@ void CSetupDlg::OnDeactivateDrive() {
 }
 
 void CSetupDlg::OnInstallNewOs() {
-  if (Later().newOsWizard(wnd_)) {
+  if (Dialogs().newOsWizard(wnd_)) {
     // The computer restarts: the program ends as it then would, without the
     // questions of its close.
     wnd_.EndModal(ui::IDOK);
@@ -463,7 +471,7 @@ void CSetupDlg::OnSaveChanges() {
 }
 
 void CSetupDlg::OnOptions() {
-  Later().options(wnd_, SomePresentDrive(1, 3, true));
+  Dialogs().options(wnd_, SomePresentDrive(1, 3, true));
   RebuildConfigurations();
   FillLists();
 }
@@ -471,7 +479,7 @@ void CSetupDlg::OnOptions() {
 void CSetupDlg::OnExit() {
   if (HasInvalidConfigurations()) {
     if (Ask(IDS_INVALID_STILL_PRESENT, ui::MB_YESNO) == ui::IDYES) {
-      Later().wizard(wnd_, nullptr, WIZARD_PAGE_INVALID, nullptr);
+      Dialogs().wizard(wnd_, nullptr, WIZARD_PAGE_INVALID, nullptr);
       FillLists();
       return;
     }
@@ -492,7 +500,7 @@ void CSetupDlg::OnExit() {
 
 void CSetupDlg::RunWizard(OSDB_ENTRY_EX* configuration, int page) {
   OSDB_ENTRY_EX* created = nullptr;
-  if (Later().wizard(wnd_, configuration, page, &created) != ui::IDOK) return;
+  if (Dialogs().wizard(wnd_, configuration, page, &created) != ui::IDOK) return;
   FillLists();
   if (created != nullptr) {
     std::intptr_t data = reinterpret_cast<std::intptr_t>(created);
@@ -519,25 +527,25 @@ void CSetupDlg::OnRename() {
 }
 
 void CSetupDlg::OnPasswords() {
-  Later().passwords(wnd_);
+  Dialogs().passwords(wnd_);
   FillLists();
 }
 
 void CSetupDlg::OnProperties() {
   if (OSDB_ENTRY_EX* c = RowConfiguration(SelectedData())) {
-    Later().properties(wnd_, *c);
+    Dialogs().properties(wnd_, *c);
     FillLists();
   }
 }
 
 void CSetupDlg::OnItemPassword() {
   if (OSDB_ENTRY_EX* c = RowConfiguration(SelectedData()))
-    Later().itemPassword(wnd_, *c);
+    Dialogs().itemPassword(wnd_, *c);
   else
-    Later().passwords(wnd_);
+    Dialogs().passwords(wnd_);
   FillLists();
 }
 
-void CSetupDlg::WinHelp() { Later().help(wnd_); }
+void CSetupDlg::WinHelp() { Dialogs().help(wnd_); }
 
 }  // namespace vtsetup

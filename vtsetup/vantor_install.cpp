@@ -187,10 +187,17 @@ bool ClearConfiguration(DRIVE_BLOCK& block) {
   return written;
 }
 
+bool HasSomethingToClear(const DRIVE_BLOCK& block) {
+  return MayWriteArea(block) || StoredItemCount(block.menu) > 0 || HideRecordCount(block.settings) > 0;
+}
+
 bool ClearAllConfigurations() {
   bool all = true;
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) all = ClearConfiguration(block) && all;
+  for (DRIVE_BLOCK& block : g_DriveBlocks) {
+    if (!block.IsPresent()) continue;
+    bool needed = HasSomethingToClear(block);
+    all = (ClearConfiguration(block) || !needed) && all;
+  }
   return all;
 }
 

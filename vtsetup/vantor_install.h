@@ -50,6 +50,11 @@ int DecrementUseCount(DRIVE_BLOCK& block);
 // False when the drive could not be cleared (refused or not verified); the
 // block is read again from the disk either way.
 bool ClearConfiguration(DRIVE_BLOCK& block);
+// Whether clearing the drive matters: it may be written, or it holds a boot
+// menu or hide records of ours. A drive that is only read and holds neither
+// is simply left alone.
+bool HasSomethingToClear(const DRIVE_BLOCK& block);
+// False when some drive for which clearing matters could not be cleared.
 bool ClearAllConfigurations();
 
 // What a save writes: the configuration of every present drive

@@ -1,8 +1,10 @@
-// vtdemo-disks FOLDER: writes the configurator's demonstration disks
-// disk0.img and disk1.img into FOLDER (made with mkfs.fat and mcopy).
+// vtdemo-disks FOLDER: writes the configurator's demonstration machine into
+// FOLDER: the disks disk0.img and disk1.img (made with mkfs.fat, mcopy and
+// sfdisk), beside them the files a user brings along (stand-ins for "mbr.com"
+// and "boot.com", a boot sector to import), and "machine.ini" unless the
+// folder has one already.
 #include <cstdio>
 #include <filesystem>
-#include <string>
 
 #include "tests/fixtures/demo_disks.h"
 
@@ -12,15 +14,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::path folder = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  for (int d = 0; d < vtsetup::fixtures::DEMO_DISK_COUNT; ++d) {
-    std::filesystem::path image = folder / ("disk" + std::to_string(d) + ".img");
-    if (!vtsetup::fixtures::MakeDemoDisk(d, image, folder)) {
-      std::fprintf(stderr, "vtdemo-disks: %s could not be made (are mkfs.fat and mcopy installed?)\n",
-                   image.string().c_str());
-      return 1;
-    }
+  if (!vtsetup::fixtures::MakeDemoMachine(folder)) {
+    std::fprintf(stderr, "vtdemo-disks: the machine in %s could not be made (are mkfs.fat, mcopy and sfdisk installed?)\n",
+                 folder.string().c_str());
+    return 1;
   }
   return 0;
 }

@@ -130,5 +130,61 @@ TEST_F(ActivationTest, SeveralDrivesAreChosenOneByOne) {
   EXPECT_FALSE(VantorOnDisk(1));
 }
 
+// A drive the program never writes (here write-protected ones) is neither
+// offered for activation nor for removal: the warning at start said why.
+TEST_F(ActivationTest, ADriveThatIsNeverWrittenIsNotOffered) {
+  Demo(0, 0);
+  Demo(1, 1);
+  Demo(2, 1);
+  Demo(3, 1);
+  Install(2);
+  Install(3);
+  disks.SetReadOnly(1);
+  disks.SetReadOnly(2);
+  UnloadDiskLibrary();  // the drives are asked again
+  ReadDrives();
+  disks.ClearTransfers();
+  {
+    CActivateDlg dlg(nullptr);
+    host.ExpectWindow("CActivateDlg", [&](User& u) {
+      ASSERT_EQ(u.Get<ui::ListView>(IDC_ACTIVATE_LIST).ItemCount(), 4);
+      EXPECT_TRUE(u.IsEnabled(IDOK));
+      u.Select(IDC_ACTIVATE_LIST, 1);
+      EXPECT_FALSE(u.IsEnabled(IDOK)) << "drive 1 is never written";
+      u.DoubleClick(IDC_ACTIVATE_LIST, 1);
+      EXPECT_TRUE(u.IsOpen());
+      u.Click(ui::IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
+  }
+  CDeactivateDlg dlg(nullptr);
+  host.ExpectWindow("CDeactivateDlg", [&](User& u) {
+    EXPECT_EQ(u.Text(IDC_DEACTIVATE_TEXT), "Confirm Vantor disactivation on hard drive 3")
+        << "drive 2 carries Vantor too, but is never written";
+    u.Click(ID_DEACTIVATE_CANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), ID_DEACTIVATE_CANCEL);
+  EXPECT_EQ(host.Verify(), "");
+  EXPECT_TRUE(disks.WrittenSectors(2).empty());
+}
+
+// Clearing every boot menu passes over a drive that is never written and holds none.
+TEST_F(ActivationTest, ClearingAllMenusIsNotFailedByADriveLeftAlone) {
+  Demo(0, 0);
+  disks.Add(1).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}});  // a GPT disk
+  Install(0);
+  ReadDrives();
+  disks.ClearTransfers();
+  CDeactivateDlg dlg(nullptr);
+  host.ExpectWindow("CDeactivateDlg", [&](User& u) {
+    u.Check(IDC_CLEAR_ALL_MENUS);
+    u.Click(ID_DISACTIVATE);
+  });
+  EXPECT_EQ(dlg.DoModal(), ID_DISACTIVATE);
+  EXPECT_EQ(host.Verify(), "");
+  EXPECT_TRUE(disks.WrittenSectors(1).empty());
+  EXPECT_FALSE(VantorOnDisk(0));
+}
+
 }  // namespace
 }  // namespace vtsetup::testing

@@ -106,7 +106,7 @@ TEST_F(ConfigListsTest, ConfigurationColumns) {
   EXPECT_EQ(Texts(list, 2), (std::vector<std::string>{"0", "0", "1"}));
   EXPECT_EQ(Texts(list, 3), (std::vector<std::string>{"Primary", "Primary", "Primary"}));
   EXPECT_EQ(Texts(list, 4), (std::vector<std::string>{"00", "01", "00"}));
-  EXPECT_EQ(Texts(list, 5), (std::vector<std::string>{"FAT16", "FAT32", "FAT16"}));
+  EXPECT_EQ(Texts(list, 5), (std::vector<std::string>{"FAT16", "FAT16", "FAT16"}));
   EXPECT_EQ(Texts(list, 6), (std::vector<std::string>{"16 MB", "40 MB", "16 MB"}));
 
   ui::Window other(SetupDialogSpec());

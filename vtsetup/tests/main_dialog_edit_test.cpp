@@ -53,10 +53,17 @@ class MainDialogEditTest : public SetupFixture {
     ASSERT_TRUE(u.BeginDrag(from, RowOf(u, from, text)));
     EXPECT_TRUE(u.Win().HasCapture());
     u.WindowMouse(ui::Event::MouseMove, u.Win().ScreenToClient(drop));
-    ui::Control* image = u.Win().Find(IDC_DRAG_WINDOW);
-    ASSERT_NE(image, nullptr);
+    ui::Control* label = u.Win().Find(IDC_DRAG_WINDOW);
+    ASSERT_NE(label, nullptr);
     // The stored name field keeps its padding blanks.
-    EXPECT_EQ(image->Text().rfind(" " + text, 0), 0u) << image->Text();
+    EXPECT_EQ(label->Text().rfind(" " + text, 0), 0u) << label->Text();
+    // The row's small image stands before the text, on the same background.
+    auto* dragged = dynamic_cast<ui::Label*>(label);
+    ASSERT_NE(dragged, nullptr);
+    const ui::ListView& source = u.Get<ui::ListView>(from);
+    const ui::ListViewItem& row = source.Item(RowOf(u, from, text));
+    ASSERT_GE(row.image, 0);
+    EXPECT_EQ(dragged->Picture(), source.SmallImages().images.at(static_cast<std::size_t>(row.image)));
     host.SetCursorPos(drop);
     u.WindowMouse(ui::Event::MouseUp, u.Win().ScreenToClient(drop));
     EXPECT_FALSE(u.Win().HasCapture());
@@ -167,7 +174,7 @@ TEST_F(MainDialogEditTest, EnablingAnInvalidConfigurationAsksForItsHideFlagsFirs
   Install(0);
   int asked = 0;
   int answer = IDCANCEL;
-  Later().hideFlag = [&](ui::Window&, OSDB_ENTRY_EX& c, const std::string& title) {
+  Dialogs().hideFlag = [&](ui::Window&, OSDB_ENTRY_EX& c, const std::string& title) {
     ++asked;
     EXPECT_EQ(title.size(), ITEM_NAME_SIZE);
     EXPECT_EQ(title.rfind("Win 98", 0), 0u);

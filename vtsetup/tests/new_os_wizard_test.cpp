@@ -113,8 +113,8 @@ TEST_F(NewOsWizardTest, ATargetIsChosenMadeTheBootPartitionAndTheComputerRestart
         ChooseSystem(u, "Windows 98");
         u.Next();
         EXPECT_EQ(State(u), "164 back next");
-        // Drive 1's FAT16 partition does not count: this system boots from drive 0 only.
-        EXPECT_EQ(ListRows(u), (std::vector<std::string>{"0 Primary 00 FAT16 16", "0 Primary 01 FAT32 40"}));
+        // Drive 1's FAT16 partitions do not count: this system boots from drive 0 only.
+        EXPECT_EQ(ListRows(u), (std::vector<std::string>{"0 Primary 00 FAT16 16", "0 Primary 01 FAT16 40"}));
         u.Select(IDC_NEW_OS_LIST, 1);
         u.Next();
         EXPECT_EQ(State(u), "166 back finish:Reboot");
@@ -133,7 +133,7 @@ TEST_F(NewOsWizardTest, ATargetIsChosenMadeTheBootPartitionAndTheComputerRestart
   EXPECT_EQ(Restarts(), 1);
   EXPECT_EQ(TableEntry(0).type, 0x16);
   EXPECT_EQ(TableEntry(0).bootFlag, 0x00);
-  EXPECT_EQ(TableEntry(1).type, 0x0C);
+  EXPECT_EQ(TableEntry(1).type, 0x06);
   EXPECT_EQ(TableEntry(1).bootFlag, 0x80);
   EXPECT_TRUE(IsVantorInstalled(g_DriveBlocks[0])) << "the loader and its fields stay";
 }

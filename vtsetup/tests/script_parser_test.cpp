@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -345,10 +346,38 @@ TEST(ConfigParseTest, ErrorsWithTheirPositions) {
       {" -os:dos x", 9, 9, 9},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorPosition(ParseCrCommand, c.options), c.cr) << "/CR" << c.options;
-    EXPECT_EQ(ErrorPosition(ParseMCommand, c.options), c.m) << "/M" << c.options;
+    EXPECT_EQ(ErrorPosition([](ScriptCursor& p) { return ParseCrCommand(p); }, c.options), c.cr) << "/CR" << c.options;
+    EXPECT_EQ(ErrorPosition([](ScriptCursor& p) { return ParseMCommand(p); }, c.options), c.m) << "/M" << c.options;
     EXPECT_EQ(ErrorPosition(ParseDlCommand, c.options), c.dl) << "/DL" << c.options;
   }
+}
+
+// A command that stops parsing after a password was read leaves nothing of
+// the password in its record: the runner's record is the one parsed into.
+TEST(ConfigParseTest, APasswordReadBeforeAParseErrorIsWiped) {
+  auto AllZero = [](const ScriptPassword& p) {
+    return std::all_of(p.begin(), p.end(), [](char c) { return c == '\0'; });
+  };
+  for (std::string_view options : {" -PS:secret -X", " -PS:\"two words\" -N:0123456789abcdefg", " -PS:abc -H:9",
+                                   " 0,1 -PS:abc -PS:\"longer than eight\""}) {
+    ScriptCursor p(options);
+    EXECUTE_CR r;
+    EXPECT_THROW(ParseCrCommand(p, r), ScriptParseError) << options;
+    EXPECT_TRUE(AllZero(r.password)) << options;
+  }
+  for (std::string_view options : {" -NP:new -OP:old -Q", " -OP:old -NP:\"123456789\"", " -NP:new -OS:xyz"}) {
+    ScriptCursor p(options);
+    EXECUTE_M r;
+    EXPECT_THROW(ParseMCommand(p, r), ScriptParseError) << options;
+    EXPECT_TRUE(AllZero(r.newPassword)) << options;
+    EXPECT_TRUE(AllZero(r.oldPassword)) << options;
+  }
+  // A record that parses keeps its passwords for the command.
+  ScriptCursor p(" -NP:new -OP:old");
+  EXECUTE_M r;
+  ParseMCommand(p, r);
+  EXPECT_EQ(Text(r.newPassword), "new");
+  EXPECT_EQ(Text(r.oldPassword), "old");
 }
 
 }  // namespace

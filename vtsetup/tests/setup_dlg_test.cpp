@@ -91,6 +91,46 @@ TEST_F(SetupDlgTest, ActivatingTheFirstDriveAtStartUp) {
   EXPECT_TRUE(IsVantorInstalled(g_DriveBlocks[0]));
 }
 
+// A first drive that cannot be written is not offered for activation: the
+// warning at start names it and why, and the window opens without asking.
+TEST_F(SetupDlgTest, AFirstDriveThatCannotBeWrittenIsNotOfferedForActivation) {
+  struct Case {
+    const char* what;
+    void (*make)(MemoryDisks&);
+    std::string told;
+    std::vector<std::string> rows = {"Win 98", "Win XP", "MS DOS"};
+  };
+  const Case cases[] = {
+      {"GPT disk", [](MemoryDisks& m) { m.Disk(0).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}}); },
+       "Drive 0 is read but not written: its first track holds another program's data.", {"MS DOS"}},
+      {"another loader in the first track", [](MemoryDisks& m) { m.Disk(0).Sector(7)[3] = 0xE9; },
+       "Drive 0 is read but not written: its first track holds another program's data."},
+      {"write-protected disk", [](MemoryDisks& m) { m.SetReadOnly(0); },
+       "Drive 0 is read but not written: it is write-protected."},
+      {"a partition past the end of the disk",
+       [](MemoryDisks& m) { m.Disk(0).SetEntry(0, 3, fixtures::EntrySpec{0x07, 900000, 5000}); },
+       "Drive 0 is read but not written: its partition table names sectors past the end of the disk."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessHost caseHost;
+    Demo(0, 0);
+    Demo(1, 1);
+    c.make(disks);
+    caseHost.ExpectMessageBox(
+        {.text = c.told, .answer = IDOK, .caption = "Vantor Setup", .buttons = ui::MB_OK, .icon = ui::MB_ICONWARNING});
+    caseHost.ExpectWindow(kMain, [&](User& u) {
+      EXPECT_EQ(Rows(u, IDC_CONFIG_LIST), c.rows);
+      u.Close();
+    });
+    Run();
+    EXPECT_EQ(caseHost.Verify(), "");
+    EXPECT_TRUE(disks.WrittenSectors(0).empty());
+    ResetState();
+    disks.ClearFaults();
+  }
+}
+
 TEST_F(SetupDlgTest, SetupPasswordGate) {
   struct Case {
     const char* what;
@@ -248,7 +288,7 @@ TEST_F(SetupDlgTest, ExitQuestionAboutUnsavedChanges) {
 TEST_F(SetupDlgTest, StartUpHooksRunInOrderWhenTheirCasesArise) {
   Demo(0, 0);
   std::vector<std::string> calls;
-  Later().wizard = [&](ui::Window&, OSDB_ENTRY_EX* c, int page, OSDB_ENTRY_EX**) {
+  Dialogs().wizard = [&](ui::Window&, OSDB_ENTRY_EX* c, int page, OSDB_ENTRY_EX**) {
     calls.push_back("wizard " + std::to_string(page) + (c ? " item" : " none"));
     return IDCANCEL;
   };
@@ -299,8 +339,8 @@ TEST_F(SetupDlgTest, HideRecordsOfAGoneDriveAndOfAnotherLayoutAreOfferedAtStartA
     ResetDriveBlocks();
   }
   std::vector<std::string> calls;
-  Later().inaccessible = [&](ui::Window&) { calls.push_back("inaccessible"); };
-  Later().wizard = [&](ui::Window&, OSDB_ENTRY_EX*, int page, OSDB_ENTRY_EX**) {
+  Dialogs().inaccessible = [&](ui::Window&) { calls.push_back("inaccessible"); };
+  Dialogs().wizard = [&](ui::Window&, OSDB_ENTRY_EX*, int page, OSDB_ENTRY_EX**) {
     calls.push_back("wizard " + std::to_string(page));
     return IDCANCEL;
   };

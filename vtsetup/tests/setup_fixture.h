@@ -95,7 +95,7 @@ class SetupFixture : public ::testing::Test {
   }
   static void ResetState() {
     ResetDriveBlocks();
-    ResetLaterDialogs();
+    ResetDialogs();
     CloseSetupLog();
     CloseScriptLog();
     g_LabelEditing = false;

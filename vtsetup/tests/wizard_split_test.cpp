@@ -56,7 +56,7 @@ class ConfigWizardSplitTest : public DetectionTest {
     DetectionTest::SetUp();
     REQUIRE_TOOLS(fixtures::kFatTools);
     ResetDriveBlocks();
-    ResetLaterDialogs();
+    ResetDialogs();
     ForgetPartitionDriveLetters();
   }
   void TearDown() override {

@@ -118,7 +118,7 @@ TEST_F(ConfigWizardTest, CopyRoadFromTheFirstPageStoresTheCopyAndGivesItsSourceA
     EXPECT_EQ(Buttons(u), "Next");
     EXPECT_TRUE(u.Get<ui::RadioButton>(IDC_WIZARD_FROM_EXISTING).Value());
     EXPECT_TRUE(u.IsEnabled(IDC_WIZARD_FROM_BOOTSECTOR)) << "drive 0 has free boot-sector slots";
-    EXPECT_TRUE(u.IsEnabled(IDC_WIZARD_FROM_BOOT_INI)) << "Win XP on FAT32 can be split";
+    EXPECT_TRUE(u.IsEnabled(IDC_WIZARD_FROM_BOOT_INI)) << "Win XP on FAT16 can be split";
     EXPECT_FALSE(u.IsEnabled(IDC_WIZARD_FROM_UNRECOGNIZED)) << "every partition has its system";
     u.Next();
     EXPECT_EQ(PageOf(u), IDD_WIZARD_EXIST) << "the page of invalid configurations refuses";

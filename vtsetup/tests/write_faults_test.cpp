@@ -264,6 +264,9 @@ class WriteFaults : public DetectionTest {
     Finish();
   }
 
+  std::vector<std::string> RenameAndSave(const std::function<void()>& beforeSave,
+                                         const std::function<void()>& afterSave);
+
   int exitCode = 0;
   std::vector<int> messages;
 };
@@ -288,6 +291,10 @@ class DistModule : public DiskModule {
 };
 
 bool OnlyTheDisk(const Operation& s) { return s.seam == Seam::Disk; }
+
+const std::string kApplyNow = "Do you want to apply changes to Vantor configuration NOW?";
+const std::string kApplyBeforeQuit = "Do you want to apply changes to Vantor configuration before quit?";
+const std::string kOperationError = "Error has occured during operation.";
 
 // The master boot record, the area's blocks and the loader's fields, as the
 // end of every script run writes them.
@@ -349,17 +356,74 @@ TEST_F(WriteFaults, ScriptCountsAUseAndSavesTheConfiguration) {
 }
 
 // A disk image cut short while the configurator runs is not grown again by
-// its writes: the run fails with exit code 12 and says so.
+// its writes: a script run fails with exit code 12, says so and "script.log"
+// tells which drive could not be written and why; Save in the window says
+// "Error has occured during operation." and keeps the changes unsaved.
 TEST_F(WriteFaults, AnImageCutShortDuringTheRunIsNotGrown) {
+  constexpr std::uintmax_t kCut = 40 * SECTOR_SIZE;  // inside the first track
   MakeDisk();
   Installed();
   Start();
-  fs::resize_file(Temp("disk0.img"), 40 * SECTOR_SIZE);
+  fs::resize_file(Temp("disk0.img"), kCut);
   EXPECT_FALSE(Script("/vt 0 -t5"));
   EXPECT_EQ(exitCode, SCRIPT_WRITE_FAILED);
   EXPECT_EQ(messages, std::vector<int>{IDS_SCRIPT_WRITE_ERROR});
   Finish();
-  EXPECT_EQ(fs::file_size(Temp("disk0.img")), 40u * SECTOR_SIZE);
+  EXPECT_EQ(fs::file_size(Temp("disk0.img")), kCut);
+  auto log = ReadBytes(Temp("c") / "script.log");
+  EXPECT_EQ(std::string(log.begin(), log.end()),
+            "/VT\n\nCan not execute\nDrive 0 could not be written: writing sectors 60-61 failed: The drive cannot "
+            "find the sector requested.");
+}
+
+// The program's window on the disk, through the program folder's disk-access
+// library: Win 98 renamed, Save (answered Yes), then the window closed with
+// the question before quitting answered No. The texts of the boxes shown.
+std::vector<std::string> WriteFaults::RenameAndSave(const std::function<void()>& beforeSave,
+                                                    const std::function<void()>& afterSave) {
+  namespace ui = platform::ui;
+  std::vector<std::string> boxes;
+  ui::headless::HeadlessHost host;
+  host.ExpectWindow("CSetupDlg", [&](ui::headless::User& u) {
+    u.Menu(ID_VIEW_SHOW_DISABLED);
+    int row = testing::RowOf(u, IDC_MENU_LIST, "Win 98");
+    ASSERT_GE(row, 0);
+    u.Select(IDC_MENU_LIST, row);
+    ASSERT_TRUE(u.BeginLabelEdit(IDC_MENU_LIST, row));
+    u.EndLabelEdit(IDC_MENU_LIST, "Ninety-eight");
+    beforeSave();
+    u.Key('S', ui::kCtrlMask);
+    afterSave();
+    u.Close();
+  });
+  for (int i = 0; i < 3; ++i)
+    host.ExpectMessageBox([&](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return r.text == kApplyNow ? ui::IDYES : r.text == kApplyBeforeQuit ? ui::IDNO : ui::IDOK;
+    });
+  // The program reads and scans the drives itself.
+  CloseScriptLog();
+  ResetDriveBlocks();
+  ResetDetection();
+  SetDiskModuleLoader(DistModule::Load);
+  {
+    CSetupApp app({});
+    app.Run();
+  }
+  SetDiskModuleLoader(nullptr);
+  EXPECT_EQ(host.Failures(), std::vector<std::string>{});
+  return boxes;
+}
+
+TEST_F(WriteFaults, AnImageCutShortBeforeSaveIsNotGrown) {
+  REQUIRE_TOOLS(fixtures::kFatTools);
+  MakeDemoDisk();
+  if (HasFatalFailure()) return;
+  Installed();
+  const std::uintmax_t cut = 40 * SECTOR_SIZE;
+  auto boxes = RenameAndSave([&] { fs::resize_file(Temp("disk0.img"), cut); }, [] {});
+  EXPECT_EQ(boxes, (std::vector<std::string>{kApplyNow, kOperationError, kApplyBeforeQuit}));
+  EXPECT_EQ(fs::file_size(Temp("disk0.img")), cut);
 }
 
 // Save in the main window writes what the end of a script run writes; a
@@ -370,46 +434,13 @@ TEST_F(WriteFaults, MainWindowSave) {
   MakeDemoDisk();
   if (HasFatalFailure()) return;
   Installed();
-  namespace ui = platform::ui;
-  const std::string applyNow = "Do you want to apply changes to Vantor configuration NOW?";
-  const std::string beforeQuit = "Do you want to apply changes to Vantor configuration before quit?";
-  const std::string failed = "Error has occured during operation.";
   bool saving = false;
   auto filter = [&saving](const Operation& s) { return saving && s.seam == Seam::Disk; };
   auto save = [&] {
-    std::vector<std::string> boxes;
-    ui::headless::HeadlessHost host;
-    host.ExpectWindow("CSetupDlg", [&](ui::headless::User& u) {
-      u.Menu(ID_VIEW_SHOW_DISABLED);
-      int row = testing::RowOf(u, IDC_MENU_LIST, "Win 98");
-      ASSERT_GE(row, 0);
-      u.Select(IDC_MENU_LIST, row);
-      ASSERT_TRUE(u.BeginLabelEdit(IDC_MENU_LIST, row));
-      u.EndLabelEdit(IDC_MENU_LIST, "Ninety-eight");
-      saving = true;
-      u.Key('S', ui::kCtrlMask);
-      saving = false;
-      u.Close();
-    });
-    for (int i = 0; i < 3; ++i)
-      host.ExpectMessageBox([&](const ui::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return r.text == applyNow ? ui::IDYES : r.text == beforeQuit ? ui::IDNO : ui::IDOK;
-      });
-    // The program reads and scans the drives itself.
-    CloseScriptLog();
-    ResetDriveBlocks();
-    ResetDetection();
-    SetDiskModuleLoader(DistModule::Load);
-    {
-      CSetupApp app({});
-      app.Run();
-    }
-    SetDiskModuleLoader(nullptr);
-    EXPECT_EQ(host.Failures(), std::vector<std::string>{});
-    const bool told = std::find(boxes.begin(), boxes.end(), failed) != boxes.end();
+    auto boxes = RenameAndSave([&] { saving = true; }, [&] { saving = false; });
+    const bool told = std::find(boxes.begin(), boxes.end(), kOperationError) != boxes.end();
     if (told) {
-      EXPECT_NE(std::find(boxes.begin(), boxes.end(), beforeQuit), boxes.end()) << "the changes stay unsaved";
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), kApplyBeforeQuit), boxes.end()) << "the changes stay unsaved";
     }
     // The window's start wrote the configuration already: only Save counts here.
     return !told;
