@@ -9,6 +9,7 @@
 #include "config_merge.h"
 #include "drive_block.h"
 #include "hide_records.h"
+#include "platform/code_page.h"
 #include "script_commands.h"
 #include "vantor_install.h"
 
@@ -61,7 +62,8 @@ std::string DrivesWrittenText(std::uint8_t mask) {
 }  // namespace
 
 ScriptFailure DescribeScriptFailure(const ScriptParseError& error) {
-  return {"\nParse error at position:\n" + error.Shown() + DrivesWrittenText(error.DrivesWritten()),
+  return {"\nParse error at position:\n" + error.Shown() + (error.Detail().empty() ? "" : "\n" + error.Detail()) +
+              DrivesWrittenText(error.DrivesWritten()),
           IDS_SCRIPT_PARSE_ERROR, SCRIPT_PARSE_ERROR};
 }
 
@@ -223,16 +225,18 @@ void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
   // One byte more than is taken tells a file that is too long; its commands
   // past the limit would otherwise be lost without a word.
   std::vector<std::uint8_t> bytes(MAX_SCRIPT_FILE_BYTES + 1);
-  std::string text;
+  std::string text, utf8;
   // The file may hold passwords: what was read of it is wiped however the run ends.
   struct Wiper {
     std::vector<std::uint8_t>& bytes;
     std::string& text;
+    std::string& utf8;
     ~Wiper() {
       WipeBytes(bytes.data(), bytes.size());
       WipeBytes(text.data(), text.size());
+      WipeBytes(utf8.data(), utf8.size());
     }
-  } wiper{bytes, text};
+  } wiper{bytes, text, utf8};
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t n = 0;
@@ -254,7 +258,10 @@ void ExecuteCf(EXECUTE_CF& r, int depth, RunState& state) {
     WriteScriptLog("Script file " + std::string(name) + " holds a zero byte.\n");
     Fail(r, SCRIPT_FILE_FAILED);
   }
-  RunText(text, depth + 1, state);
+  // A script file is text in the machine's code page, as an editor saved it;
+  // its commands are read as the command line's are, in UTF-8.
+  utf8 = platform::FromAnsi(text);
+  RunText(utf8, depth + 1, state);
   file.Close();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "os_kind.h"
+#include "platform/code_page.h"
 #include "vantor_area.h"
 
 namespace vtsetup {
@@ -81,9 +82,11 @@ std::string MaskedScriptText(std::string_view text, std::size_t position) {
 
 bool IsScriptSpace(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-void ScriptCursor::Fail(std::size_t offset) const {
+void ScriptCursor::Fail(std::size_t offset, std::string detail) const {
   std::size_t at = std::min(position_ + offset, text_.size());
-  throw ScriptParseError(at, MaskedScriptText(text_, at));
+  ScriptParseError error(at, MaskedScriptText(text_, at));
+  error.SetDetail(std::move(detail));
+  throw error;
 }
 
 void SkipSpaces(ScriptCursor& p) {
@@ -323,6 +326,30 @@ void ParseText(ScriptCursor& p, char* field, std::size_t size) {
   ParseScriptText(p, field, size);
 }
 
+// A configuration name: at most 15 characters, held as the disk holds names,
+// one byte a character in the machine's code page. The script's text is
+// UTF-8 (a script file is read into it), so a name is counted by characters;
+// a character the code page cannot hold is refused, saying which.
+void ParseName(ScriptCursor& p, ScriptName& field) {
+  const std::size_t start = p.Position();
+  const std::size_t openingQuote = p.At() == '"' ? 1 : 0;
+  constexpr std::size_t kCharacters = SCRIPT_NAME_LIMIT - 1;
+  std::array<char, 4 * kCharacters + 1> text{};  // room for any 15 characters of UTF-8
+  ParseScriptText(p, text.data(), text.size());
+  const std::string_view name = FieldText(text);
+  if (platform::CharacterCount(name) > kCharacters) {
+    p.SetPosition(start);
+    p.Fail(openingQuote);
+  }
+  platform::AnsiField ansi = platform::ToAnsiField(name, kCharacters);
+  if (!ansi.ok()) {
+    p.SetPosition(start);
+    p.Fail(openingQuote, ansi.refusal);
+  }
+  field.fill('\0');  // a repeated option replaces the earlier name
+  std::copy(ansi.bytes.begin(), ansi.bytes.end(), field.begin());
+}
+
 void ParseConfigOptions(ScriptCursor& p, const ConfigTarget& t, unsigned allowed) {
   ParseSpec(p, t);
   while (NextOption(p)) {
@@ -350,8 +377,7 @@ void ParseConfigOptions(ScriptCursor& p, const ConfigTarget& t, unsigned allowed
     } else if (((allowed & OPTION_EXISTING) && a == 'e') || ((allowed & OPTION_NEW_NAME) && a == 'n')) {
       if (p.At(1) != ':' || IsScriptSpace(p.At(2))) p.Fail();
       p.Advance(2);
-      ScriptName& field = a == 'e' ? *t.eName : t.options->nName;
-      ParseText(p, field.data(), field.size());
+      ParseName(p, a == 'e' ? *t.eName : t.options->nName);
       *t.flags |= a == 'e' ? CFG_EXISTING_NAME : CFG_NEW_NAME;
     } else if ((allowed & OPTION_HIDE) && a == 'h' && p.At(1) == ':') {
       p.Advance(2);

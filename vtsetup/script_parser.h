@@ -143,11 +143,15 @@ class ScriptParseError : public std::exception {
   // file's text is parsed after earlier commands ran).
   std::uint8_t DrivesWritten() const { return drivesWritten_; }
   void SetDrivesWritten(std::uint8_t mask) { drivesWritten_ = mask; }
+  // Why the text at the position was refused, when the position does not say it.
+  const std::string& Detail() const { return detail_; }
+  void SetDetail(std::string detail) { detail_ = std::move(detail); }
   const char* what() const noexcept override { return "Error parsing script."; }
 
  private:
   std::size_t position_;
   std::string shown_;
+  std::string detail_;
   std::uint8_t drivesWritten_ = 0;
 };
 
@@ -174,8 +178,9 @@ class ScriptCursor {
   }
   void Advance(std::size_t n = 1) { position_ += n; }
   bool AtEnd() const { return position_ >= text_.size(); }
-  // Raises the parse error at the cursor (plus offset).
-  [[noreturn]] void Fail(std::size_t offset = 0) const;
+  // Raises the parse error at the cursor (plus offset); `detail` says why
+  // where the position alone does not.
+  [[noreturn]] void Fail(std::size_t offset = 0, std::string detail = {}) const;
 
  private:
   std::string_view text_;

@@ -352,6 +352,39 @@ TEST(ConfigParseTest, ErrorsWithTheirPositions) {
   }
 }
 
+// Names are counted by characters and held as the disk holds them, in the
+// machine's code page (Windows-1252 here); one the code page cannot hold is
+// refused with the character named.
+TEST(ConfigParseTest, NamesAreHeldInTheCodePageByCharacters) {
+  struct Case {
+    std::string options;
+    std::string bytes;  // the name held; empty when refused
+    long position;      // of the refusal
+    bool named;         // the refusal names the character
+  };
+  const std::string fifteen = "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
+                              "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84";  // 15 x "\xC4", 30 bytes
+  const std::vector<Case> table = {
+      {" -N:B\xC3\xBCro", "B\xFCro", -1, false},
+      {" -N:\"K\xC3\xB6ln 2\"", "K\xF6ln 2", -1, false},
+      {" -N:" + fifteen, std::string(15, '\xC4'), -1, false},
+      {" -N:" + fifteen + "x", "", 4, false},
+      {" -N:\xE6\x97\xA5", "", 4, true},
+      {" -E:\"x \xE6\x97\xA5\"", "", 5, true},
+  };
+  for (const Case& c : table) {
+    ScriptCursor p(c.options);
+    try {
+      EXECUTE_CR r = ParseCrCommand(p);
+      EXPECT_TRUE(c.position < 0) << c.options;
+      EXPECT_EQ(Text(r.nName), c.bytes) << c.options;
+    } catch (const ScriptParseError& e) {
+      EXPECT_EQ(static_cast<long>(e.Position()), c.position) << c.options;
+      EXPECT_EQ(e.Detail().find("\xE6\x97\xA5") != std::string::npos, c.named) << c.options << ": " << e.Detail();
+    }
+  }
+}
+
 // A command that stops parsing after a password was read leaves nothing of
 // the password in its record: the runner's record is the one parsed into.
 TEST(ConfigParseTest, APasswordReadBeforeAParseErrorIsWiped) {

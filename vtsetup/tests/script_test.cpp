@@ -640,6 +640,32 @@ TEST_F(ScriptTest, CreateCopiesAConfiguration) {
   EXPECT_EQ(DiskItems(0).size(), 3u);
 }
 
+// The command line is UTF-8 and a script file is text in the machine's code
+// page; either way a name reaches the disk one byte a character in the code
+// page, and one it cannot hold is refused with the character named.
+TEST_F(ScriptTest, NamesOutsideAsciiReachTheDiskInTheCodePage) {
+  Drive(0, true);
+  Start();
+  Install(0);
+  ASSERT_FALSE(Run("/CR 0,1 -N:B\xC3\xBCro").failure);
+  // The copy is found by its name as the file spells it.
+  WriteFile(folder.Path() / "ansi.txt", "/CR 0,1 -E:B\xFCro -N:K\xF6ln\r\n");
+  ASSERT_FALSE(Run("/CF ansi.txt").failure);
+  std::vector<OSDB_ENTRY> items = DiskItems(0);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(Name(items[1]), std::string("B\xFCro\0\0\0\0\0\0\0\0\0\0\0", 15));
+  EXPECT_EQ(Name(items[2]), std::string("K\xF6ln\0\0\0\0\0\0\0\0\0\0\0", 15));
+
+  disks.ClearTransfers();
+  Outcome refused = Run("/CR 0,1 -E:B\xC3\xBCro -N:\xE6\x97\xA5");
+  ASSERT_TRUE(refused.failure);
+  EXPECT_EQ(refused.failure->exitCode, SCRIPT_PARSE_ERROR);
+  EXPECT_EQ(refused.failure->logText.rfind("\nParse error at position:\n\xE6\x97\xA5\n", 0), 0u)
+      << refused.failure->logText;
+  EXPECT_NE(refused.failure->logText.find("\xE6\x97\xA5", 30), std::string::npos) << "the character is named";
+  EXPECT_FALSE(Written(0));
+}
+
 TEST_F(ScriptTest, CreateFailures) {
   Drive(0, true);
   Start();
