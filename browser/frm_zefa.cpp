@@ -367,7 +367,7 @@ void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) 
   if (FromLink) TurnButton("PictureSave", true);
   // 3. and 4. The filter, for followed links and typed addresses only.
   if (FromLink || URLEntered) {
-    if (matcher_.Refuses(FilterTestString(url))) {
+    if (matcher_.Refuses(url)) {
       MessageBox(form_.get(), kRefusedLink, "Zefa", MB_OK);
       cancel = true;
       return;

@@ -1,6 +1,7 @@
-// Speed of the two steps that run at every navigation: the blocked-list test
-// (10,000 fragments) and the history step over a "Lists" table of 100,000 rows.
-// Each should stay well under 1 ms.
+// Speed of the steps that run at every navigation: the blocked-list test of
+// one address against 10,000, 100,000 and 1,000,000 fragments (goal: under
+// 1 ms at 1,000,000), the building of that list when it changes, and the
+// history step over a "Lists" table of 100,000 rows.
 #include <benchmark/benchmark.h>
 
 #include "navigation_filter.h"
@@ -9,18 +10,57 @@
 
 namespace {
 
-void BM_BeforeNavigateFilter(benchmark::State& state) {
+// Fragments as administrators type them: whole host names, parts of names and
+// folders, some with "www." or a scheme in front.
+std::vector<std::string> Fragments(std::int64_t count) {
   std::vector<std::string> blocked;
-  for (int i = 0; i < 10000; ++i) blocked.push_back("www.blocked-site-" + std::to_string(i) + ".example");
+  blocked.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    switch (i % 4) {
+      case 0: blocked.push_back("www.blocked-site-" + std::to_string(i) + ".example"); break;
+      case 1: blocked.push_back("http://games" + std::to_string(i) + ".example/"); break;
+      case 2: blocked.push_back("/hidden-folder-" + std::to_string(i) + "/"); break;
+      default: blocked.push_back("chat" + std::to_string(i * 7919 % 1000003)); break;
+    }
+  }
+  return blocked;
+}
+
+void BM_BeforeNavigateFilter(benchmark::State& state) {
   zefa::BlockedMatcher matcher;
-  matcher.Assign(blocked);
-  const std::string address = "https://www.allowed-site.example/some/path/to/a/page.html?query=value&more=1";
+  matcher.Assign(Fragments(state.range(0)));
+  // An address that passes: every byte of it is looked at.
+  const std::string address =
+      "https://www.allowed-site.example/some/path/to/a/page.html?query=value&more=1&%66older=%2Fx";
   for (auto _ : state) {
-    bool refused = matcher.Refuses(zefa::FilterTestString(address));
+    bool refused = matcher.Refuses(address);
     benchmark::DoNotOptimize(refused);
   }
 }
-BENCHMARK(BM_BeforeNavigateFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeforeNavigateFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_BeforeNavigateFilterRefused(benchmark::State& state) {
+  zefa::BlockedMatcher matcher;
+  matcher.Assign(Fragments(state.range(0)));
+  const std::string address = "http://www.GAMES" + std::to_string(state.range(0) - 3) + ".example/index.html";
+  for (auto _ : state) {
+    bool refused = matcher.Refuses(address);
+    if (!refused) state.SkipWithError("the blocked address was not refused");
+    benchmark::DoNotOptimize(refused);
+  }
+}
+BENCHMARK(BM_BeforeNavigateFilterRefused)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Runs at start-up and each time the data manager changed the list.
+void BM_BuildBlockedList(benchmark::State& state) {
+  const std::vector<std::string> blocked = Fragments(state.range(0));
+  for (auto _ : state) {
+    zefa::BlockedMatcher matcher;
+    matcher.Assign(blocked);
+    benchmark::DoNotOptimize(matcher.ActiveCount());
+  }
+}
+BENCHMARK(BM_BuildBlockedList)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryStep(benchmark::State& state) {
   zefa::testing::TempSiteDatabase temp;
