@@ -4,6 +4,7 @@
 
 #include "frm_about.h"
 #include "frm_zefa.h"
+#include "navigation_filter.h"
 #include "password_check.h"
 #include "platform/core/path.h"
 #include "platform/dao.h"
@@ -47,13 +48,6 @@ constexpr std::array<std::string_view, 15> kTaskControls = {
     "ComboUpdateName",     "LabelTextUpdateName",  "TextUpdateName",       "LabelComboUpdateURL",
     "ComboUpdateURL",      "LabelTextUpdateURL",   "TextUpdateURL",
 };
-
-// Characters, not bytes, decide whether a typed address is long enough.
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
-  return count;
-}
 
 ControlSpec LabelRow(std::string name, std::string caption, Rect rect, bool visible = false) {
   return ControlSpec{.kind = ControlKind::Label,

@@ -14,8 +14,15 @@ namespace zefa {
 // An address as "Lists" stores it: less a leading "http://" and one trailing "/".
 std::string StoredAddress(std::string_view address);
 
-// "Lists" holds at most this many characters per field.
+// "Lists" holds at most this many characters per field, as does "Blocked
+// Sites" per fragment.
 inline constexpr std::size_t kListsFieldLimit = 255;
+// Characters, not bytes, count against the limit (UTF-8 text).
+inline std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
 
 // The blocked address fragments, prepared for matching: each fragment and each
 // tested address are brought into the normal form of address_form.h, and a
