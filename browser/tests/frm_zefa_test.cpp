@@ -358,16 +358,18 @@ TEST_F(FrmZEFATest, FailedRunAfterTheLockDownUndoesIt) {
   });
   EXPECT_THROW(frm.Run(), std::runtime_error);
   EXPECT_FALSE(LockDownHeld());
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), -1) << "absent before, absent after";
   EXPECT_EQ(taskbar_->Calls(), (std::vector<platform::shell::TaskbarCall>{platform::shell::TaskbarCall::Hide,
                                                                           platform::shell::TaskbarCall::Show}));
 }
 
 TEST_F(FrmZEFATest, QuitUndoesTheLockDownAndEndsAfterTheTimer) {
+  SetPolicyValue(7);
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {
+    EXPECT_EQ(PolicyValue(), 1);
     EXPECT_TRUE(u.Click("PictureQuit"));
-    EXPECT_EQ(PolicyValue(), 0);
+    EXPECT_EQ(PolicyValue(), 7) << "the value from before the start is back";
     EXPECT_FALSE(taskbar_->TaskbarHidden());
     EXPECT_TRUE(u.IsOpen());
     u.Advance(std::chrono::milliseconds(999));
@@ -376,7 +378,7 @@ TEST_F(FrmZEFATest, QuitUndoesTheLockDownAndEndsAfterTheTimer) {
     u.Pump();
     EXPECT_FALSE(u.IsOpen());
   });
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), 7);
 }
 
 // Only web pages load, whatever the blocked list says and wherever the
