@@ -1,10 +1,17 @@
 // Speed of the steps that run at every navigation: the blocked-list test of
 // one address against 10,000, 100,000 and 1,000,000 fragments (goal: under
 // 1 ms at 1,000,000), the building of that list when it changes, and the
-// history step over a "Lists" table of 100,000 rows.
+// history step over a "Lists" table of 100,000 rows; and the data manager's
+// "Edit blocked sites" with 10,004 and 100,000 fragments (its list opens at
+// once).
 #include <benchmark/benchmark.h>
 
+#include "frm_update.h"
+#include "frm_zefa.h"
 #include "navigation_filter.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/ui/headless.h"
 #include "site_database.h"
 #include "test_database.h"
 
@@ -82,6 +89,45 @@ void BM_HistoryStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HistoryStep)->Unit(benchmark::kMicrosecond);
+
+// The blocked list read as the start-up and the data manager read it.
+void BM_ReadBlockedList(benchmark::State& state) {
+  zefa::testing::TempSiteDatabase temp;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& fragment : Fragments(state.range(0))) rows.push_back({fragment});
+  temp.AddRows(zefa::table::BlockedSites, rows);
+  for (auto _ : state) {
+    platform::dao::Database db = temp.Open();
+    std::vector<std::string> read = zefa::LoadBlockedSites(db);
+    db.Close();
+    benchmark::DoNotOptimize(read.size());
+  }
+}
+BENCHMARK(BM_ReadBlockedList)->Arg(10004)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The task's set-up, as a click on its option button runs it: the blocked
+// list read from the site database and put into the window's list.
+void BM_EditBlockedSitesTask(benchmark::State& state) {
+  zefa::testing::TempSiteDatabase temp;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& fragment : Fragments(state.range(0))) rows.push_back({fragment});
+  temp.AddRows(zefa::table::BlockedSites, rows);
+  platform::Machine::LoadFromText("", temp.Folder());
+  const std::string folder = *platform::WindowsPathOf(temp.Folder());
+  platform::ui::headless::HeadlessHost host;
+  zefa::FrmZEFA browser(folder.substr(0, folder.size() - (folder.back() == '\\' ? 1 : 0)));
+  zefa::FrmUpdate manager(browser);
+  host.ExpectWindow("FrmUpdate", [&](platform::ui::headless::User& u) {
+    for (auto _ : state) manager.OptionUpdate_Click(zefa::task::BlockedSites);
+    if (u.Get<platform::ui::ComboBox>("ComboUpdateURL").ListCount() != state.range(0)) {
+      state.SkipWithError("the list is not complete");
+    }
+    u.Close();
+  });
+  manager.Show(nullptr);
+  platform::Machine::Reset();
+}
+BENCHMARK(BM_EditBlockedSitesTask)->Arg(10004)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

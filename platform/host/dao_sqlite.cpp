@@ -142,7 +142,12 @@ struct RecordsetImpl {
   std::vector<std::optional<std::string>> buffer;
   std::vector<bool> touched;
 
-  Statement next;   // the row after a rowid
+  // The walk in stored order: one statement stepped row after row while
+  // nothing changes the file through this connection; after a change it
+  // starts again after the current row, so every row that is there is seen.
+  Statement walk;
+  bool walking = false;
+  int changesAtWalk = 0;
   Statement count;
 
   sqlite3* Handle() const { return database->Handle(); }
@@ -162,24 +167,45 @@ struct RecordsetImpl {
   }
 
   void LoadAfter(std::int64_t after) {
-    Handle();
-    next.Reset();
-    next.Bind(1, after);
-    if (next.Step("Cannot read a row")) {
+    sqlite3* db = Handle();
+    StopWalk();
+    walk.Bind(1, after);
+    walking = true;
+    changesAtWalk = sqlite3_total_changes(db);
+    StepWalk();
+  }
+
+  void LoadNext() {
+    if (walking && sqlite3_total_changes(Handle()) == changesAtWalk) {
+      StepWalk();
+    } else {
+      LoadAfter(rowid);
+    }
+  }
+
+  void StepWalk() {
+    if (walk.Step("Cannot read a row")) {
       hasRow = true;
       deleted = false;
-      rowid = next.Int(0);
+      rowid = walk.Int(0);
       row.resize(fields.size());
-      for (std::size_t i = 0; i < fields.size(); ++i) row[i] = next.Text(static_cast<int>(i + 1));
+      for (std::size_t i = 0; i < fields.size(); ++i) row[i] = walk.Text(static_cast<int>(i + 1));
     } else {
       hasRow = false;
       deleted = false;
       row.clear();
+      // The walk's end lets go of the file for other users.
+      StopWalk();
     }
-    next.Reset();
+  }
+
+  void StopWalk() {
+    if (walk.IsPrepared()) walk.Reset();
+    walking = false;
   }
 
   void LoadRow(std::int64_t id) {
+    StopWalk();
     Statement one(Handle(), "SELECT " + SelectList() + " FROM " + table + " WHERE rowid = ?");
     one.Bind(1, id);
     if (!one.Step("Cannot read a row")) {
@@ -234,7 +260,7 @@ void Recordset::MoveFirst() { Open(impl_).LoadAfter(INT64_MIN); }
 void Recordset::MoveNext() {
   RecordsetImpl& rs = Open(impl_);
   if (!rs.hasRow) throw DaoError("No current record in table \"" + rs.tableName + "\"");
-  rs.LoadAfter(rs.rowid);
+  rs.LoadNext();
 }
 
 bool Recordset::EndOfTable() const { return !Open(impl_).hasRow; }
@@ -273,6 +299,7 @@ bool Recordset::FindFirst(const std::vector<std::pair<std::string, std::string>>
     find.Bind(1, after);
     for (std::size_t i = 0; i < equals.size(); ++i) find.Bind(static_cast<int>(i + 2), std::string_view(equals[i].second));
     if (!find.Step("Cannot search a table")) {
+      rs.StopWalk();
       rs.hasRow = false;
       rs.row.clear();
       return false;
@@ -403,8 +430,7 @@ Recordset Database::OpenRecordset(std::string_view table, int type, int options)
     columns.Bind(1, std::string_view(*stored));
     while (columns.Step("Cannot read the fields of a table")) rs->fields.push_back(columns.Text(0).value_or(""));
   }
-  rs->next = Statement(db, "SELECT " + rs->SelectList() + " FROM " + rs->table +
-                               " WHERE rowid > ? ORDER BY rowid LIMIT 1");
+  rs->walk = Statement(db, "SELECT " + rs->SelectList() + " FROM " + rs->table + " WHERE rowid > ? ORDER BY rowid");
   rs->count = Statement(db, "SELECT count(*) FROM " + rs->table);
   rs->LoadAfter(INT64_MIN);
   Recordset recordset;

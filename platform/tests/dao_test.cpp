@@ -82,6 +82,31 @@ TEST_F(DaoTest, EditDeleteAndWalkOn) {
   EXPECT_EQ(rs.Text("URL"), "changed");
 }
 
+// A walk reads row after row through one statement; what changes the table
+// meanwhile is still seen, and the walk's end lets another user write.
+TEST_F(DaoTest, AWalkSeesChangesMadeDuringItAndLetsGoOfTheFileAtItsEnd) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset rs = db.OpenRecordset("Lists");
+  for (const char* name : {"a", "b", "c"}) Add(rs, "H", name, name);
+  Recordset other = db.OpenRecordset("Lists");
+  std::vector<std::string> seen;
+  for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
+    seen.push_back(rs.Text("Name"));
+    if (seen.size() == 1) Add(other, "H", "added", "x");
+    if (rs.Text("Name") == "b") {
+      ASSERT_TRUE(other.FindFirst({{"Name", "c"}}));
+      other.Delete();
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "added"}));
+
+  Database second = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset elsewhere = second.OpenRecordset("Lists");
+  Add(elsewhere, "H", "from elsewhere", "y");  // not kept waiting by the first walk
+  second.Close();
+  EXPECT_EQ(Names(rs), (std::vector<std::string>{"a", "b", "added", "from elsewhere"}));
+}
+
 TEST_F(DaoTest, FieldsWithoutValueReadAsEmptyText) {
   Database db = Workspace::Default().OpenDatabaseFile(file_);
   Recordset rs = db.OpenRecordset("Lists");
