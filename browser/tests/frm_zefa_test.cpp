@@ -318,6 +318,10 @@ TEST_F(FrmZEFATest, MissingOrIncompleteDatabaseEndsBeforeTheLockDown) {
   host_->ExpectMessageBox([&](const MessageBoxRequest& r) {
     EXPECT_NE(r.text.find("Zefa cannot start: the site database"), std::string::npos) << r.text;
     EXPECT_EQ(r.caption, "Zefa");
+    // The file is named one way only, as the program knows it.
+    EXPECT_NE(r.text.find(ProgramFolder() + "\\aZefa.mdb\" cannot be opened."), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("'" + ProgramFolder() + "\\aZefa.mdb'"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find(db_->Folder().string()), std::string::npos) << r.text;
     return IDOK;
   });
   {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "dao_internal.h"
 #include "platform/core/path.h"
 
 namespace platform::dao {
@@ -104,6 +105,7 @@ struct DaoAccess {
 struct DatabaseImpl {
   sqlite3* db = nullptr;
   std::filesystem::path file;
+  std::string shown;  // the file as messages name it
   ~DatabaseImpl() { Close(); }
   void Close() {
     // Statements of recordsets still alive keep a closed handle as a zombie
@@ -418,7 +420,7 @@ Recordset Database::OpenRecordset(std::string_view table, int type, int options)
   std::optional<std::string> stored = impl_->FindTable(table);
   if (!stored) {
     throw DaoError("The database engine cannot find the input table \"" + std::string(table) + "\" in " +
-                   impl_->file.string());
+                   impl_->shown);
   }
   auto rs = std::make_unique<RecordsetImpl>();
   rs->database = impl_;
@@ -499,11 +501,11 @@ Workspace Workspace::Default() { return Workspace(); }
 void Workspace::Close() {}
 
 namespace {
-Database OpenSqlite(const std::filesystem::path& file, int flags) {
+Database OpenSqlite(const std::filesystem::path& file, int flags, const std::string& shown) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = "Cannot open the database " + file.string();
+    std::string text = "Cannot open the database " + shown;
     if (db != nullptr) {
       text += ": ";
       text += sqlite3_errmsg(db);
@@ -515,12 +517,13 @@ Database OpenSqlite(const std::filesystem::path& file, int flags) {
   auto impl = std::make_shared<DatabaseImpl>();
   impl->db = db;
   impl->file = file;
+  impl->shown = shown;
   // A file that is not a database shows itself only at the first read.
   try {
     Statement probe(db, "SELECT count(*) FROM sqlite_master");
     probe.Step("Cannot read the database");
   } catch (const DaoError& e) {
-    throw DaoError(std::string(e.what()) + " (" + file.string() + ")");
+    throw DaoError(std::string(e.what()) + " (" + shown + ")");
   }
   Database database;
   DaoAccess::Set(database, std::move(impl));
@@ -542,29 +545,33 @@ DatabaseFormat DetectDatabaseFormat(const std::filesystem::path& file) {
 }
 
 Database Workspace::OpenDatabaseFile(const std::filesystem::path& file) {
+  return detail::OpenDatabaseShownAs(file, file.string());
+}
+
+Database detail::OpenDatabaseShownAs(const std::filesystem::path& file, const std::string& shown) {
   switch (DetectDatabaseFormat(file)) {
     case DatabaseFormat::Missing:
-      throw DaoError("Could not find file '" + file.string() + "'.");
+      throw DaoError("Could not find file '" + shown + "'.");
     case DatabaseFormat::Jet:
-      ConvertJetDatabase(file);
+      ConvertJetDatabaseShownAs(file, shown);
       break;
     case DatabaseFormat::Unknown: {
       std::error_code ec;
       if (std::filesystem::file_size(file, ec) != 0 || ec) {
-        throw DaoError("Unrecognized database format '" + file.string() + "'.");
+        throw DaoError("Unrecognized database format '" + shown + "'.");
       }
-      throw DaoError("The database file '" + file.string() + "' is empty.");
+      throw DaoError("The database file '" + shown + "' is empty.");
     }
     case DatabaseFormat::SQLite:
       break;
   }
-  return OpenSqlite(file, SQLITE_OPEN_READWRITE);
+  return OpenSqlite(file, SQLITE_OPEN_READWRITE, shown);
 }
 
 Database Workspace::CreateDatabaseFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) throw DaoError("Database already exists: " + file.string());
-  return OpenSqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  return OpenSqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file.string());
 }
 
 }  // namespace platform::dao
