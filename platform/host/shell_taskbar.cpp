@@ -100,6 +100,26 @@ std::vector<Window> FindDocks(Display* display) {
 
 }  // namespace
 
+// A window manager keeps the state of each window it manages in WM_STATE;
+// while it puts a window into its frame, the window is unmapped for a moment
+// but still in the normal state.
+bool ManagedAsShown(Display* display, Window window) {
+  Atom state = XInternAtom(display, "WM_STATE", False);
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 2, False, state, &actual, &format, &count, &left, &data) !=
+          Success ||
+      data == nullptr) {
+    return false;
+  }
+  constexpr long kNormalState = 1;
+  const bool normal = actual == state && format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == kNormalState;
+  XFree(data);
+  return normal;
+}
+
 std::vector<unsigned long> WithdrawDocks(const std::string& displayName) {
   Connection connection(displayName);
   Display* display = connection.get();
@@ -107,7 +127,8 @@ std::vector<unsigned long> WithdrawDocks(const std::string& displayName) {
   if (display == nullptr) return withdrawn;
   for (Window window : FindDocks(display)) {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state == IsUnmapped) continue;
+    if (!XGetWindowAttributes(display, window, &attributes)) continue;
+    if (attributes.map_state == IsUnmapped && !ManagedAsShown(display, window)) continue;
     // As a program withdraws its own window: unmapped, and a synthetic unmap
     // sent to the root, which tells a window manager to let go of it. A
     // window manager would refuse to show again the frame it put the window

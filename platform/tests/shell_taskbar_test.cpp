@@ -172,6 +172,7 @@ TEST_P(TaskbarTest, HidingWithdrawsTheDockAndShowingBringsItBack) {
   ASSERT_TRUE(desktop.Ready());
   ASSERT_EQ(desktop.NextDockEvent(), "shown");
   for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_TRUE(HideTaskbar());
     ASSERT_EQ(desktop.NextDockEvent(), "hidden");
     EXPECT_TRUE(ShowTaskbar());

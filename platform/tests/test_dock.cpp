@@ -43,9 +43,26 @@ int CloseWindow(Display* display, const char* id) {
   return 0;
 }
 
+// Visible, and where a window manager runs, in the frame it gives it: a
+// dock on show is one the window manager has taken.
 bool Viewable(Display* display, Window window) {
   XWindowAttributes attributes{};
-  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const bool managed = XGetWindowProperty(display, attributes.root, check, 0, 1, False, XA_WINDOW, &actual, &format,
+                                          &count, &left, &data) == Success &&
+                       count == 1;
+  if (data != nullptr) XFree(data);
+  if (!managed) return true;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &n)) return false;
+  if (children != nullptr) XFree(children);
+  return parent != root;
 }
 
 }  // namespace
@@ -65,7 +82,7 @@ int main(int argc, char** argv) {
   constexpr int kHeight = 32;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = 0x3050A0;
-  attributes.event_mask = StructureNotifyMask | VisibilityChangeMask;
+  attributes.event_mask = StructureNotifyMask | VisibilityChangeMask | PropertyChangeMask;
   Window dock = XCreateWindow(display, RootWindow(display, screen), 0, height - kHeight, width, kHeight, 0,
                               CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, dock, "test-dock");
@@ -122,6 +139,8 @@ int main(int argc, char** argv) {
       std::printf("timeout\n");
       return 1;
     }
+    // The round trips above may have read events into the queue: those first.
+    if (XQLength(display) > 0) continue;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     if (poll(&connection, 1, static_cast<int>(left.count())) < 0) {
       if (errno == EINTR) continue;
