@@ -4,6 +4,7 @@
 
 #include "frm_about.h"
 #include "frm_zefa.h"
+#include "navigation_filter.h"
 #include "password_check.h"
 #include "platform/core/path.h"
 #include "platform/dao.h"
@@ -37,6 +38,7 @@ constexpr const char* kNotFound = " was not found in the database.";
 constexpr const char* kConfirmPassword = "Do you want to store the new password?";
 constexpr const char* kPasswordNotStored = "The new password cannot be stored.";
 constexpr const char* kEnterFragment = "You must enter a URL to add to the list.";
+constexpr const char* kFragmentTooLong = "A URL in the list can have at most 255 characters.";
 
 constexpr const char* kDesignInstruction = "Select an option below then look here for further instructions.";
 
@@ -47,13 +49,6 @@ constexpr std::array<std::string_view, 15> kTaskControls = {
     "ComboUpdateName",     "LabelTextUpdateName",  "TextUpdateName",       "LabelComboUpdateURL",
     "ComboUpdateURL",      "LabelTextUpdateURL",   "TextUpdateURL",
 };
-
-// Characters, not bytes, decide whether a typed address is long enough.
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
-  return count;
-}
 
 ControlSpec LabelRow(std::string name, std::string caption, Rect rect, bool visible = false) {
   return ControlSpec{.kind = ControlKind::Label,
@@ -307,7 +302,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
     Database db = OpenSiteDatabase(databasePath_);
     const std::vector<std::string> blocked = LoadBlockedSites(db);
     db.Close();
-    for (const std::string& fragment : blocked) urls.AddItem(fragment);
+    FillList(urls, blocked);
     urls.SetListIndex(0);
   }
   // 4. The saved lists and the history.
@@ -319,14 +314,19 @@ void FrmUpdate::OptionUpdate_Click(int index) {
     std::vector<std::string> categories;
     if (index == task::AddSaved) categories = FieldInTableOrder(db, table::Categories, field::Category);
     db.Close();
+    std::vector<std::string> urlEntries, nameEntries;
+    urlEntries.reserve(rows.size());
+    nameEntries.reserve(rows.size());
     for (const ComboRow& row : rows) {
-      urls.AddItem(row.url);
-      names.AddItem(row.name);
+      urlEntries.push_back(row.url);
+      nameEntries.push_back(row.name);
     }
+    FillList(urls, urlEntries);
+    FillList(names, nameEntries);
     if (index == task::AddSaved) {
       ComboBox& category = f.Get<ComboBox>("ComboUpdateCategory");
       category.Clear();
-      for (const std::string& c : categories) category.AddItem(c);
+      FillList(category, categories);
     }
   }
   // 5. The task's controls, captions and instruction.
@@ -707,13 +707,24 @@ void FrmUpdate::DeleteBlockedFragment() {
 }
 
 void FrmUpdate::AddBlockedFragment() {
-  std::string fragment = form_->Get<TextBox>("TextUpdateURL").Text();
-  if (fragment.starts_with(kHttp)) fragment.erase(0, kHttp.size());
+  // As typed, less blanks at either end and a leading "http://" or
+  // "https://" in any letter case; the capitals of the rest are kept.
+  std::string_view typed = form_->Get<TextBox>("TextUpdateURL").Text();
+  while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+  for (std::string_view scheme : {kHttp, std::string_view("https://")}) {
+    if (platform::StartsWithNoCase(typed, scheme)) {
+      typed.remove_prefix(scheme.size());
+      break;
+    }
+  }
+  const std::string fragment(typed);
   // An empty fragment, or "www." alone, would take no part in the filter:
   // storing it would look like a block that blocks nothing.
   std::string_view rest = fragment;
   if (platform::StartsWithNoCase(rest, "www.")) rest.remove_prefix(4);
   if (rest.empty()) return Tell(kEnterFragment);
+  if (CharacterCount(fragment) > kListsFieldLimit) return Tell(kFragmentTooLong);
   Database db = OpenSiteDatabase(databasePath_);
   zefa::AddBlockedFragment(db, fragment);
   db.Close();

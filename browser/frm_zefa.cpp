@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "address_form.h"
 #include "frm_update.h"
 #include "lockdown.h"
 #include "platform/com/activex_host.h"
@@ -25,6 +26,20 @@ constexpr unsigned kEndProgram = WM_USER + 1;
 
 constexpr const char* kRefusedLink =
     "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
+// Texts of our own, for what the window refuses or cannot do beyond the blocked list.
+constexpr const char* kNotAWebPage = "\" is not a web page.  For security reasons it is not opened.";
+constexpr const char* kNotPrinted = "The page cannot be printed.\n\n";
+constexpr const char* kNotRecorded = "The pages you visit and mark are not recorded while this lasts.";
+
+// An address as a message shows it: long ones (a "data:" address can hold a
+// whole page) are cut.
+std::string Shortened(std::string_view address) {
+  constexpr std::size_t kShown = 120;
+  if (address.size() <= kShown) return std::string(address);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(address[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(address.substr(0, cut)) + "...";
+}
 
 // The buttons whose state changes while the window runs, with their pictures.
 struct ButtonPictures {
@@ -241,6 +256,13 @@ void FrmZEFA::ReportDatabaseFailure(const std::string& reason) {
   MessageBox(form_.get(), DatabaseFailureMessage(DatabasePath(), reason), "Zefa", MB_OK | MB_ICONEXCLAMATION);
 }
 
+void FrmZEFA::ReportBrowsingWriteFailure(const std::string& reason) {
+  if (browsingWriteFailureShown_) return;
+  browsingWriteFailureShown_ = true;
+  MessageBox(form_.get(), DatabaseFailureMessage(DatabasePath(), reason) + "\n\n" + kNotRecorded, "Zefa",
+             MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool FrmZEFA::CheckStart() {
   for (std::string_view name : kStartFiles) {
     if (!platform::FileExists(File(name))) {
@@ -256,7 +278,12 @@ bool FrmZEFA::CheckStart() {
       FailStart("Zefa cannot start: the site database \"" + path + "\" is incomplete.\n\n" + problem);
       return false;
     }
-    EnsureSiteDatabaseIndexes(db);
+    // The indexes only speed the history step up: a file that can be read
+    // but not written starts without them.
+    try {
+      EnsureSiteDatabaseIndexes(db);
+    } catch (const platform::dao::DaoError&) {
+    }
     db.Close();
   } catch (const platform::dao::DaoError& e) {
     FailStart("Zefa cannot start: the site database \"" + path + "\" cannot be opened.\n\n" + e.what());
@@ -361,18 +388,30 @@ void FrmZEFA::LoadBlockedList() {
 // ------------------------------------------------------------------ browser events
 
 void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) {
+  // Only web pages are loaded, whoever asks: a link, a typed address, a
+  // server's redirect or a page's frame.
+  if (!IsWebAddress(url)) {
+    MessageBox(form_.get(), "\"" + Shortened(url) + kNotAWebPage, "Zefa", MB_OK);
+    cancel = true;
+    return;
+  }
+  // An empty frame of the page on show changes nothing the window shows.
+  if (IsEmptyDocument(url)) return;
   // 1. A navigation that no other origin explains is a link, once a page was logged.
   if (!URLEntered && !FromList && !GoingBack && !GoingForward && !GoingHome && PageLogged) FromLink = true;
   // 2.
   if (FromLink) TurnButton("PictureSave", true);
   // 3. and 4. The filter, for followed links and typed addresses only.
   if (FromLink || URLEntered) {
-    if (matcher_.Refuses(FilterTestString(url))) {
+    if (matcher_.Refuses(url)) {
       MessageBox(form_.get(), kRefusedLink, "Zefa", MB_OK);
       cancel = true;
       return;
     }
   }
+  // A navigation that starts while no page is loading leaves the page on
+  // show behind: a title that comes from here on is not that page's.
+  if (!pageLoading_) untitledHistoryRow_.clear();
   // 5.
   const bool favourite = FromList && form_->Get<ComboBox>("ComboCategories").Text() != kMyFavorites;
   TurnButton("PictureFav", favourite);
@@ -391,13 +430,21 @@ void FrmZEFA::ZefaBrowser_NavigateComplete2(const std::string& url) {
                                                : "Mark this page for addition to the database.");
   CurrentURL = StoredAddress(CurrentURL);
   TitleFound = false;
-  if (CurrentTitle.size() <= kListsFieldLimit && CurrentURL.size() <= kListsFieldLimit) {
+  pageLoading_ = true;
+  untitledHistoryRow_.clear();
+  // The engine tells the page's title only after this event, so CurrentTitle
+  // still holds the page before. A page chosen in the site selector is named
+  // after its entry there; any other page is stored without a name, which it
+  // gets when its title arrives (ZefaBrowser_TitleChange).
+  const std::string name = FromList ? CurrentTitle : std::string();
+  if (CharacterCount(name) <= kListsFieldLimit && CharacterCount(CurrentURL) <= kListsFieldLimit) {
     try {
       platform::dao::Database db = OpenSiteDatabase(DatabasePath());
-      TitleFound = HistoryStep(db, CurrentURL, CurrentTitle);
+      TitleFound = HistoryStep(db, CurrentURL, name);
       db.Close();
+      if (!TitleFound && name.empty()) untitledHistoryRow_ = CurrentURL;
     } catch (const platform::dao::DaoError& e) {
-      ReportDatabaseFailure(e.what());
+      ReportBrowsingWriteFailure(e.what());
     }
   }
   // Set also when the row was skipped for its length: a long first address
@@ -427,6 +474,17 @@ void FrmZEFA::ZefaBrowser_CommandStateChange(long command, bool enable) {
 void FrmZEFA::ZefaBrowser_TitleChange(const std::string& text) {
   CurrentTitle = text;
   form_->SetCaption("ZEFA - " + text);
+  // The first title of a page that the history stored without a name.
+  if (untitledHistoryRow_.empty() || text.empty()) return;
+  const std::string url = std::move(untitledHistoryRow_);
+  untitledHistoryRow_.clear();
+  try {
+    platform::dao::Database db = OpenSiteDatabase(DatabasePath());
+    NameHistoryRow(db, url, text);
+    db.Close();
+  } catch (const platform::dao::DaoError& e) {
+    ReportBrowsingWriteFailure(e.what());
+  }
 }
 
 void FrmZEFA::ZefaBrowser_ProgressChange(long progress, long maximum) {
@@ -438,6 +496,7 @@ void FrmZEFA::ZefaBrowser_ProgressChange(long progress, long maximum) {
 }
 
 void FrmZEFA::ZefaBrowser_DocumentComplete() {
+  pageLoading_ = false;
   TurnButton("PictureStop", false);
   TurnButton("PictureRefresh", true);
   form_->At("ProgBar").SetVisible(false);
@@ -500,13 +559,13 @@ void FrmZEFA::PictureSave_Click() {
   ClickSound();
   SetButton("PictureSave", false);
   TurnButton("PictureFav", false);
-  if (CurrentURL.size() > kListsFieldLimit || CurrentTitle.size() > kListsFieldLimit) return;
+  if (CharacterCount(CurrentURL) > kListsFieldLimit || CharacterCount(CurrentTitle) > kListsFieldLimit) return;
   try {
     platform::dao::Database db = OpenSiteDatabase(DatabasePath());
     TitleFound = MarkPage(db, CurrentURL, CurrentTitle, NotFromDatabase, ViaBackForward);
     db.Close();
   } catch (const platform::dao::DaoError& e) {
-    ReportDatabaseFailure(e.what());
+    ReportBrowsingWriteFailure(e.what());
   }
 }
 
@@ -567,7 +626,8 @@ void FrmZEFA::PictureStop_Click() {
 
 void FrmZEFA::PicturePrn_Click() {
   ClickSound();
-  form_->Get<WebBrowser>("ZefaBrowser").PrintWithoutPrompt();
+  const std::string reason = form_->Get<WebBrowser>("ZefaBrowser").PrintWithoutPrompt();
+  if (!reason.empty()) MessageBox(form_.get(), kNotPrinted + reason, "Zefa", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void FrmZEFA::PictureRefresh_Click() {

@@ -117,6 +117,9 @@ class FrmZEFA {
   std::string File(std::string_view name) const;
   void FailStart(const std::string& message);
   void ReportDatabaseFailure(const std::string& reason);
+  // History and marks are written while the user browses: a failure there
+  // is said once per run, and browsing goes on.
+  void ReportBrowsingWriteFailure(const std::string& reason);
 
   std::string programFolder_;
   std::unique_ptr<platform::ui::Window> form_;
@@ -125,6 +128,13 @@ class FrmZEFA {
   FrmURL frmURL_;
   std::string startError_;
   ProportionalLayout layout_;
+  bool browsingWriteFailureShown_ = false;
+  // From navigate-complete to document-complete a page is loading; a
+  // navigation that starts outside that span is a new one.
+  bool pageLoading_ = false;
+  // The stored address of the page whose "H" row waits for the page's title
+  // (empty when none does).
+  std::string untitledHistoryRow_;
 };
 
 }  // namespace zefa

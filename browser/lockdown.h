@@ -1,8 +1,12 @@
 #pragma once
 // The kiosk lock-down: while the browser runs the taskbar is hidden and the
 // current user's policy value "NoFileNew" is 1, which switches off the
-// platform browser's new-window command. It is undone on every way out: Quit,
-// closing the window, a start that fails after it, and a fatal signal.
+// platform browser's new-window command. It is undone on every way out: Quit
+// and closing the window give back the taskbar and the value the policy had
+// before the browser started (a value that was not there is removed again);
+// any other end (a start that fails after it, an exception, a signal, a kill)
+// leaves that to the desktop guard of the platform shell, which the lock-down
+// arms before it changes anything.
 
 #include <string_view>
 
@@ -14,7 +18,7 @@ inline constexpr std::string_view kPolicyValue = "NoFileNew";
 
 // Hides the taskbar, creates the policy key and sets "NoFileNew" to 1.
 void LockDown();
-// Shows the taskbar and sets "NoFileNew" to 0 (the key stays).
+// Shows the taskbar and puts "NoFileNew" back as it was (the key stays).
 void UndoLockDown();
 // True from LockDown until UndoLockDown.
 bool LockDownHeld();

@@ -1,5 +1,6 @@
 #include "site_database.h"
 
+#include "navigation_filter.h"
 #include "platform/core/path.h"
 #include "zefa_module.h"
 
@@ -48,7 +49,7 @@ std::vector<std::string> FieldInTableOrder(Database& database, std::string_view 
   return values;
 }
 
-bool HistoryStep(Database& database, std::string_view currentURL, std::string_view currentTitle) {
+bool HistoryStep(Database& database, std::string_view currentURL, std::string_view name) {
   Recordset rs = database.OpenRecordset(table::Lists, dbOpenTable, dbAppendOnly);
   // The walk stops at the first "H" row with the same address or the same
   // name; whether such a row exists is all the step needs, so each side is
@@ -57,16 +58,37 @@ bool HistoryStep(Database& database, std::string_view currentURL, std::string_vi
   const std::string list(kHistoryList);
   const bool titleFound =
       rs.FindFirst({{std::string(field::List), list}, {std::string(field::URL), std::string(currentURL)}}) ||
-      rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(currentTitle)}});
+      (!name.empty() &&
+       rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(name)}}));
   if (!titleFound) {
     rs.AddNew();
     rs.SetField(field::URL, currentURL);
-    rs.SetField(field::Name, currentTitle);
+    rs.SetField(field::Name, name);
     rs.SetField(field::List, kHistoryList);
     rs.Update();
   }
   rs.Close();
   return titleFound;
+}
+
+void NameHistoryRow(Database& database, std::string_view currentURL, std::string_view title) {
+  Recordset rs = database.OpenRecordset(table::Lists, dbOpenTable);
+  const std::string list(kHistoryList);
+  const bool keep =
+      !title.empty() && CharacterCount(title) <= kListsFieldLimit &&
+      !rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(title)}});
+  if (rs.FindFirst({{std::string(field::List), list},
+                    {std::string(field::URL), std::string(currentURL)},
+                    {std::string(field::Name), std::string()}})) {
+    if (keep) {
+      rs.Edit();
+      rs.SetField(field::Name, title);
+      rs.Update();
+    } else {
+      rs.Delete();
+    }
+  }
+  rs.Close();
 }
 
 bool MoveSiteToFavorites(Database& database, std::string_view currentURL, std::string_view currentTitle) {

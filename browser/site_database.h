@@ -78,8 +78,16 @@ inline std::vector<std::string> LoadBlockedSites(platform::dao::Database& databa
 }
 
 // The history step on "Lists": true (TitleFound) when an "H" row with this
-// address or this name exists; otherwise a new "H" row is added.
-bool HistoryStep(platform::dao::Database& database, std::string_view currentURL, std::string_view currentTitle);
+// address, or with this name, exists; otherwise a new "H" row is added. An
+// empty name is no name: it never matches another row (a page whose title is
+// not known yet is stored with an empty one, see NameHistoryRow).
+bool HistoryStep(platform::dao::Database& database, std::string_view currentURL, std::string_view name);
+
+// The title of a page arrived after the history step stored it with an empty
+// name: the first "H" row with this address and no name gets the title. The
+// row goes again when the title is longer than "Lists" holds, or when another
+// "H" row already has that name (the history step would not have added it).
+void NameHistoryRow(platform::dao::Database& database, std::string_view currentURL, std::string_view title);
 
 // The favourites move on "Sites": the first row whose "URL" equals
 // `currentURL` or whose "Location Name" equals `currentTitle` gets the category

@@ -47,6 +47,10 @@ std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::stri
   return rows;
 }
 
+void FillList(platform::ui::ListControl& list, const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) list.AddItem(entry);
+}
+
 void LoadComboData(std::string_view kind, std::string_view target, platform::ui::Window& form,
                    std::string_view databasePath) {
   using platform::ui::ComboBox;
@@ -72,11 +76,15 @@ void LoadComboData(std::string_view kind, std::string_view target, platform::ui:
   platform::dao::Database db = platform::dao::Workspace::Default().OpenDatabase(databasePath);
   std::vector<ComboRow> rows = ReadComboRows(db, kind, category);
   db.Close();
-  for (const ComboRow& row : rows) {
-    for (ComboBox* list : names) list->AddItem(row.name);
-    if (urls != nullptr) urls->AddItem(row.url);
+  std::vector<std::string> nameEntries, urlEntries;
+  nameEntries.reserve(rows.size() + 1);
+  for (ComboRow& row : rows) {
+    nameEntries.push_back(std::move(row.name));
+    if (urls != nullptr) urlEntries.push_back(std::move(row.url));
   }
-  if (!sites && main) categorySource.AddItem(std::string(kSearchTheInternet));
+  if (!sites && main) nameEntries.emplace_back(kSearchTheInternet);
+  for (ComboBox* list : names) FillList(*list, nameEntries);
+  if (urls != nullptr) FillList(*urls, urlEntries);
 }
 
 }  // namespace zefa

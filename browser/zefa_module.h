@@ -29,6 +29,10 @@ std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::stri
 // the far side of a comparison is never moved forward.
 void SortComboRows(std::vector<ComboRow>& rows);
 
+// Puts the entries at the end of a list, in their order: the one place where
+// the windows fill their lists, one call for a whole list.
+void FillList(platform::ui::ListControl& list, const std::vector<std::string>& entries);
+
 // LoadComboData: fills the category lists (kind "Category") or the site lists
 // (kind "Site") of a target window from the site database at `databasePath`.
 // Target "main" is the browser window (ComboCategories, with "Search the

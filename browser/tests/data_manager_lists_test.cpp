@@ -223,18 +223,31 @@ TEST_F(DataManagerListsTest, ChangePasswordIntoAnEmptyTableAddsTheRow) {
 }
 
 TEST_F(DataManagerListsTest, BlockedFragmentsAddAndDelete) {
+  const std::string long255 = std::string(250, 'l') + ".exam";
+  std::string accented255;  // 255 characters in 510 bytes
+  for (int i = 0; i < 255; ++i) accented255 += "\xC3\xBC";
+  constexpr const char* kEmpty = "You must enter a URL to add to the list.";
+  constexpr const char* kTooLong = "A URL in the list can have at most 255 characters.";
   struct Case {
-    const char* typed;
-    const char* stored;  // nullptr: refused with the message
+    std::string typed;
+    std::string stored;          // empty: refused with the message
+    const char* message = kEmpty;
   } cases[] = {
       {"http://Search.Example/", "Search.Example/"},
-      {"HTTP://Caps.Example", "HTTP://Caps.Example"},
+      {"HTTP://Caps.Example", "Caps.Example"},
+      {"  https://Secure.Example/page \t", "Secure.Example/page"},
+      {"HttpS://Mixed.Example", "Mixed.Example"},
       {"Plain", "Plain"},
-      {"http://", nullptr},
-      {"", nullptr},
-      {"http://www.", nullptr},
-      {"WWW.", nullptr},
+      {"http://", ""},
+      {"", ""},
+      {"   ", ""},
+      {"http://www.", ""},
+      {"HTTPS://WWW.", ""},
+      {"WWW.", ""},
       {"www.x", "www.x"},
+      {"http://" + long255, long255},
+      {long255 + "p", "", kTooLong},
+      {accented255, accented255},
   };
   std::vector<std::string> expected = {"www.blocked.example", "Other.Example"};
   Run([&](User& u, FrmUpdate& dm) {
@@ -242,11 +255,11 @@ TEST_F(DataManagerListsTest, BlockedFragmentsAddAndDelete) {
     for (const Case& c : cases) {
       browser_->BlocksChanged = false;
       u.Type("TextUpdateURL", c.typed);
-      if (c.stored == nullptr) ExpectMessage("You must enter a URL to add to the list.");
+      if (c.stored.empty()) ExpectMessage(c.message);
       u.Click("CmdClear");
-      if (c.stored != nullptr) expected.push_back(c.stored);
+      if (!c.stored.empty()) expected.push_back(c.stored);
       EXPECT_EQ(Entries(u, "ComboUpdateURL"), expected) << c.typed;
-      EXPECT_EQ(browser_->BlocksChanged, c.stored != nullptr) << c.typed;
+      EXPECT_EQ(browser_->BlocksChanged, !c.stored.empty()) << c.typed;
       EXPECT_EQ(dm.SelURL, "www.blocked.example") << c.typed;
     }
     // Delete takes the chosen fragment; the list comes back with its first entry chosen.
@@ -257,10 +270,12 @@ TEST_F(DataManagerListsTest, BlockedFragmentsAddAndDelete) {
     EXPECT_EQ(dm.SelIndex, 0);
     u.Click("CmdUpdateSites");
     EXPECT_EQ(Entries(u, "ComboUpdateURL"),
-              (std::vector<std::string>{"Other.Example", "Search.Example/", "HTTP://Caps.Example", "www.x"}));
+              (std::vector<std::string>{"Other.Example", "Search.Example/", "Caps.Example", "Secure.Example/page",
+                                        "Mixed.Example", "www.x", long255, accented255}));
   });
-  EXPECT_EQ(db_->Rows(table::BlockedSites),
-            (Rows{{"Other.Example"}, {"Search.Example/"}, {"HTTP://Caps.Example"}, {"www.x"}}));
+  EXPECT_EQ(db_->Rows(table::BlockedSites), (Rows{{"Other.Example"}, {"Search.Example/"}, {"Caps.Example"},
+                                                  {"Secure.Example/page"}, {"Mixed.Example"}, {"www.x"}, {long255},
+                                                  {accented255}}));
 }
 
 TEST_F(DataManagerListsTest, DeletingFromAnEmptyBlockedListChangesNothing) {

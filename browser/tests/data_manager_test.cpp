@@ -504,5 +504,38 @@ TEST_F(DataManagerTest, LostDatabaseIsReportedAndTheWindowGoesOn) {
   });
 }
 
+// A site database that can be read but not written: every edit that cannot
+// be stored says so, each time, and the window goes on.
+TEST_F(DataManagerTest, EditsOfAReadOnlyDatabaseSaySoEachTime) {
+  db_->MakeReadOnly();
+  const Rows before = db_->Rows(table::Categories);
+  int boxes = 0;
+  const auto expectRefusal = [&] {
+    host_->ExpectMessageBox([&](const MessageBoxRequest& r) {
+      ++boxes;
+      EXPECT_EQ(r.text.rfind("The site database \"", 0), 0u) << r.text;
+      EXPECT_NE(r.text.find("readonly"), std::string::npos) << r.text;
+      return IDOK;
+    });
+  };
+  Run([&](User& u, FrmUpdate&) {
+    u.Click({"OptionUpdate", 2});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      u.Type("TextNewCategory", "New");
+      expectRefusal();
+      u.Click("CmdClear");
+    }
+    u.Click({"OptionUpdate", 8});
+    EXPECT_EQ(Entries(u, "ComboUpdateURL"), (std::vector<std::string>{"www.blocked.example", "Other.Example"}));
+    u.Type("TextUpdateURL", "blocked.example");
+    expectRefusal();
+    u.Click("CmdClear");
+    EXPECT_TRUE(u.IsOpen());
+  });
+  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(db_->Rows(table::Categories), before);
+  EXPECT_FALSE(browser_->BlocksChanged) << "nothing was stored";
+}
+
 }  // namespace
 }  // namespace zefa

@@ -2,10 +2,8 @@
 // picture written for people to look at, then Exit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "data_manager_fixture.h"
 #include "forwarding_backend.h"
@@ -68,11 +66,8 @@ TEST_F(DataManagerWindowTest, DeleteASiteInARealWindow) {
       return 0;
     });
     w.OnMessage(kPicture, [&](const Message&) -> std::intptr_t {
-      // The toolkit animates state changes; the picture waits until they are drawn.
-      for (int i = 0; i < 8; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        DoEvents();
-      }
+      // What the choice changed is drawn first.
+      DoEvents();
       saved = SaveWindowPicture(w, picture);
       // The window may not be on the screen yet: try again a little later.
       if (!saved && ++tries < 25) {

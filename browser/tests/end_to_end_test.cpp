@@ -5,14 +5,12 @@
 // of the window are written for people to look at, and Quit ends the program.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "forwarding_backend.h"
 #include "frm_zefa.h"
@@ -51,22 +49,24 @@ class AnsweringBackend : public testing::ForwardingBackend {
   std::function<void()> onBox;
 };
 
-// python3's web server on a free port of 127.0.0.1, serving one folder.
+// python3's web server on a free port of 127.0.0.1, serving one folder. It
+// says its port on the first line of its output, which is read as it comes.
 class LocalSite {
  public:
   explicit LocalSite(const std::filesystem::path& folder) : folder_(folder) {
-    log_ = folder / "server.log";
+    const std::filesystem::path said = folder / "server.out";
     pidFile_ = folder / "server.pid";
+    if (std::system(("mkfifo '" + said.string() + "'").c_str()) != 0) return;
+    // Its first line goes to standard output, the requests it logs to the error output.
     std::string command = "python3 -u -m http.server 0 --bind 127.0.0.1 --directory '" + folder.string() + "' > '" +
-                          log_.string() + "' 2>&1 & echo $! > '" + pidFile_.string() + "'";
+                          said.string() + "' 2> '" + (folder / "server.log").string() + "' & echo $! > '" +
+                          pidFile_.string() + "'";
     if (std::system(command.c_str()) != 0) return;
-    for (int i = 0; i < 100 && port_ == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::ifstream in(log_);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      std::size_t at = text.find(" port ");
-      if (at != std::string::npos) port_ = std::atoi(text.c_str() + at + 6);
-    }
+    std::ifstream out(said);
+    std::string line;
+    std::getline(out, line);  // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
+    std::size_t at = line.find(" port ");
+    if (at != std::string::npos) port_ = std::atoi(line.c_str() + at + 6);
   }
   ~LocalSite() {
     std::ifstream in(pidFile_);
@@ -76,7 +76,7 @@ class LocalSite {
   int Port() const { return port_; }
 
  private:
-  std::filesystem::path folder_, log_, pidFile_;
+  std::filesystem::path folder_, pidFile_;
   int port_ = 0;
 };
 
@@ -155,7 +155,6 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
     std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(out);
     picture = (out / "zefa_browser_window.png").string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     DoEvents();
     SaveWindowPicture(form, picture);
     // Quit: the lock-down is undone at once, the program ends a second later.
@@ -170,7 +169,8 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   });
 
   EXPECT_EQ(frm.Run(), 0);
-  SetBackend(nullptr);
+  // The real windows stay usable for the tests that run after this one.
+  SetBackend(&real);
 
   EXPECT_TRUE(progBarShown) << "ProgBar was not shown while a page loaded";
   EXPECT_TRUE(progBarHiddenAtEnd);
@@ -191,8 +191,77 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   for (const std::vector<std::string>& row : db_->Rows(table::Lists)) EXPECT_EQ(row[2].find("away"), std::string::npos);
   ASSERT_FALSE(picture.empty());
   EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), -1) << "absent before the start, absent after it";
   EXPECT_FALSE(taskbar_->TaskbarHidden());
+}
+
+// The history of a session in which the pages lead on by themselves: each
+// page's link is followed once the page has loaded. The engine tells the
+// titles after the pages replaced each other, one of them only once its
+// script has set it, one page has none and one is reached through a server's
+// redirect: the history has one row per page, each with the page's own title.
+TEST_F(EndToEndTest, HistoryOfFollowedLinksInARealWindow) {
+  host_.reset();
+  if (!UseRealWindows()) {
+    if (UnderCi()) FAIL() << "no X display for the end-to-end run (run it under xvfb-run)";
+    GTEST_SKIP() << "no X display; run under xvfb-run for the end-to-end run";
+  }
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+    if (UnderCi()) FAIL() << "python3 is needed for the local web server";
+    GTEST_SKIP() << "python3 is needed for the local web server";
+  }
+  Backend& real = RequireBackend();
+  AnsweringBackend backend(real);
+  SetBackend(&backend);
+
+  const std::filesystem::path site = db_->Folder() / "site";
+  std::filesystem::create_directories(site / "_browser");
+  std::filesystem::create_directories(site / "folder");
+  const auto page = [&](const std::filesystem::path& file, const std::string& head, const std::string& next,
+                        const std::string& script = "") {
+    std::ofstream(site / file) << "<!DOCTYPE html><html><head>" << head << "</head><body><p><a id=\"next\" href=\""
+                               << next << "\">next</a></p><script>" << script
+                               << "window.addEventListener('load', function () { setTimeout(function () {"
+                                  "  document.getElementById('next').click(); }, 0); });</script></body></html>";
+  };
+  page("_browser/index.html", "<title>Home of the session</title>", "/a.html");
+  page("a.html", "<title>Page A</title>", "/b.html");
+  page("b.html", "", "/c.html", "document.title = 'Page B, named by its script';");
+  page("c.html", "", "/folder");  // no title; python's server sends /folder on to /folder/
+  std::ofstream(site / "folder" / "index.html")
+      << "<!DOCTYPE html><html><head><title>The folder</title></head><body>the end</body></html>";
+  LocalSite server(site);
+  ASSERT_GT(server.Port(), 0) << "the local web server did not start";
+  platform::SetEnvironmentVariable(kHostVariable, "127.0.0.1:" + std::to_string(server.Port()));
+  if (std::getenv(kHostVariable) != nullptr) GTEST_SKIP() << "ZEFA_HOST is set for this process";
+  db_->AddRows(table::PW, {{"zefa"}});
+
+  FrmZEFA frm(ProgramFolder());
+  Window& form = frm.Form();
+  bool timedOut = false;
+  // The last page's title ends the session.
+  form.On(Event::TitleChange, "ZefaBrowser", [&](EventArgs& e) {
+    if (e.text == std::optional<std::string>("The folder")) form.UserClose();
+  });
+  form.AddControl({.kind = ControlKind::Timer, .name = "EndToEndGuard", .interval = 30000});
+  form.On(Event::Timer, "EndToEndGuard", [&](EventArgs&) {
+    timedOut = true;
+    form.UserClose();
+  });
+  EXPECT_EQ(frm.Run(), 0);
+  // The real windows stay usable for the tests that run after this one.
+  SetBackend(&real);
+  EXPECT_FALSE(timedOut) << "the session did not reach its last page";
+  EXPECT_EQ(backend.boxes, std::vector<std::string>{});
+
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  EXPECT_EQ(db_->Rows(table::Lists), (std::vector<std::vector<std::string>>{
+                                         {"H", "Home of the session", host + "/_browser/index.html"},
+                                         {"H", "Page A", host + "/a.html"},
+                                         {"H", "Page B, named by its script", host + "/b.html"},
+                                         {"H", "", host + "/c.html"},
+                                         {"H", "The folder", host + "/folder"},
+                                     }));
 }
 
 }  // namespace

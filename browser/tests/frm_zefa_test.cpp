@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lockdown.h"
 #include "settings.h"
 #include "site_database.h"
@@ -185,23 +187,69 @@ TEST_F(FrmZEFATest, NavigateCompleteWritesHistoryOnce) {
   RunWindow(frm, [&](User& u) {
     headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
     browser.SetTitle(HomePageURL(), "Zefa Home");
+    browser.SetTitle("http://other.example/a/", "Zefa Home");
     ASSERT_TRUE(browser.LoadPending());
     EXPECT_TRUE(frm.PageLogged);
     EXPECT_FALSE(frm.TitleFound);
     EXPECT_EQ(frm.CurrentURL, StoredAddress(HomePageURL()));
+    EXPECT_EQ(frm.CurrentTitle, "Zefa Home");
     EXPECT_EQ(frm.Form().Caption(), "ZEFA - Zefa Home");
     ASSERT_TRUE(browser.FollowLink(HomePageURL()));  // same address: no new row
     EXPECT_TRUE(frm.TitleFound);
-    frm.CurrentTitle = "Zefa Home Page";
-    ASSERT_TRUE(browser.FollowLink("http://other.example/a/"));  // same name: no new row
-    EXPECT_TRUE(frm.TitleFound);
+    ASSERT_TRUE(browser.FollowLink("http://other.example/a/"));  // same title: no new row
     EXPECT_EQ(frm.CurrentURL, "other.example/a");
     EXPECT_TRUE(frm.NotFromDatabase);
   });
-  // The history step runs at navigate-complete, before the page's own title
-  // arrives, so it stores the title the window had.
   EXPECT_EQ(db_->Rows(table::Lists),
-            (std::vector<std::vector<std::string>>{{"H", "Zefa Home Page", StoredAddress(HomePageURL())}}));
+            (std::vector<std::vector<std::string>>{{"H", "Zefa Home", StoredAddress(HomePageURL())}}));
+}
+
+// The history after it was cleared, page by page as a user browses: each new
+// page gives one row with its own title, however late the engine tells it.
+TEST_F(FrmZEFATest, HistoryRecordsEachPageWithItsOwnTitle) {
+  db_->AddRows(table::Lists, {{"H", "Old", "old.example"}, {"A", "Marked", "marked.example"}});
+  FrmZEFA frm(ProgramFolder());
+  RunWindow(frm, [&](User& u) {
+    headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
+    browser.SetTitle(HomePageURL(), "Zefa Home");
+    browser.SetTitle("http://a.example/", "Page A");
+    browser.SetLateTitle("http://b.example/", "Page B");
+    browser.SetTitle("http://framed.example/", "Framed");
+    browser.SetFrames("http://framed.example/", {"http://ads.example/frame", "about:blank"});
+    browser.SetTitle("http://zoo.example/index.html", "The zoo's own title");
+    browser.SetTitle("http://moved.example/", "Moved here");
+    browser.SetRedirect("http://move.example/", "http://moved.example/");
+    browser.SetUnreachable("http://gone.example/");
+    ASSERT_TRUE(browser.LoadPending());
+    // "View the history list", "Clear" (task 6) leaves the marks.
+    db_->Clear(table::Lists);
+    db_->AddRows(table::Lists, {{"A", "Marked", "marked.example"}});
+    u.Click("PictureHome");
+    ASSERT_TRUE(browser.LoadPending());
+    ASSERT_TRUE(browser.FollowLink("http://a.example/"));
+    ASSERT_TRUE(browser.FollowLink("http://b.example/"));
+    EXPECT_EQ(frm.CurrentTitle, "Page B");
+    ASSERT_TRUE(browser.FollowLink("http://untitled.example/one"));
+    ASSERT_TRUE(browser.FollowLink("http://untitled.example/two"));  // an empty name is no duplicate
+    ASSERT_FALSE(browser.FollowLink("http://gone.example/"));        // an error page is no page
+    ASSERT_TRUE(browser.FollowLink("http://framed.example/"));
+    ASSERT_TRUE(browser.FollowLink("http://move.example/"));
+    ASSERT_TRUE(u.SelectText("ComboCategories", "Animals"));
+    ASSERT_TRUE(u.SelectText("ComboNotes", "Zoo"));
+    ASSERT_TRUE(browser.LoadPending());
+    EXPECT_EQ(frm.CurrentTitle, "The zoo's own title");
+  });
+  EXPECT_EQ(db_->Rows(table::Lists), (std::vector<std::vector<std::string>>{
+                                         {"A", "Marked", "marked.example"},
+                                         {"H", "Zefa Home", StoredAddress(HomePageURL())},
+                                         {"H", "Page A", "a.example"},
+                                         {"H", "Page B", "b.example"},
+                                         {"H", "", "untitled.example/one"},
+                                         {"H", "", "untitled.example/two"},
+                                         {"H", "Framed", "framed.example"},
+                                         {"H", "Moved here", "moved.example"},
+                                         {"H", "Zoo", "zoo.example/index.html"},
+                                     }));
 }
 
 TEST_F(FrmZEFATest, HistoryLengthLimitAndPageLogged) {
@@ -210,21 +258,24 @@ TEST_F(FrmZEFATest, HistoryLengthLimitAndPageLogged) {
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {
     headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
+    browser.SetTitle("http://short.example/", std::string(256, 'n'));
+    browser.SetTitle("http://short2.example/", std::string(255, 'n'));
+    std::string accented;  // 255 characters, 510 bytes
+    for (int i = 0; i < 255; ++i) accented += "\xC3\xBC";
+    browser.SetTitle("http://short3.example/", accented);
     // A first page with a 256-character address: no row, but the filter is on from now.
-    frm.CurrentTitle = "t1";
     browser.FollowLink(host + path255 + "q");
     EXPECT_TRUE(frm.PageLogged);
-    frm.CurrentTitle = "t2";
-    browser.FollowLink(host + path255);  // 255 characters: a row
-    frm.CurrentTitle = std::string(256, 'n');
+    browser.FollowLink(host + path255);           // 255 characters: a row
     browser.FollowLink("http://short.example/");  // a 256-character title: no row
-    frm.CurrentTitle = std::string(255, 'n');
     browser.FollowLink("http://short2.example/");
+    browser.FollowLink("http://short3.example/");  // characters count, not bytes
   });
   std::vector<std::vector<std::string>> rows = db_->Rows(table::Lists);
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][2], "long.example/" + path255);
   EXPECT_EQ(rows[1][1], std::string(255, 'n'));
+  EXPECT_EQ(rows[2][2], "short3.example");
 }
 
 TEST_F(FrmZEFATest, DatabaseLostDuringTheRunIsReportedAndTheWindowGoesOn) {
@@ -267,6 +318,10 @@ TEST_F(FrmZEFATest, MissingOrIncompleteDatabaseEndsBeforeTheLockDown) {
   host_->ExpectMessageBox([&](const MessageBoxRequest& r) {
     EXPECT_NE(r.text.find("Zefa cannot start: the site database"), std::string::npos) << r.text;
     EXPECT_EQ(r.caption, "Zefa");
+    // The file is named one way only, as the program knows it.
+    EXPECT_NE(r.text.find(ProgramFolder() + "\\aZefa.mdb\" cannot be opened."), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("'" + ProgramFolder() + "\\aZefa.mdb'"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find(db_->Folder().string()), std::string::npos) << r.text;
     return IDOK;
   });
   {
@@ -307,16 +362,18 @@ TEST_F(FrmZEFATest, FailedRunAfterTheLockDownUndoesIt) {
   });
   EXPECT_THROW(frm.Run(), std::runtime_error);
   EXPECT_FALSE(LockDownHeld());
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), -1) << "absent before, absent after";
   EXPECT_EQ(taskbar_->Calls(), (std::vector<platform::shell::TaskbarCall>{platform::shell::TaskbarCall::Hide,
                                                                           platform::shell::TaskbarCall::Show}));
 }
 
 TEST_F(FrmZEFATest, QuitUndoesTheLockDownAndEndsAfterTheTimer) {
+  SetPolicyValue(7);
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {
+    EXPECT_EQ(PolicyValue(), 1);
     EXPECT_TRUE(u.Click("PictureQuit"));
-    EXPECT_EQ(PolicyValue(), 0);
+    EXPECT_EQ(PolicyValue(), 7) << "the value from before the start is back";
     EXPECT_FALSE(taskbar_->TaskbarHidden());
     EXPECT_TRUE(u.IsOpen());
     u.Advance(std::chrono::milliseconds(999));
@@ -325,7 +382,77 @@ TEST_F(FrmZEFATest, QuitUndoesTheLockDownAndEndsAfterTheTimer) {
     u.Pump();
     EXPECT_FALSE(u.IsOpen());
   });
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), 7);
+}
+
+// Only web pages load, whatever the blocked list says and wherever the
+// address comes from; the empty document a frame may hold passes quietly.
+TEST_F(FrmZEFATest, AddressesThatAreNotWebPagesAreRefusedWithAMessage) {
+  FrmZEFA frm(ProgramFolder());
+  RunWindow(frm, [&](User& u) {
+    headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
+    browser.SetTitle(HomePageURL(), "Home");
+    browser.SetFrames(HomePageURL(), {"about:blank", "data:text/html,framed"});
+    host_->ExpectMessageBox(MessageBoxAnswer{
+        .text = "\"data:text/html,framed\" is not a web page.  For security reasons it is not opened.",
+        .caption = "Zefa",
+        .buttons = MB_OK});
+    ASSERT_TRUE(browser.LoadPending());
+    EXPECT_EQ(browser.RefusedFrames(), std::vector<std::string>{"data:text/html,framed"});
+    EXPECT_EQ(frm.CurrentURL, StoredAddress(HomePageURL())) << "the empty frame changed nothing";
+    const std::string caption = frm.Form().Caption();
+    const std::string longData = "data:text/html," + std::string(300, 'x');
+    for (const std::string& address : {std::string("file:///etc/passwd"), std::string("FTP://files.example/a"),
+                                      std::string("mailto:someone@site.example"), longData}) {
+      const std::string shown = address.size() > 120 ? address.substr(0, 120) + "..." : address;
+      host_->ExpectMessageBox("\"" + shown + "\" is not a web page.  For security reasons it is not opened.");
+      EXPECT_FALSE(browser.FollowLink(address)) << address;
+      EXPECT_EQ(frm.Form().Caption(), caption) << address;
+      EXPECT_FALSE(frm.FromLink) << "a refused address changes nothing: " << address;
+    }
+    EXPECT_EQ(db_->Rows(table::Lists).size(), 1u);
+  });
+}
+
+TEST_F(FrmZEFATest, PrintWithoutAPrinterSaysSo) {
+  FrmZEFA frm(ProgramFolder());
+  RunWindow(frm, [&](User& u) {
+    headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
+    ASSERT_TRUE(browser.LoadPending());
+    EXPECT_TRUE(u.Click("PicturePrn"));  // a printer: nothing to say
+    browser.SetPrintFailure("Printer not found");
+    host_->ExpectMessageBox(MessageBoxAnswer{.text = "The page cannot be printed.\n\nPrinter not found", .caption = "Zefa"});
+    EXPECT_TRUE(u.Click("PicturePrn"));
+    EXPECT_EQ(std::count(browser.Requests().begin(), browser.Requests().end(), "Print without prompt"), 2);
+  });
+}
+
+// A site database that can be read but not written: the history and the
+// marks say so once, and browsing goes on.
+TEST_F(FrmZEFATest, AReadOnlyDatabaseIsSaidOnceAndBrowsingGoesOn) {
+  db_->MakeReadOnly();
+  FrmZEFA frm(ProgramFolder());
+  int boxes = 0;
+  host_->ExpectMessageBox([&](const MessageBoxRequest& r) {
+    ++boxes;
+    EXPECT_EQ(r.text.rfind("The site database \"" + frm.DatabasePath() + "\" cannot be used.\n\n", 0), 0u) << r.text;
+    EXPECT_NE(r.text.find("The pages you visit and mark are not recorded while this lasts."), std::string::npos);
+    return IDOK;
+  });
+  RunWindow(frm, [&](User& u) {
+    headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
+    browser.SetTitle("http://a.example/", "A");
+    ASSERT_TRUE(browser.LoadPending());
+    for (const char* page : {"http://a.example/", "http://b.example/", "http://c.example/"}) {
+      ASSERT_TRUE(browser.FollowLink(page));
+      EXPECT_EQ(frm.CurrentURL, StoredAddress(page));
+    }
+    EXPECT_TRUE(u.Click("PictureSave"));
+    // Reading goes on as before.
+    ASSERT_TRUE(u.SelectText("ComboCategories", "Animals"));
+    EXPECT_EQ(u.Get<ComboBox>("ComboNotes").ListCount(), 2);
+  });
+  EXPECT_EQ(boxes, 1);
 }
 
 }  // namespace

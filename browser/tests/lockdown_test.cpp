@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include "general.h"
 #include "platform/registry.h"
 #include "zefa_fixture.h"
@@ -67,16 +65,17 @@ TEST_F(LockDownTest, WriteRegDwordNeedsTheKey) {
   General::WriteRegDword(path, "Value", 1);
 }
 
-TEST_F(LockDownTest, LockDownAndUndoWhateverTheValueWas) {
+TEST_F(LockDownTest, UndoPutsBackWhateverTheValueWas) {
   for (long before : {-1L, 0L, 1L, 5L}) {
     if (before >= 0) SetPolicyValue(before);
     LockDown();
     EXPECT_TRUE(LockDownHeld());
     EXPECT_TRUE(taskbar_->TaskbarHidden());
     EXPECT_EQ(PolicyValue(), 1) << before;
+    LockDown();  // again while it holds: the value from before stays the one to put back
     UndoLockDown();
     EXPECT_FALSE(taskbar_->TaskbarHidden());
-    EXPECT_EQ(PolicyValue(), 0) << before;
+    EXPECT_EQ(PolicyValue(), before) << "absent stays absent";
   }
 }
 
@@ -86,19 +85,8 @@ TEST_F(LockDownTest, GuardUndoesAHeldLockDown) {
     LockDown();
   }
   EXPECT_FALSE(LockDownHeld());
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), -1) << "absent before, absent after";
   EXPECT_FALSE(taskbar_->TaskbarHidden());
-}
-
-TEST_F(LockDownTest, FatalSignalUndoesTheLockDown) {
-  EXPECT_EXIT(
-      {
-        LockDown();
-        std::raise(SIGTERM);
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
-  // The child wrote the registry file of this machine.
-  EXPECT_EQ(PolicyValue(), 0);
 }
 
 }  // namespace

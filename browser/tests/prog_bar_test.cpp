@@ -149,7 +149,7 @@ TEST_F(ProgBarTest, WithoutARegisteredControlTheUserIsToldAndBrowsingGoesOn) {
     ASSERT_TRUE(u.Resize({800, 600}));
     EXPECT_TRUE(frm.PageLogged);
   });
-  EXPECT_EQ(PolicyValue(), 0);
+  EXPECT_EQ(PolicyValue(), -1) << "the lock-down was undone: absent before, absent after";
 }
 
 }  // namespace

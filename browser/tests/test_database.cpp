@@ -1,5 +1,6 @@
 #include "test_database.h"
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,13 @@ std::vector<std::vector<std::string>> TempSiteDatabase::Rows(std::string_view ta
   }
   db.Close();
   return rows;
+}
+
+void TempSiteDatabase::MakeReadOnly() const {
+  // Byte 18 of the header is the format version needed to write the file.
+  std::fstream file(file_, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(18);
+  file.put(static_cast<char>(3));
 }
 
 void TempSiteDatabase::Clear(std::string_view table) const {

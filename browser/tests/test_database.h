@@ -28,6 +28,10 @@ class TempSiteDatabase {
   // Every row of a table, each as its values in field order (fields without value as "").
   std::vector<std::vector<std::string>> Rows(std::string_view table) const;
   void Clear(std::string_view table) const;
+  // Marks the file as one that may be read but not written (as SQLite reads
+  // a file of a newer format that it can only read); this holds for every
+  // user, the administrator included, unlike the file's permissions.
+  void MakeReadOnly() const;
 
  private:
   std::filesystem::path folder_;

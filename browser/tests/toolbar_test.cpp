@@ -97,7 +97,7 @@ TEST_F(ToolbarTest, QuitSlamsTheDoorAndAClickInTheLastSecondEndsHalfASecondAfter
     sounds_->Clear();
     ASSERT_TRUE(u.Click("PictureQuit"));
     EXPECT_EQ(sounds_->Played(), std::vector<std::string>{DoorSlam()});
-    EXPECT_EQ(PolicyValue(), 0);
+    EXPECT_EQ(PolicyValue(), -1) << "absent before, absent after";
     u.Advance(std::chrono::milliseconds(600));
     ASSERT_TRUE(u.Click("PicturePrn"));  // the window still works
     EXPECT_EQ(sounds_->Played(), (std::vector<std::string>{DoorSlam(), Click()}));

@@ -6,16 +6,21 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dao_internal.h"
 #include "platform/dao.h"
 
 namespace platform::dao {
 
 namespace {
+
+constexpr std::size_t kLongestText = 1 << 20;
 
 struct MdbCloser {
   void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
@@ -33,6 +38,36 @@ std::filesystem::path FreeName(const std::filesystem::path& base) {
     if (!std::filesystem::exists(candidate, ec)) return candidate;
   }
 }
+
+// A date of the old engine: days since 30 December 1899 (before it, counted
+// back), the fraction the time of that day. As text "YYYY-MM-DD HH:MM:SS",
+// for every year from 100 to 9999 the engine keeps; its library's own text
+// shows two-digit years and loses dates before 1900.
+}  // namespace
+
+std::string detail::JetDateText(double value) {
+  const double whole = std::trunc(value);
+  auto seconds = static_cast<long long>(std::llround(std::fabs(value - whole) * 86400.0));
+  long long days = static_cast<long long>(whole) - 25569;  // 1899-12-30 as days after 1970-01-01
+  days += seconds / 86400;
+  seconds %= 86400;
+  // Civil date from a day count (the proleptic Gregorian calendar).
+  const long long z = days + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month, day, seconds / 3600,
+                seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+namespace {
 
 void CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target) {
   std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
@@ -53,8 +88,20 @@ void CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target) {
   while (mdb_fetch_row(table.get())) {
     rows.AddNew();
     for (unsigned int i = 0; i < columns; ++i) {
+      auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
       // A field without value comes back with length 0; it stays without value.
-      if (lengths[i] > 0) rows.SetField(names[i], std::string_view(buffers[i].data(), std::strlen(buffers[i].data())));
+      if (lengths[i] <= 0) continue;
+      if (column->col_type == MDB_DATETIME && column->cur_value_len == 8) {
+        rows.SetField(names[i], detail::JetDateText(mdb_get_double(mdb->pg_buf, column->cur_value_start)));
+        continue;
+      }
+      const std::size_t length = std::strlen(buffers[i].data());
+      // A value that fills the whole buffer may have been cut: better no
+      // copy than one that lost the end of a text.
+      if (length + 1 >= mdb->bind_size) {
+        throw DaoError(std::string("A value of table \"") + entry->object_name + "\" is too long to convert");
+      }
+      rows.SetField(names[i], std::string_view(buffers[i].data(), length));
     }
     rows.Update();
   }
@@ -64,13 +111,19 @@ void CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target) {
 }  // namespace
 
 std::filesystem::path ConvertJetDatabase(const std::filesystem::path& file) {
+  return detail::ConvertJetDatabaseShownAs(file, file.string());
+}
+
+std::filesystem::path detail::ConvertJetDatabaseShownAs(const std::filesystem::path& file, const std::string& shown) {
   std::filesystem::path work = FreeName(std::filesystem::path(file).concat(".converting"));
   std::filesystem::path backup = FreeName(std::filesystem::path(file).concat(".jet"));
   {
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(file.c_str(), MDB_NOFLAGS));
-    if (!mdb) throw DaoError("Cannot read the database '" + file.string() + "' in its old format.");
+    if (!mdb) throw DaoError("Cannot read the database '" + shown + "' in its old format.");
+    // Long texts (memo fields) come through whole up to this size.
+    mdb_set_bind_size(mdb.get(), kLongestText);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
-      throw DaoError("Cannot read the list of tables of '" + file.string() + "'.");
+      throw DaoError("Cannot read the list of tables of '" + shown + "'.");
     }
     try {
       Database target = Workspace::Default().CreateDatabaseFile(work);
@@ -92,13 +145,15 @@ std::filesystem::path ConvertJetDatabase(const std::filesystem::path& file) {
   std::filesystem::rename(file, backup, ec);
   if (ec) {
     std::filesystem::remove(work, ec);
-    throw DaoError("Cannot keep the old database as '" + backup.string() + "': " + ec.message());
+    // The copy's name is the file's with what was added to it.
+    throw DaoError("Cannot keep the old database as '" + shown + backup.string().substr(file.string().size()) +
+                   "': " + ec.message());
   }
   std::filesystem::rename(work, file, ec);
   if (ec) {
     std::error_code again;
     std::filesystem::rename(backup, file, again);
-    throw DaoError("Cannot put the converted database in place of '" + file.string() + "': " + ec.message());
+    throw DaoError("Cannot put the converted database in place of '" + shown + "': " + ec.message());
   }
   return backup;
 }

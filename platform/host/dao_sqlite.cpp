@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "dao_internal.h"
 #include "dao_sqlite_vfs.h"
 #include "platform/core/path.h"
 
@@ -105,6 +106,7 @@ struct DaoAccess {
 struct DatabaseImpl {
   sqlite3* db = nullptr;
   std::filesystem::path file;
+  std::string shown;  // the file as messages name it
   ~DatabaseImpl() { Close(); }
   void Close() {
     // Statements of recordsets still alive keep a closed handle as a zombie
@@ -143,7 +145,12 @@ struct RecordsetImpl {
   std::vector<std::optional<std::string>> buffer;
   std::vector<bool> touched;
 
-  Statement next;   // the row after a rowid
+  // The walk in stored order: one statement stepped row after row while
+  // nothing changes the file through this connection; after a change it
+  // starts again after the current row, so every row that is there is seen.
+  Statement walk;
+  bool walking = false;
+  int changesAtWalk = 0;
   Statement count;
 
   sqlite3* Handle() const { return database->Handle(); }
@@ -163,24 +170,45 @@ struct RecordsetImpl {
   }
 
   void LoadAfter(std::int64_t after) {
-    Handle();
-    next.Reset();
-    next.Bind(1, after);
-    if (next.Step("Cannot read a row")) {
+    sqlite3* db = Handle();
+    StopWalk();
+    walk.Bind(1, after);
+    walking = true;
+    changesAtWalk = sqlite3_total_changes(db);
+    StepWalk();
+  }
+
+  void LoadNext() {
+    if (walking && sqlite3_total_changes(Handle()) == changesAtWalk) {
+      StepWalk();
+    } else {
+      LoadAfter(rowid);
+    }
+  }
+
+  void StepWalk() {
+    if (walk.Step("Cannot read a row")) {
       hasRow = true;
       deleted = false;
-      rowid = next.Int(0);
+      rowid = walk.Int(0);
       row.resize(fields.size());
-      for (std::size_t i = 0; i < fields.size(); ++i) row[i] = next.Text(static_cast<int>(i + 1));
+      for (std::size_t i = 0; i < fields.size(); ++i) row[i] = walk.Text(static_cast<int>(i + 1));
     } else {
       hasRow = false;
       deleted = false;
       row.clear();
+      // The walk's end lets go of the file for other users.
+      StopWalk();
     }
-    next.Reset();
+  }
+
+  void StopWalk() {
+    if (walk.IsPrepared()) walk.Reset();
+    walking = false;
   }
 
   void LoadRow(std::int64_t id) {
+    StopWalk();
     Statement one(Handle(), "SELECT " + SelectList() + " FROM " + table + " WHERE rowid = ?");
     one.Bind(1, id);
     if (!one.Step("Cannot read a row")) {
@@ -235,7 +263,7 @@ void Recordset::MoveFirst() { Open(impl_).LoadAfter(INT64_MIN); }
 void Recordset::MoveNext() {
   RecordsetImpl& rs = Open(impl_);
   if (!rs.hasRow) throw DaoError("No current record in table \"" + rs.tableName + "\"");
-  rs.LoadAfter(rs.rowid);
+  rs.LoadNext();
 }
 
 bool Recordset::EndOfTable() const { return !Open(impl_).hasRow; }
@@ -274,6 +302,7 @@ bool Recordset::FindFirst(const std::vector<std::pair<std::string, std::string>>
     find.Bind(1, after);
     for (std::size_t i = 0; i < equals.size(); ++i) find.Bind(static_cast<int>(i + 2), std::string_view(equals[i].second));
     if (!find.Step("Cannot search a table")) {
+      rs.StopWalk();
       rs.hasRow = false;
       rs.row.clear();
       return false;
@@ -392,7 +421,7 @@ Recordset Database::OpenRecordset(std::string_view table, int type, int options)
   std::optional<std::string> stored = impl_->FindTable(table);
   if (!stored) {
     throw DaoError("The database engine cannot find the input table \"" + std::string(table) + "\" in " +
-                   impl_->file.string());
+                   impl_->shown);
   }
   auto rs = std::make_unique<RecordsetImpl>();
   rs->database = impl_;
@@ -404,8 +433,7 @@ Recordset Database::OpenRecordset(std::string_view table, int type, int options)
     columns.Bind(1, std::string_view(*stored));
     while (columns.Step("Cannot read the fields of a table")) rs->fields.push_back(columns.Text(0).value_or(""));
   }
-  rs->next = Statement(db, "SELECT " + rs->SelectList() + " FROM " + rs->table +
-                               " WHERE rowid > ? ORDER BY rowid LIMIT 1");
+  rs->walk = Statement(db, "SELECT " + rs->SelectList() + " FROM " + rs->table + " WHERE rowid > ? ORDER BY rowid");
   rs->count = Statement(db, "SELECT count(*) FROM " + rs->table);
   rs->LoadAfter(INT64_MIN);
   Recordset recordset;
@@ -474,11 +502,11 @@ Workspace Workspace::Default() { return Workspace(); }
 void Workspace::Close() {}
 
 namespace {
-Database OpenSqlite(const std::filesystem::path& file, int flags) {
+Database OpenSqlite(const std::filesystem::path& file, int flags, const std::string& shown) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, flags, VerifyingVfsName());
   if (rc != SQLITE_OK) {
-    std::string text = "Cannot open the database " + file.string();
+    std::string text = "Cannot open the database " + shown;
     if (db != nullptr) {
       text += ": ";
       text += sqlite3_errmsg(db);
@@ -490,12 +518,13 @@ Database OpenSqlite(const std::filesystem::path& file, int flags) {
   auto impl = std::make_shared<DatabaseImpl>();
   impl->db = db;
   impl->file = file;
+  impl->shown = shown;
   // A file that is not a database shows itself only at the first read.
   try {
     Statement probe(db, "SELECT count(*) FROM sqlite_master");
     probe.Step("Cannot read the database");
   } catch (const DaoError& e) {
-    throw DaoError(std::string(e.what()) + " (" + file.string() + ")");
+    throw DaoError(std::string(e.what()) + " (" + shown + ")");
   }
   Database database;
   DaoAccess::Set(database, std::move(impl));
@@ -517,29 +546,33 @@ DatabaseFormat DetectDatabaseFormat(const std::filesystem::path& file) {
 }
 
 Database Workspace::OpenDatabaseFile(const std::filesystem::path& file) {
+  return detail::OpenDatabaseShownAs(file, file.string());
+}
+
+Database detail::OpenDatabaseShownAs(const std::filesystem::path& file, const std::string& shown) {
   switch (DetectDatabaseFormat(file)) {
     case DatabaseFormat::Missing:
-      throw DaoError("Could not find file '" + file.string() + "'.");
+      throw DaoError("Could not find file '" + shown + "'.");
     case DatabaseFormat::Jet:
-      ConvertJetDatabase(file);
+      ConvertJetDatabaseShownAs(file, shown);
       break;
     case DatabaseFormat::Unknown: {
       std::error_code ec;
       if (std::filesystem::file_size(file, ec) != 0 || ec) {
-        throw DaoError("Unrecognized database format '" + file.string() + "'.");
+        throw DaoError("Unrecognized database format '" + shown + "'.");
       }
-      throw DaoError("The database file '" + file.string() + "' is empty.");
+      throw DaoError("The database file '" + shown + "' is empty.");
     }
     case DatabaseFormat::SQLite:
       break;
   }
-  return OpenSqlite(file, SQLITE_OPEN_READWRITE);
+  return OpenSqlite(file, SQLITE_OPEN_READWRITE, shown);
 }
 
 Database Workspace::CreateDatabaseFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) throw DaoError("Database already exists: " + file.string());
-  return OpenSqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  return OpenSqlite(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file.string());
 }
 
 }  // namespace platform::dao

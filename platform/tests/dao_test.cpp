@@ -1,7 +1,10 @@
 #include "platform/dao.h"
 
+#include "dao_internal.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +83,31 @@ TEST_F(DaoTest, EditDeleteAndWalkOn) {
   EXPECT_EQ(Names(rs), (std::vector<std::string>{"a", "d", "e"}));
   ASSERT_TRUE(rs.FindFirst({{"Name", "d"}}));
   EXPECT_EQ(rs.Text("URL"), "changed");
+}
+
+// A walk reads row after row through one statement; what changes the table
+// meanwhile is still seen, and the walk's end lets another user write.
+TEST_F(DaoTest, AWalkSeesChangesMadeDuringItAndLetsGoOfTheFileAtItsEnd) {
+  Database db = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset rs = db.OpenRecordset("Lists");
+  for (const char* name : {"a", "b", "c"}) Add(rs, "H", name, name);
+  Recordset other = db.OpenRecordset("Lists");
+  std::vector<std::string> seen;
+  for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
+    seen.push_back(rs.Text("Name"));
+    if (seen.size() == 1) Add(other, "H", "added", "x");
+    if (rs.Text("Name") == "b") {
+      ASSERT_TRUE(other.FindFirst({{"Name", "c"}}));
+      other.Delete();
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "added"}));
+
+  Database second = Workspace::Default().OpenDatabaseFile(file_);
+  Recordset elsewhere = second.OpenRecordset("Lists");
+  Add(elsewhere, "H", "from elsewhere", "y");  // not kept waiting by the first walk
+  second.Close();
+  EXPECT_EQ(Names(rs), (std::vector<std::string>{"a", "b", "added", "from elsewhere"}));
 }
 
 TEST_F(DaoTest, FieldsWithoutValueReadAsEmptyText) {
@@ -168,6 +196,72 @@ TEST_F(DaoTest, DamagedOldFormatFileIsLeftAlone) {
   EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "old.mdb.jet"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "old.mdb.converting"));
+}
+
+// A file written by the old engine's own database program (one table of six
+// rows: a number, three dates, a long and a short text), converted where a
+// program opens it: every row and column arrives, the dates with their full
+// years, and the original stays beside the result, byte for byte.
+TEST_F(DaoTest, ARealOldFormatFileIsConvertedWhole) {
+  const std::filesystem::path fixture =
+      std::filesystem::path(PROJECT_SOURCE_ROOT) / ".." / "shared" / "fixtures" / "jet" / "DateTestDatabase.mdb";
+  if (!std::filesystem::exists(fixture)) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "the Jet fixture is missing: " << fixture;
+    GTEST_SKIP() << "the Jet fixture (shared/fixtures/jet beside the checkout) is not here";
+  }
+  const std::filesystem::path copy = dir_ / "Dates.mdb";
+  std::filesystem::copy_file(fixture, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::ifstream original(fixture, std::ios::binary);
+  const std::string originalBytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(DetectDatabaseFormat(copy), DatabaseFormat::Jet);
+
+  Database db = Workspace::Default().OpenDatabaseFile(copy);
+  EXPECT_EQ(DetectDatabaseFormat(copy), DatabaseFormat::SQLite);
+  EXPECT_EQ(db.TableNames(), std::vector<std::string>{"DateTest"});
+  Recordset rs = db.OpenRecordset("DateTest", dbOpenTable, dbReadOnly);
+  const std::vector<std::string> fields = {"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol"};
+  EXPECT_EQ(rs.FieldNames(), fields);
+  std::vector<std::vector<std::string>> rows;
+  for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
+    std::vector<std::string> row;
+    for (const std::string& f : fields) row.push_back(rs.Text(f));
+    rows.push_back(row);
+  }
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "2021-12-02 00:00:00", "2021-12-02 00:00:00", "2021-12-02 00:00:00", "Hello", "Hello"},
+      {"2", "9999-01-01 00:00:00", "9999-01-01 00:00:00", "9999-01-01 00:00:00", "Year 9999", "Year 1999"},
+      {"3", "1898-01-01 00:00:00", "1899-01-01 00:00:00", "1900-01-01 00:00:00", "Pre-1900 years", "Pre-1900 years"},
+      {"4", "0632-01-01 00:00:00", "0633-01-01 00:00:00", "0634-01-01 00:00:00", "Pre-1000 years", "Pre-1000 years"},
+      {"5", "2021-12-02 00:00:00", "2021-12-02 00:00:00", "2021-12-02 00:00:00", "Escaped new line \\r\\n in field",
+       "Escaped new line \\r\\n in field"},
+      {"6", "2021-12-02 00:00:00", "2021-12-02 00:00:00", "2021-12-02 00:00:00", "New line\r\nin field", "No new line"},
+  };
+  EXPECT_EQ(rows, expected);
+  db.Close();
+
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "Dates.mdb.jet"));
+  std::ifstream kept(dir_ / "Dates.mdb.jet", std::ios::binary);
+  const std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(keptBytes == originalBytes) << "the original is kept as it was";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Dates.mdb.converting"));
+
+  // Opened again, the converted file is used as it is.
+  Database again = Workspace::Default().OpenDatabaseFile(copy);
+  EXPECT_EQ(again.OpenRecordset("DateTest").RecordCount(), 6);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Dates.mdb.jet.1"));
+}
+
+TEST(DaoDates, OldEngineDatesAsText) {
+  // The engine's dates are days after 30 December 1899, the time the fraction.
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{0.0, "1899-12-30 00:00:00"},   {1.0, "1899-12-31 00:00:00"}, {2.5, "1900-01-01 12:00:00"},
+               {-1.25, "1899-12-29 06:00:00"}, {36526.75, "2000-01-01 18:00:00"}, {2958465.999988, "9999-12-31 23:59:59"},
+               {-657434.0, "0100-01-01 00:00:00"}};
+  for (const Case& c : cases) EXPECT_EQ(detail::JetDateText(c.value), c.text) << c.value;
 }
 
 }  // namespace

@@ -418,16 +418,19 @@ TEST(HeadlessBrowser, ProgramRequestsAndPlayedEventsInOrder) {
     u.Close();
   });
   form.RunModal();
+  // The real engine's order: the new page replaces the old one before its
+  // title is known; a page without a title reports none.
   std::vector<std::string> want = {
-      "BeforeNavigate http://home/", "NavigateComplete http://home/", "TitleChange Zefa Home Page",
-      "ProgressChange 50/100", "ProgressChange 100/100", "DocumentComplete http://home/",
+      "BeforeNavigate http://home/", "ProgressChange 10/100", "NavigateComplete http://home/",
+      "ProgressChange 50/100", "TitleChange Zefa Home Page", "ProgressChange 100/100",
+      "DocumentComplete http://home/",
       "BeforeNavigate http://blocked.example/",
-      "BeforeNavigate http://next/", "NavigateComplete http://next/", "TitleChange http://next/",
-      "ProgressChange 50/100", "ProgressChange 100/100", "DocumentComplete http://next/", "CommandStateChange 2 on",
+      "BeforeNavigate http://next/", "ProgressChange 10/100", "NavigateComplete http://next/",
+      "CommandStateChange 2 on", "ProgressChange 50/100", "ProgressChange 100/100", "DocumentComplete http://next/",
       "NewWindow http://popup/",
-      "BeforeNavigate http://home/", "NavigateComplete http://home/", "TitleChange Zefa Home Page",
-      "ProgressChange 50/100", "ProgressChange 100/100", "DocumentComplete http://home/", "CommandStateChange 2 off",
-      "CommandStateChange 1 on"};
+      "BeforeNavigate http://home/", "ProgressChange 10/100", "NavigateComplete http://home/",
+      "CommandStateChange 2 off", "CommandStateChange 1 on", "ProgressChange 50/100", "TitleChange Zefa Home Page",
+      "ProgressChange 100/100", "DocumentComplete http://home/"};
   EXPECT_EQ(ev, want);
 }
 

@@ -1,17 +1,30 @@
 #pragma once
-// The desktop shell: the taskbar that a kiosk program hides while it runs, a
-// last chance to undo such changes when the process is killed, sounds played
-// in the background, addresses and help files opened with the desktop's
-// programs, and the restart of the computer.
+// The desktop shell: the taskbar that a kiosk program hides while it runs,
+// changes that are given back however the program ends, sounds played in the
+// background, addresses and help files opened with the desktop's programs,
+// and the restart of the computer.
 //
 // On X11 the taskbar is every dock window of the display (the panels a
-// desktop keeps at a screen edge); hiding unmaps them and showing maps them
-// again. Without a display both calls do nothing and report false.
+// desktop keeps at a screen edge). Hiding withdraws each visible one, as a
+// program withdraws its own window, so that a window manager lets go of it
+// too; showing maps again the ones that were hidden, and the window manager
+// takes them back. Without a display both calls do nothing and report false.
+//
+// What a program changes for a while is given back even when it is killed:
+// the first change starts a small guard process, "desktop-guard" beside the
+// program's executable (or where the environment variable
+// PLATFORM_DESKTOP_GUARD names it), which outlives the program and, the
+// moment the program has ended without giving the changes back itself, shows
+// the hidden docks again and puts the registry values back. Without the
+// guard the changes last until the program gives them back.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry.h"
 
 namespace platform::shell {
 
@@ -40,10 +53,21 @@ class TaskbarRecorder {
   std::vector<TaskbarCall> calls_;
 };
 
+// A registry value of the current machine that the program changes for a
+// while: should the program end before ForgetValueOnEnd, the guard puts back
+// `previous` (its type and data; nullopt: the value was absent and is
+// removed again). The key itself stays. False when no guard could be started.
+bool RestoreValueOnEnd(HKEY root, std::string_view subKey, std::string_view valueName,
+                       const std::optional<RegValue>& previous);
+void ForgetValueOnEnd(HKEY root, std::string_view subKey, std::string_view valueName);
+// True while a guard process watches this one.
+bool GuardRunning();
+
 // Runs `undo` once when the process is ended by a signal (hang-up, interrupt,
 // quit, terminate, or a crash), then lets the signal end the process as it
-// would have. Pass nullptr to forget it. `undo` must be safe to run at any
-// point of the program.
+// would have. Pass nullptr to forget it. `undo` runs inside the signal
+// handler, so it may only do what is safe there; desktop and registry changes
+// are the guard's.
 void OnFatalSignal(void (*undo)());
 
 // Plays a wave file (a Windows path) asynchronously: the call returns at once

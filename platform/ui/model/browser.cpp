@@ -23,9 +23,7 @@ void WebBrowser::Stop() {
 void WebBrowser::Refresh() {
   if (engine_) engine_->Refresh();
 }
-void WebBrowser::PrintWithoutPrompt() {
-  if (engine_) engine_->Print(false);
-}
+std::string WebBrowser::PrintWithoutPrompt() { return engine_ ? engine_->Print(false) : std::string(); }
 
 bool WebBrowser::RaiseBeforeNavigate(const std::string& url) {
   EventArgs a = Parent().Args(Event::BeforeNavigate, this);

@@ -1,10 +1,9 @@
 #pragma once
-// The web-browser control as a real widget: a wxWebView on WebKitGTK whose
-// engine signals are turned into the control's own events (before-navigate
-// with a cancel flag, navigate-complete, new-window with a cancel flag,
-// command-state change for back and forward, title change, progress change,
-// document complete). Every event arrives on the thread that runs the wx
-// event loop.
+// The web-browser control as a real widget: a wxWebView on WebKitGTK. The
+// engine's own signals (navigation policy, load stages, failures, title,
+// progress, requests for windows) are turned into the control's events in the
+// order and with the guarantees that platform/ui/browser.h gives. Every event
+// arrives on the thread that runs the wx event loop.
 
 #include <functional>
 #include <string>
@@ -49,8 +48,8 @@ class WebBrowserView {
   void Stop();
   void Refresh();
   // Prints the page on the default printer; with prompt, the print dialog
-  // asks first.
-  void Print(bool prompt);
+  // asks first. Empty when printing started, else the engine's reason.
+  std::string Print(bool prompt);
 
   std::string LocationURL() const;
   std::string LocationName() const;
@@ -63,13 +62,29 @@ class WebBrowserView {
 
  private:
   struct Engine;
-  void OnNavigating(wxWebViewEvent& event);
-  void OnNavigated(wxWebViewEvent& event);
-  void OnLoaded(wxWebViewEvent& event);
-  void OnNewWindow(wxWebViewEvent& event);
-  void OnTitleChanged(wxWebViewEvent& event);
+  // Where the page load under way is.
+  enum class Load {
+    Idle,          // nothing loading (a page is on show, or none yet)
+    Provisional,   // a new page is being requested
+    Committed,     // the new page replaced the old one and is loading
+    Abandoned,     // the request ended without a page: the old page stays
+    ErrorPending,  // the request failed; the error page is on its way
+    ErrorPage,     // the error page is loading
+  };
+
+  bool OnNavigationPolicy(const std::string& url, bool redirect);
+  void OnLoadChanged(int stage);
+  bool OnLoadFailed(int stage, const std::string& url, const std::string& reason, bool cancelled);
+  void OnMainResourceFailed(const std::string& url);
+  void OnEngineIdle();
+  void ShowErrorPage(const std::string& url, const std::string& reason);
+  void OnTitle();
   void OnEngineProgress(double fraction);
   void OnEngineNewWindow(const std::string& url);
+  void OnNonWebLink(const std::string& url);
+  void OnNewWindow(wxWebViewEvent& event);
+  void EndLoad();
+  void ReportTitle();
   void ReportCommandState();
 
   wxWebView* view_ = nullptr;
@@ -77,11 +92,18 @@ class WebBrowserView {
   WebBrowserEvents events_;
   bool reported_back_ = false;
   bool reported_forward_ = false;
-  // Between document complete and the next navigation the engine may still
-  // announce progress of sub-resources; it is not passed on, so a progress
-  // display hidden at document complete stays hidden.
-  bool loading_ = false;
+  // Nothing is reported before the caller's first navigation: the blank page
+  // wx loads when it creates the view is no navigation of the caller's.
+  bool started_ = false;
+  Load load_ = Load::Idle;
   int last_progress_ = -1;
+  // The title last passed on for the page on show.
+  std::string reported_title_;
+  // The request under way was dropped by the engine without a word.
+  bool dropped_ = false;
+  // Stop was asked for while the engine was loading.
+  bool stopped_ = false;
+  std::string dropped_url_;
 };
 
 }  // namespace platform::ui::wx

@@ -180,7 +180,7 @@ class WebKitEngine final : public BrowserEngine {
   void GoForward() override { view_.GoForward(); }
   void Stop() override { view_.Stop(); }
   void Refresh() override { view_.Refresh(); }
-  void Print(bool prompt) override { view_.Print(prompt); }
+  std::string Print(bool prompt) override { return view_.Print(prompt); }
 
  private:
   WebBrowserView& view_;

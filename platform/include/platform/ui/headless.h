@@ -42,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -62,7 +63,8 @@ struct HeadlessFailure : std::runtime_error {
 
 // The engine behind a WebBrowser in tests. It records what the program asked
 // (Requests(): "Navigate http://x/", "GoBack", "Stop", "Refresh", "Print") and
-// lets the test play the engine's events.
+// lets the test play the engine's events, in the order the real engine raises
+// them (platform/ui/browser.h).
 class FakeBrowser : public BrowserEngine {
  public:
   explicit FakeBrowser(WebBrowser& control) : control_(control) {}
@@ -71,20 +73,36 @@ class FakeBrowser : public BrowserEngine {
   void GoForward() override;
   void Stop() override;
   void Refresh() override;
-  void Print(bool prompt) override;
+  std::string Print(bool prompt) override;
 
   WebBrowser& Control() const { return control_; }
   const std::vector<std::string>& Requests() const { return requests_; }
   // Navigations the program started that have not been played yet (oldest first).
   const std::deque<std::string>& Pending() const { return pending_; }
-  // Titles the fake pages report (else the address is the title).
-  void SetTitle(const std::string& url, std::string title) { titles_[url] = std::move(title); }
 
-  // Plays a whole page load: before-navigate (a cancel ends it there: returns
-  // false), navigate-complete, title change, progress 50 of 100 and 100 of 100,
-  // document complete, then command-state changes for Back and Forward when
-  // they changed. Used for the oldest pending navigation (LoadPending) or for a
-  // navigation the page itself starts (FollowLink).
+  // The fake web: what each address does when it is loaded.
+  // The page's title; a page without one reports none.
+  void SetTitle(const std::string& url, std::string title) { titles_[url] = std::move(title); }
+  // The engine learns the title only after the document is complete.
+  void SetLateTitle(const std::string& url, std::string title);
+  // The server sends the address on to another.
+  void SetRedirect(const std::string& url, std::string target) { redirects_[url] = std::move(target); }
+  // Frames the page loads while it loads.
+  void SetFrames(const std::string& url, std::vector<std::string> frames) { frames_[url] = std::move(frames); }
+  // The address cannot be reached: the engine shows its error page.
+  void SetUnreachable(const std::string& url) { unreachable_.insert(url); }
+  // Printing fails with this reason (empty: it starts).
+  void SetPrintFailure(std::string reason) { printFailure_ = std::move(reason); }
+
+  // Plays a whole page load (see browser.h for the order): before-navigate
+  // (a cancel ends it there: returns false), before-navigate again at each
+  // redirect (a cancel ends the load without a page), progress, then
+  // navigate-complete, command-state changes for Back and Forward when they
+  // changed, a before-navigate for each frame, progress, the title when the
+  // page has one, progress 100 of 100 and document complete. Returns true when
+  // the page was shown. Used for the oldest pending navigation (LoadPending)
+  // or for a navigation the page itself starts (FollowLink). An address that
+  // is not a web page only raises before-navigate, as a link to it does.
   bool LoadPending();
   bool FollowLink(const std::string& url);
   // A page's window.open: raises new-window; true when the window was refused.
@@ -93,15 +111,26 @@ class FakeBrowser : public BrowserEngine {
   int LoadAllPending();
   const std::vector<std::string>& History() const { return history_; }
   int HistoryIndex() const { return historyIndex_; }
+  // Frames refused by the program, in order.
+  const std::vector<std::string>& RefusedFrames() const { return refusedFrames_; }
 
  private:
   bool Play(const std::string& url, int historyMove);
+  void EndWithoutPage();
   WebBrowser& control_;
   std::vector<std::string> requests_{};
   std::deque<std::string> pending_{};
   std::deque<int> pendingMoves_{};  // 0 new page, -1 back, +1 forward, 2 reload
   std::map<std::string, std::string> titles_{};
+  std::set<std::string> lateTitles_{};
+  std::map<std::string, std::string> redirects_{};
+  std::map<std::string, std::vector<std::string>> frames_{};
+  std::set<std::string> unreachable_{};
+  std::string printFailure_{};
   std::vector<std::string> history_{};
+  std::vector<std::string> refusedFrames_{};
+  std::string shownTitle_{};
+  std::string shownURL_{};
   int historyIndex_ = -1;
   bool lastBack_ = false;
   bool lastForward_ = false;

@@ -127,10 +127,11 @@ void LocalWebServer::Serve(int connection) {
     while (!stopping_ && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::string status = found ? "200 OK" : "404 Not Found";
+  std::string status = found ? (page.status.empty() ? "200 OK" : page.status) : "404 Not Found";
+  std::string location = found && !page.location.empty() ? "Location: " + page.location + "\r\n" : std::string();
   std::string body = found ? page.body : std::string("<html><body>Not found</body></html>");
   std::string type = found ? page.content_type : std::string("text/html; charset=utf-8");
-  SendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+  SendAll(connection, "HTTP/1.1 " + status + "\r\n" + location + "Content-Type: " + type + "\r\nContent-Length: " +
                           std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
                           body);
   ::shutdown(connection, SHUT_WR);

@@ -1,7 +1,8 @@
 #pragma once
 // A small web server on 127.0.0.1 for the web-browser tests: fixed pages by
-// path, an optional delay before a page is sent (to watch progress), and a
-// record of every path asked for. Nothing listens beyond the loopback address.
+// path, redirects, an optional delay before a page is sent (to watch
+// progress), and a record of every path asked for. Nothing listens beyond
+// the loopback address.
 
 #include <atomic>
 #include <map>
@@ -18,6 +19,9 @@ class LocalWebServer {
     std::string body;
     std::string content_type = "text/html; charset=utf-8";
     int delay_ms = 0;
+    // A redirect: the status line ("301 Moved Permanently") and where to.
+    std::string status = {};
+    std::string location = {};
   };
 
   // Listens on a free port; Port() is 0 when that failed.

@@ -1,7 +1,14 @@
 // The web-browser control of a real window against pages served from
 // 127.0.0.1 by the test's own server: the order of its events as the
-// window's handlers see them, cancelled navigations, refused new windows,
-// title, progress and back/forward state.
+// window's handlers see them, cancelled navigations, redirects and frames,
+// failed loads, links to addresses that are not web pages, refused new
+// windows, title, progress and back/forward state.
+//
+// Nothing here waits for a while to see that nothing happens. Where a test
+// must show that a refused navigation never loads, it loads another page
+// afterwards and waits for that one: the engine handles one page's
+// navigations in order, so anything the refused one could still have done
+// would have shown before the next page is complete.
 
 #include "wx_web_browser.h"
 
@@ -51,6 +58,8 @@ class WebBrowserTest : public ::testing::Test {
     server_.Add("/slow",
                 {"<html><head><title>Slow page</title></head><body><img src='/slow.png'><p>slow</p></body></html>"});
     server_.Add("/slow.png", {"not really a picture", "image/png", 600});
+    server_.Add("/blocked", {"<html><head><title>Blocked</title></head><body>blocked</body></html>"});
+    cancelled_.insert(server_.Url("/blocked"));
 
     ui::WindowSpec spec;
     spec.kind = ui::WindowKind::Form;
@@ -68,7 +77,7 @@ class WebBrowserTest : public ::testing::Test {
   void TearDown() override {
     if (window_) window_->Destroy();
     window_.reset();
-    PumpFor(50ms);
+    PumpPending();
   }
 
   void AttachHandlers(ui::Window& w) {
@@ -76,11 +85,14 @@ class WebBrowserTest : public ::testing::Test {
     using ui::EventArgs;
     w.On(Event::BeforeNavigate, "ZefaBrowser", [this](EventArgs& a) {
       log_.push_back({"before", *a.text});
-      if (cancelled_.count(*a.text)) a.cancel = true;
+      if (cancelled_.count(*a.text) || a.text->rfind("http", 0) != 0) a.cancel = true;
     });
     w.On(Event::NavigateComplete, "ZefaBrowser", [this](EventArgs& a) { log_.push_back({"complete", *a.text}); });
     w.On(Event::DocumentComplete, "ZefaBrowser", [this](EventArgs& a) { log_.push_back({"document", *a.text}); });
-    w.On(Event::TitleChange, "ZefaBrowser", [this](EventArgs& a) { log_.push_back({"title", *a.text}); });
+    w.On(Event::TitleChange, "ZefaBrowser", [this](EventArgs& a) {
+      EXPECT_FALSE(a.text->empty()) << "an empty title is never reported";
+      log_.push_back({"title", *a.text});
+    });
     w.On(Event::ProgressChange, "ZefaBrowser", [this](EventArgs& a) {
       log_.push_back({"progress", "", static_cast<int>(a.value), static_cast<int>(a.value2)});
     });
@@ -100,6 +112,11 @@ class WebBrowserTest : public ::testing::Test {
       if (log_[i].kind == kind && (text.empty() || log_[i].text == text)) return i;
     return -1;
   }
+  int Count(const std::string& kind, const std::string& text = {}) const {
+    int n = 0;
+    for (const Event& e : log_) n += e.kind == kind && (text.empty() || e.text == text);
+    return n;
+  }
 
   bool WaitFor(const std::string& kind, const std::string& text = {}) {
     return PumpUntil([&] { return Find(kind, text) >= 0; }, kLoadTimeout);
@@ -108,6 +125,13 @@ class WebBrowserTest : public ::testing::Test {
   void LoadAndWait(const std::string& path) {
     browser_->Navigate(server_.Url(path));
     ASSERT_TRUE(WaitFor("document", server_.Url(path))) << "no document complete for " << path;
+  }
+
+  // Loads another page and waits until it is complete (see the top).
+  void LoadNextPage() {
+    const int from = static_cast<int>(log_.size());
+    browser_->Navigate(server_.Url("/second"));
+    ASSERT_TRUE(PumpUntil([&] { return Find("document", server_.Url("/second"), from) >= 0; }, kLoadTimeout));
   }
 
   LocalWebServer server_;
@@ -121,18 +145,18 @@ class WebBrowserTest : public ::testing::Test {
 TEST_F(WebBrowserTest, OnePageRaisesItsEventsInOrderWithTitleAndProgress) {
   const std::string url = server_.Url("/slow");
   LoadAndWait("/slow");
+  ASSERT_TRUE(WaitFor("title", "Slow page")) << "the page's title is reported";
 
   int before = Find("before", url);
   int complete = Find("complete", url);
   int document = Find("document", url);
-  int title = Find("title", "Slow page");
-  for (auto& e : log_) fprintf(stderr, "DBG %s %s %d %d\n", e.kind.c_str(), e.text.c_str(), e.a, e.b);
   ASSERT_EQ(before, 0) << "before-navigate comes first";
   ASSERT_GT(complete, before);
   ASSERT_GT(document, complete);
-  ASSERT_GE(title, 0) << "the page's title is reported";
-  EXPECT_EQ(Find("before", url, before + 1), -1) << "one before-navigate per navigation";
-  EXPECT_EQ(Find("complete", url, complete + 1), -1);
+  EXPECT_GT(Find("title", "Slow page"), complete) << "the title belongs to the new page";
+  EXPECT_EQ(Count("before", url), 1) << "one before-navigate per navigation";
+  EXPECT_EQ(Count("complete"), 1);
+  EXPECT_EQ(Count("title"), 1);
 
   // Progress arrives between the start and the end of the load, within its
   // maximum, and has reached the maximum when the document is complete.
@@ -153,13 +177,33 @@ TEST_F(WebBrowserTest, OnePageRaisesItsEventsInOrderWithTitleAndProgress) {
   EXPECT_EQ(server_.RequestCount("/slow"), 1);
 }
 
-TEST_F(WebBrowserTest, CancelledNavigationsDoNotLoad) {
-  server_.Add("/blocked", {"<html><head><title>Blocked</title></head><body>blocked</body></html>"});
-  server_.Add("/leaves", {"<html><head><title>Leaves</title></head><body>"
-                          "<script>setTimeout(function(){ location.href = '/blocked'; }, 50);</script>"
-                          "</body></html>"});
-  cancelled_.insert(server_.Url("/blocked"));
+TEST_F(WebBrowserTest, TitlesOfPagesWithAndWithoutOne) {
+  server_.Add("/untitled", {"<html><body>no title</body></html>"});
+  server_.Add("/retitled", {"<html><head><title>One</title></head><body>"
+                            "<script>window.addEventListener('load', function () {"
+                            "  setTimeout(function () { document.title = 'Two'; }, 0); });</script></body></html>"});
+  LoadAndWait("/first");
+  ASSERT_TRUE(WaitFor("title", "First page"));
+  // The engine empties the title while the next page replaces this one; a
+  // page without a title of its own reports none at all.
+  LoadAndWait("/untitled");
+  LoadAndWait("/retitled");
+  ASSERT_TRUE(WaitFor("title", "Two")) << "a title a script sets is reported too";
+  const int untitled = Find("complete", server_.Url("/untitled"));
+  const int retitled = Find("complete", server_.Url("/retitled"));
+  ASSERT_GE(untitled, 0);
+  ASSERT_GT(retitled, untitled);
+  EXPECT_EQ(Find("title", "", untitled), Find("title", "One")) << "nothing between the untitled page and the next";
+  EXPECT_GT(Find("title", "One"), retitled);
+  EXPECT_GT(Find("title", "Two"), Find("title", "One"));
+}
 
+TEST_F(WebBrowserTest, CancelledNavigationsDoNotLoad) {
+  // The page asks for the blocked page itself, once it has loaded.
+  server_.Add("/leaves", {"<html><head><title>Leaves</title></head><body><script>"
+                          "window.addEventListener('load', function () {"
+                          "  setTimeout(function () { location.href = '/blocked'; }, 0); });"
+                          "</script></body></html>"});
   struct Case {
     const char* how;
     bool by_page;
@@ -171,20 +215,107 @@ TEST_F(WebBrowserTest, CancelledNavigationsDoNotLoad) {
     LoadAndWait(shown);
     if (!c.by_page) browser_->Navigate(server_.Url("/blocked"));
     ASSERT_TRUE(WaitFor("before", server_.Url("/blocked")));
-    PumpFor(700ms);
+    EXPECT_EQ(browser_->LocationURL(), server_.Url(shown)) << "the page on show stays";
+    LoadNextPage();
 
     EXPECT_EQ(server_.RequestCount("/blocked"), 0) << "a cancelled navigation never reaches the server";
     EXPECT_EQ(Find("complete", server_.Url("/blocked")), -1);
+    EXPECT_EQ(Find("document", server_.Url("/blocked")), -1) << "nothing completes for a cancelled navigation";
     EXPECT_EQ(Find("title", "Blocked"), -1);
-    int after = Find("before", server_.Url("/blocked"));
-    EXPECT_EQ(Find("document", "", after), -1) << "nothing completes for a cancelled navigation";
-    EXPECT_EQ(browser_->LocationURL(), server_.Url(shown)) << "the page on show stays";
+    // The refusal ended nothing that was not under way: no document complete
+    // between the refusal and the next page.
+    const int refused = Find("before", server_.Url("/blocked"));
+    EXPECT_EQ(Find("document", "", refused), Find("document", server_.Url("/second")));
   }
+}
 
-  // The control goes on working after a refusal.
+TEST_F(WebBrowserTest, RedirectsAskBeforeTheyAreFollowed) {
+  server_.Add("/moved", {"moved", "text/html", 0, "301 Moved Permanently", "/first"});
+  server_.Add("/moved-to-blocked", {"moved", "text/html", 0, "302 Found", "/blocked"});
+
+  browser_->Navigate(server_.Url("/moved"));
+  ASSERT_TRUE(WaitFor("document", server_.Url("/first")));
+  const int first = Find("before", server_.Url("/moved"));
+  const int second = Find("before", server_.Url("/first"));
+  ASSERT_EQ(first, 0);
+  ASSERT_GT(second, first) << "the address the server sent it to is asked for too";
+  EXPECT_GT(Find("complete", server_.Url("/first")), second) << "the page completes at its final address";
+  EXPECT_EQ(Find("complete", server_.Url("/moved")), -1);
+  ASSERT_TRUE(WaitFor("title", "First page"));
+
+  // Refused at the redirect: the page on show stays, says its title again
+  // (the navigation's start may have changed what shows it) and the load ends.
+  log_.clear();
+  browser_->Navigate(server_.Url("/moved-to-blocked"));
+  ASSERT_TRUE(WaitFor("document"));
+  EXPECT_GE(Find("before", server_.Url("/blocked")), 0);
+  EXPECT_EQ(Find("complete"), -1);
+  EXPECT_LT(Find("title", "First page"), Find("document"));
+  EXPECT_EQ(server_.RequestCount("/blocked"), 0);
+  EXPECT_EQ(browser_->LocationURL(), server_.Url("/first"));
+
+  // A redirect to an address that is not a web page is ended by the engine
+  // itself, silently; the control shows its error page instead.
+  server_.Add("/moved-to-file", {"moved", "text/html", 0, "302 Found", "file:///etc/hostname"});
+  log_.clear();
+  browser_->Navigate(server_.Url("/moved-to-file"));
+  ASSERT_TRUE(WaitFor("document"));
+  ASSERT_TRUE(WaitFor("title", ui::kErrorPageTitle));
+  EXPECT_EQ(Find("complete"), -1);
+}
+
+TEST_F(WebBrowserTest, FramesAskBeforeTheyLoad) {
+  server_.Add("/framed", {"<html><head><title>Framed</title></head><body>"
+                          "<iframe src='/second'></iframe><iframe src='/blocked'></iframe></body></html>"});
+  LoadAndWait("/framed");
+  const int complete = Find("complete", server_.Url("/framed"));
+  const int document = Find("document", server_.Url("/framed"));
+  ASSERT_GE(complete, 0);
+  for (const char* frame : {"/second", "/blocked"}) {
+    const int before = Find("before", server_.Url(frame));
+    EXPECT_GT(before, complete) << frame << ": frames load once the page is shown";
+    EXPECT_LT(before, document) << frame << ": and before it is complete";
+  }
+  EXPECT_EQ(Count("complete"), 1) << "a frame completes no navigation of the page";
+  EXPECT_EQ(server_.RequestCount("/second"), 1);
+  EXPECT_EQ(server_.RequestCount("/blocked"), 0) << "a refused frame is never fetched";
+}
+
+TEST_F(WebBrowserTest, AFailedLoadShowsTheErrorPage) {
+  // A port on the loopback address that nothing listens on.
+  std::string refused;
+  {
+    LocalWebServer gone;
+    refused = gone.Url("/nothing");
+  }
+  LoadAndWait("/first");
+  ASSERT_TRUE(WaitFor("title", "First page"));
+  log_.clear();
+  browser_->Navigate(refused);
+  ASSERT_TRUE(WaitFor("document", refused));
+  ASSERT_TRUE(WaitFor("title", ui::kErrorPageTitle));
+  EXPECT_EQ(Find("before", refused), 0);
+  EXPECT_EQ(Find("complete"), -1) << "an error page completes no navigation";
+  EXPECT_FALSE(browser_->Busy());
+
+  // The control goes on working after a failure.
   log_.clear();
   LoadAndWait("/second");
-  EXPECT_GE(Find("title", "Second page"), 0);
+  EXPECT_GE(Find("complete", server_.Url("/second")), 0);
+}
+
+TEST_F(WebBrowserTest, LinksToOtherAddressesAreReportedAndNeverFollowed) {
+  server_.Add("/links", {"<html><head><title>Links</title></head><body>"
+                         "<a id='f' href='file:///etc/hostname'>file</a> <a id='d' href='data:text/html,hi'>data</a>"
+                         "<script>window.addEventListener('load', function () { setTimeout(function () {"
+                         "  document.getElementById('f').click(); document.getElementById('d').click(); }, 0); });"
+                         "</script></body></html>"});
+  LoadAndWait("/links");
+  ASSERT_TRUE(WaitFor("before", "file:///etc/hostname")) << "the engine refuses file: links without a word";
+  ASSERT_TRUE(WaitFor("before", "data:text/html,hi"));
+  LoadNextPage();
+  EXPECT_EQ(Count("complete"), 2) << "only the two web pages completed";
+  EXPECT_EQ(Find("title", "hi"), -1);
 }
 
 int CountToplevelWindows() {
@@ -220,11 +351,11 @@ TEST_F(WebBrowserTest, PagesNeverOpenASecondWindow) {
     LoadAndWait(c.page);
     ASSERT_TRUE(WaitFor("newwindow")) << "the request for a window is reported";
     EXPECT_EQ(log_[Find("newwindow")].text, server_.Url("/opened"));
-    PumpFor(700ms);
+    EXPECT_EQ(browser_->LocationURL(), server_.Url(c.page)) << "the opener stays where it was";
+    LoadNextPage();
 
     EXPECT_EQ(CountToplevelWindows(), windows_before) << "no window was opened";
     EXPECT_EQ(server_.RequestCount("/opened"), 0) << "the new window's page is never fetched";
-    EXPECT_EQ(browser_->LocationURL(), server_.Url(c.page)) << "the opener stays where it was";
     EXPECT_EQ(Find("before", server_.Url("/opened")), -1);
   }
 }
@@ -263,17 +394,24 @@ TEST_F(WebBrowserTest, BackAndForwardReportTheirCommandState) {
 
 TEST_F(WebBrowserTest, RefreshLoadsThePageAgainAndStopEndsALoad) {
   LoadAndWait("/first");
+  ASSERT_TRUE(WaitFor("title", "First page"));
   log_.clear();
   browser_->Refresh();
   ASSERT_TRUE(WaitFor("document", server_.Url("/first")));
+  ASSERT_TRUE(WaitFor("title", "First page"));
   EXPECT_EQ(server_.RequestCount("/first"), 2);
 
   server_.Add("/stalled", {"<html><body>late</body></html>", "text/html", 5000});
+  log_.clear();
   browser_->Navigate(server_.Url("/stalled"));
   ASSERT_TRUE(PumpUntil([&] { return server_.RequestCount("/stalled") == 1; }, kLoadTimeout));
+  EXPECT_TRUE(browser_->Busy());
   browser_->Stop();
-  PumpFor(300ms);
+  // A stopped load ends like any other: with a document complete, and the
+  // page on show says its title again.
+  ASSERT_TRUE(WaitFor("document"));
   EXPECT_FALSE(browser_->Busy());
+  EXPECT_GE(Find("title", "First page"), 0);
   EXPECT_EQ(browser_->LocationURL(), server_.Url("/first")) << "a stopped navigation leaves the page on show";
   EXPECT_EQ(Find("complete", server_.Url("/stalled")), -1);
 }
