@@ -48,7 +48,11 @@ std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::stri
 }
 
 void FillList(platform::ui::ListControl& list, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) list.AddItem(entry);
+  // One batch: a list of tens of thousands of blocked fragments fills at once.
+  std::vector<platform::ui::ListEntry> batch;
+  batch.reserve(entries.size());
+  for (const std::string& entry : entries) batch.push_back({entry, 0});
+  list.AddItems(std::move(batch));
 }
 
 void LoadComboData(std::string_view kind, std::string_view target, platform::ui::Window& form,
