@@ -119,7 +119,8 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 std::string EscapeKeyName(std::string_view name) {
   std::string out;
   for (unsigned char c : name) {
-    if (IsControl(c) || c == '%') {
+    // A backslash would split the name into two keys when the file is read.
+    if (IsControl(c) || c == '%' || c == '\\') {
       out += '%';
       AppendHexByte(out, c);
     } else {

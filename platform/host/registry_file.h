@@ -12,7 +12,7 @@
 // One section per key, parents before children, sub-keys sorted by name
 // without case, values in the order they were created; '@' is the default
 // value. Inside quotes '\' and '"' are escaped with '\' and control bytes are
-// written as \xHH; in key names '%' and control bytes are written as %HH.
+// written as \xHH; in key names '%', '\\' and control bytes are written as %HH.
 // sz/expand are used only for data that is text with one terminating zero,
 // anything else is kept as hex(type).
 

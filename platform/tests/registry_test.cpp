@@ -275,6 +275,17 @@ TEST_F(RegistryTest, FileIsReadableText) {
   EXPECT_FALSE(fs::exists(RegistryFile().string() + ".tmp" + std::to_string(::getpid())));
 }
 
+// A key whose name holds a backslash (written by hand, or by another tool)
+// stays one key when the file is rewritten, never two nested ones.
+TEST_F(RegistryTest, AnEscapedBackslashInAKeyNameSurvivesARewrite) {
+  std::ofstream(RegistryFile(), std::ios::binary) << "[HKEY_CURRENT_USER\\Software\\a%5cb]\n\"v\"=dword:00000001\n";
+  RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\New"));
+  const std::string text = ReadHostFile(RegistryFile());
+  EXPECT_NE(text.find("\n[HKEY_CURRENT_USER\\Software\\a%5cb]\n\"v\"=dword:00000001\n"), std::string::npos) << text;
+  HKEY h = 0;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\a", KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   const std::string damaged = "[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:zz\n";
   std::ofstream(RegistryFile(), std::ios::binary) << damaged;
