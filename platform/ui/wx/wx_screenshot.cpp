@@ -94,6 +94,10 @@ bool Frame(GtkWidget* widget, const std::string& caption, bool minimize, bool ma
   if (!widget || !gtk_widget_get_visible(widget)) return false;
   // Let pending layout and drawing happen first.
   for (int i = 0; i < 50 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  // On a busy machine the window can still be waiting for its layout pass,
+  // and GTK refuses to draw it until then: lay it out now (for a window
+  // already laid out this keeps every size as it is).
+  if (GTK_IS_CONTAINER(widget)) gtk_container_check_resize(GTK_CONTAINER(widget));
   const int w = gtk_widget_get_allocated_width(widget);
   const int h = gtk_widget_get_allocated_height(widget);
   if (w <= 1 || h <= 1) return false;
