@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "copy_dialog.h"
+#include "build_dialogs.h"
 #include "diskette.h"
 #include "file_utils.h"
 #include "imaging_builders.h"
@@ -128,22 +128,21 @@ bool CFloppyBuilder::BuildDisk(int disk) {
   std::string label = m_MakeIni.GetString("label", section.c_str());
   const std::string& source = m_DiskDir[disk];
   std::string root = GetDriveRoot();
-  ui::Window* owner = ui::ActiveModalWindow();
 
   if (!system || IsWindowsNT()) {
     // A diskette that is formatted and has room is used as it is; the format dialog comes only when the room test fails.
     for (;;) {
       if (!WriteBootFiles(source, label, system, boot)) return false;
-      if (HasRoomFor(source, root)) return CProgressDialog(source, root, nullptr).DoModal() == 1;
+      if (HasRoomFor(source, root)) return ShowCopyDialog(source, root, nullptr) == 1;
       if (!Ask(LoadString(IDS_NOT_ENOUGH_ROOM), ui::MB_OKCANCEL, ui::IDOK)) return false;
-      if (!FormatDrive(owner, m_nDrive, system, full)) return false;
+      if (!FormatDrive(m_nDrive, system, full)) return false;
     }
   }
 
   // Windows 9x: the system's own format puts the system files on.
   if (!Ask(LoadString(IDS_SYSTEM_FORMAT_FIRST), ui::MB_OKCANCEL, ui::IDOK)) return false;
   for (;;) {
-    if (!FormatDrive(owner, m_nDrive, true, full)) return false;
+    if (!FormatDrive(m_nDrive, true, full)) return false;
     if (!WriteBootFiles(source, label, system, boot)) return false;
     if (!CheckSystemDiskette(disk)) {
       if (!Ask(LoadString(IDS_NOT_SYSTEM_DISKETTE), ui::MB_OKCANCEL, ui::IDOK)) return false;
@@ -154,7 +153,7 @@ bool CFloppyBuilder::BuildDisk(int disk) {
       OvwMessageBox(LoadString(IDS_BAD_BLOCKS), ui::MB_OK);
       return false;
     }
-    return CProgressDialog(source, root, nullptr).DoModal() == 1;
+    return ShowCopyDialog(source, root, nullptr) == 1;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "copy_dialog.h"
+#include "build_dialogs.h"
 #include "file_utils.h"
 #include "ini_file.h"
 #include "messages.h"
@@ -11,8 +11,8 @@
 #include "platform/fat.h"
 #include "platform/files.h"
 #include "platform/machine.h"
-#include "platform/shell_format.h"
 #include "platform/text.h"
+#include "platform/ui/constants.h"
 
 namespace orvando {
 
@@ -88,14 +88,13 @@ bool IsDriveReady(int drive) {
 }
 
 unsigned FormatOptionsFor(bool system, bool full) {
-  if (IsWindowsNT()) return full ? 0 : SHFMT_OPT_FULL;
-  if (system) return SHFMT_OPT_SYSONLY;
-  return full ? SHFMT_OPT_FULL : 0;
+  if (IsWindowsNT()) return full ? 0 : kFormatOptionFull;
+  if (system) return kFormatOptionSystemOnly;
+  return full ? kFormatOptionFull : 0;
 }
 
-bool FormatDrive(const ui::Window* owner, int drive, bool system, bool full) {
-  std::uint32_t result = SHFormatDrive(owner, static_cast<unsigned>(drive), SHFMT_ID_DEFAULT, FormatOptionsFor(system, full));
-  if (result >= SHFMT_NOFORMAT) return false;
+bool FormatDrive(int drive, bool system, bool full) {
+  if (!ShowFormatDialog(drive, FormatOptionsFor(system, full))) return false;
   if (!IsWindowsNT()) {
     std::string drvspace = GetDriveRoot(drive) + "\\drvspace.bin";
     SetFileAttributes(drvspace, FILE_ATTRIBUTE_NORMAL);
@@ -205,8 +204,7 @@ bool CollectDosFiles(const DosFilesRequest& request, bool testOnly) {
     if (!SaveBootSector(request.drive, "boot.sec")) return false;
   }
   CIniFile list(GetFullPath("..\\install.ini"), "dos.files", true);
-  CProgressDialog copy(GetDriveRoot(request.drive), dosFolder, &list);
-  if (copy.DoModal() != 1) return false;
+  if (ShowCopyDialog(GetDriveRoot(request.drive), dosFolder, &list) != 1) return false;
   install.WriteBool(true, "dos");
   OvwMessageBox(LoadString(IDS_REMOVE_DOS_DISKETTE), ui::MB_OK);
   return true;

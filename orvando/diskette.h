@@ -12,7 +12,6 @@
 
 #include "platform/core/bytes.h"
 #include "platform/rawdisk.h"
-#include "platform/ui/window.h"
 
 namespace orvando {
 
@@ -30,9 +29,10 @@ std::string GetDriveRoot(int drive);
 // False only when no diskette is in the drive: an unformatted one is ready for the format dialog.
 bool IsDriveReady(int drive);
 
-// The options the format dialog is opened with.
+// The presets the format dialog is opened with (build_dialogs.h).
 unsigned FormatOptionsFor(bool system, bool full);
-bool FormatDrive(const platform::ui::Window* owner, int drive, bool system, bool full);
+// The format dialog; true when the user formatted the diskette.
+bool FormatDrive(int drive, bool system, bool full);
 
 // Bytes 0-10 and 62-511 from the image, 11-61 kept, the label at 43-53.
 // False, with the sector unchanged, when the image cannot be read or is not

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "builder.h"
+#include "copy_dialog.h"
 #include "file_utils.h"
 #include "ini_file.h"
 #include "messages.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "platform/shell_format.h"
+#include "platform/ui/backend.h"
 
 namespace orvando {
 
@@ -26,6 +29,9 @@ const ProductRow ProductTable[kProductCount] = {
 COvwSheet* COvwSheet::Object = nullptr;
 
 namespace {
+
+// The build speaks the format function's own presets.
+static_assert(kFormatOptionFull == platform::SHFMT_OPT_FULL && kFormatOptionSystemOnly == platform::SHFMT_OPT_SYSONLY);
 
 constexpr int kAboutCommand = 16;
 constexpr int kIconResource = 128;
@@ -59,6 +65,7 @@ std::string ProductButtonName(int type) {
 
 COvwSheet::COvwSheet(int startPage, int commandLineBuild) : ui::PropertySheet(SheetSpec(), true), m_nBuild(commandLineBuild) {
   Object = this;
+  m_pOtherBuildDialogs = SetBuildDialogs(this);
   for (ui::Page* page : std::initializer_list<ui::Page*>{
            &m_InitialPage, &m_InfoPage, &m_AuxiliaryPage, &m_ConfigurationOptionPage, &m_DataBaseExtractionPage,
            &m_DiskettePreparationPage, &m_NetworkSetupPage, &m_NicDriverSetupPage, &m_NicTypeSelectionPage,
@@ -70,7 +77,19 @@ COvwSheet::COvwSheet(int startPage, int commandLineBuild) : ui::PropertySheet(Sh
 }
 
 COvwSheet::~COvwSheet() {
+  SetBuildDialogs(m_pOtherBuildDialogs);
   if (Object == this) Object = nullptr;
+}
+
+int COvwSheet::ShowCopy(std::string_view source, std::string_view destination, CIniFile* list) {
+  return CProgressDialog(source, destination, list, m_TitlePrefix).DoModal();
+}
+
+bool COvwSheet::ShowFormat(int drive, unsigned options) {
+  // The window the build runs from owns the dialog.
+  std::uint32_t result = platform::SHFormatDrive(ui::ActiveModalWindow(), static_cast<unsigned>(drive),
+                                                 platform::SHFMT_ID_DEFAULT, options);
+  return result < platform::SHFMT_NOFORMAT;
 }
 
 void COvwSheet::OnInitDialog() {

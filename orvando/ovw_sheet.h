@@ -1,10 +1,13 @@
 #pragma once
 // The wizard: twelve pages that lead from the choice of a product to its
 // diskettes. The sheet knows the installed products, holds the page history
-// that Back walks, and makes the builder of the chosen product.
+// that Back walks, makes the builder of the chosen product, and shows the
+// build's dialogs while it exists, the copy's under its title prefix.
 
 #include <string>
+#include <string_view>
 
+#include "build_dialogs.h"
 #include "driver_pages.h"
 #include "network_pages.h"
 #include "platform/ui/sheet.h"
@@ -30,7 +33,7 @@ inline constexpr int IDD_CONFIGURATION_OPTION = 135;
 inline constexpr int IDD_ACCEPT_DOS_FILES = 142;
 inline constexpr int IDD_INFO = 155;
 
-class COvwSheet : public platform::ui::PropertySheet {
+class COvwSheet : public platform::ui::PropertySheet, private BuildDialogs {
  public:
   static COvwSheet* Object;
   static constexpr int kHistorySize = 30;
@@ -73,6 +76,10 @@ class COvwSheet : public platform::ui::PropertySheet {
  private:
   void OnInitDialog();
   void OnHelp();
+  int ShowCopy(std::string_view source, std::string_view destination, CIniFile* list) override;
+  bool ShowFormat(int drive, unsigned options) override;
+
+  BuildDialogs* m_pOtherBuildDialogs = nullptr;
 };
 
 // The installed product's key, caption or "IniPageButtonNames" value, as the pages show it.

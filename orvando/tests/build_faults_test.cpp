@@ -120,13 +120,14 @@ class BuildFaults : public OrvandoTest {
     Blank("a.img");
     ui::headless::HeadlessHost host(ui::headless::HeadlessHost::Options{
         .onFailure = [&run](const std::string& what) { run.faults.push_back("host: " + what); }});
+    testing::TestBuildDialogs dialogs([&run](const std::string& what) { run.faults.push_back("dialogs: " + what); });
     int prompts = 0, formats = 0;
     for (int disk = 1; disk <= 2; ++disk) {
       host.ExpectWindow("SHFormatDrive", [](ui::headless::User& u) {
         u.Click("Start");
         u.Click("Close");
       });
-      host.ExpectWindow("CProgressDialog", [](ui::headless::User&) {});
+      dialogs.ExpectCopy();
     }
     for (int i = 0; i < 12; ++i)
       host.ExpectMessageBox([&](const ui::MessageBoxRequest& r) {

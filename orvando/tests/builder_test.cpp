@@ -97,7 +97,7 @@ class Builders : public OrvandoTest {
     host_.ExpectMessageBox(MessageBoxAnswer{.text = Prompt(title), .answer = answer, .caption = "Orvando",
                                             .buttons = ui::MB_OKCANCEL});
   }
-  void ExpectCopy() { host_.ExpectWindow("CProgressDialog", [](User&) {}); }
+  void ExpectCopy() { dialogs_.ExpectCopy(); }
   void ExpectDone(const std::string& title, const std::string& label) {
     host_.ExpectMessageBox(MessageBoxAnswer{.text = Done(title, label), .buttons = ui::MB_OK});
   }

@@ -4,13 +4,12 @@
 
 #include <array>
 
-#include "copy_dialog.h"
+#include "build_dialogs.h"
 #include "file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"
 #include "platform/files.h"
-#include "platform/shell_format.h"
 
 namespace orvando {
 namespace {
@@ -167,14 +166,14 @@ TEST_F(Diskettes, FormatDriveThroughTheSystemDialog) {
     u.Click("Close");
   });
   host_.ExpectMessageBox("Format Complete.");
-  EXPECT_TRUE(FormatDrive(nullptr, 0, false, false));
+  EXPECT_TRUE(FormatDrive(0, false, false));
   EXPECT_TRUE(quickPreset);
   EXPECT_TRUE(FsckClean("a.img"));
   EXPECT_NE(Mtools("mdir", "a.img", "::/").output.find("Volume in drive : is ORVANDO"), std::string::npos);
 
   // Closed without a format: a plain false.
   host_.ExpectWindow("SHFormatDrive", [](User& u) { u.Click("Close"); });
-  EXPECT_FALSE(FormatDrive(nullptr, 0, false, true));
+  EXPECT_FALSE(FormatDrive(0, false, true));
   // No diskette: the dialog says so and the format fails.
   std::filesystem::remove(Host("a.img"));
   host_.ExpectWindow("SHFormatDrive", [](User& u) {
@@ -182,7 +181,7 @@ TEST_F(Diskettes, FormatDriveThroughTheSystemDialog) {
     u.Click("Close");
   });
   host_.ExpectMessageBox("There is no disk in the drive. Insert a disk, and then try again.");
-  EXPECT_FALSE(FormatDrive(nullptr, 0, false, true));
+  EXPECT_FALSE(FormatDrive(0, false, true));
   EXPECT_EQ(host_.Verify(), "");
 }
 
@@ -207,7 +206,7 @@ TEST_F(Diskettes, NineXFormatWithSystemFilesDropsDrvspaceOfThatDriveOnly) {
     u.Click("Close");
   });
   host_.ExpectMessageBox("Format Complete.");
-  EXPECT_TRUE(FormatDrive(nullptr, 1, true, false));
+  EXPECT_TRUE(FormatDrive(1, true, false));
   EXPECT_EQ(preset, "SystemOnly");
   EXPECT_TRUE(FileExists("B:\\IO.SYS"));
   EXPECT_EQ(GetFileAttributes("B:\\IO.SYS"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
@@ -235,7 +234,7 @@ TEST_F(Diskettes, SystemFilesAndCollectingThemOnce) {
   EXPECT_FALSE(CollectDosFiles(request, true));
   EXPECT_FALSE(std::filesystem::exists(Host("c/ORV/dos")));
 
-  host_.ExpectWindow("CProgressDialog", [](User&) {});
+  dialogs_.ExpectCopy();
   host_.ExpectMessageBox("Please, remove DOS system diskette.");
   EXPECT_TRUE(CollectDosFiles(request, false));
   EXPECT_EQ(GetCurrentDirectory(), "C:\\ORV\\SCRD");
@@ -291,7 +290,7 @@ TEST_F(Diskettes, OneDisketteEndToEnd) {
     u.Click("Close");
   });
   host_.ExpectMessageBox("Format Complete.");
-  ASSERT_TRUE(FormatDrive(nullptr, 0, true, false));
+  ASSERT_TRUE(FormatDrive(0, true, false));
 
   // "..\dos" as collected earlier: a saved DOS boot sector and the system files.
   auto dosBoot = Pattern(512, 5);
@@ -309,9 +308,8 @@ TEST_F(Diskettes, OneDisketteEndToEnd) {
     ASSERT_TRUE(WriteBootSectorNT(0, "boot.sec", "Sectora"));
     ASSERT_TRUE(CopySystemFiles(0, "C:\\tmp\\OVW\\1"));
   }
-  host_.ExpectWindow("CProgressDialog", [](User&) {});
-  CProgressDialog copy("C:\\tmp\\OVW\\1", GetDriveRoot(0), nullptr);
-  ASSERT_EQ(copy.DoModal(), 1);
+  dialogs_.ExpectCopy();
+  ASSERT_EQ(ShowCopyDialog("C:\\tmp\\OVW\\1", GetDriveRoot(0), nullptr), 1);
 
   EXPECT_TRUE(FsckClean("a.img"));
   auto listing = Mtools("mdir", "a.img", "-/ ::/");

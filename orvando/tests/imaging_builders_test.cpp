@@ -70,7 +70,7 @@ class ImagingBuilders : public NetworkTest {
     host_.ExpectMessageBox(MessageBoxAnswer{.text = "Insert diskette for '" + title + "'.\nPress OK to continue...",
                                             .buttons = ui::MB_OKCANCEL});
   }
-  void ExpectCopy() { host_.ExpectWindow("CProgressDialog", [](User&) {}); }
+  void ExpectCopy() { dialogs_.ExpectCopy(); }
   std::string Done(const std::string& label, const std::string& title = kTitle) {
     return "Orvando has successfully built the diskette for " + title + ".\n\nRemove the disk from the drive and label it '" +
            label + "'.";

@@ -1,7 +1,9 @@
 #pragma once
 // Each test gets a machine of its own: a temporary folder with machine.ini,
 // drive C: as a host folder holding the program and product folders, diskette
-// drives A: and B: as image files, and the headless host answering the boxes.
+// drives A: and B: as image files, the headless host answering the boxes, and
+// the build's dialogs (a wizard's sheet puts its own in their place while it
+// exists).
 //
 //   C:\ORV\PROG     the program folder (current directory at the start)
 //   C:\ORV\SCRD     a product folder
@@ -12,13 +14,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "build_dialogs.h"
+#include "copy_worker.h"
 #include "platform/core/path.h"
 #include "platform/fat.h"
 #include "platform/machine.h"
+#include "platform/shell_format.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
 
 namespace orvando::testing {
@@ -41,6 +51,58 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// The build's dialogs as a wizard's sheet shows them, for tests without one:
+// a copy runs on a worker thread of its own while the calling thread waits
+// for its end, as behind the progress dialog (whose Cancel no test of the
+// build presses); the format dialog is the system's own. Each copy must be
+// expected; installed while it lives.
+class TestBuildDialogs : public BuildDialogs, private CopyProgress {
+ public:
+  explicit TestBuildDialogs(std::function<void(const std::string&)> onFailure = {})
+      : onFailure_(std::move(onFailure)), previous_(SetBuildDialogs(this)) {}
+  ~TestBuildDialogs() { SetBuildDialogs(previous_); }
+  TestBuildDialogs(const TestBuildDialogs&) = delete;
+  TestBuildDialogs& operator=(const TestBuildDialogs&) = delete;
+
+  void ExpectCopy() { ++expected_; }
+  // Copies expected and not made.
+  int Unused() const { return expected_; }
+
+  int ShowCopy(std::string_view source, std::string_view destination, CIniFile* list) override {
+    if (expected_ == 0) {
+      std::string what = "unexpected copy from " + std::string(source) + " to " + std::string(destination);
+      if (onFailure_)
+        onFailure_(what);
+      else
+        ADD_FAILURE() << what;
+      return 0;
+    }
+    --expected_;
+    CopyJob job(source, destination, list);
+    job.progress = this;
+    job.buffer.assign(kCopyChunk, 0);
+    result_ = 0;
+    std::thread worker(CopyThread, &job);
+    worker.join();
+    return result_;
+  }
+  bool ShowFormat(int drive, unsigned options) override {
+    std::uint32_t result = platform::SHFormatDrive(platform::ui::ActiveModalWindow(), static_cast<unsigned>(drive),
+                                                   platform::SHFMT_ID_DEFAULT, options);
+    return result < platform::SHFMT_NOFORMAT;
+  }
+
+ private:
+  void Report(unsigned code, std::intptr_t value, std::string) override {
+    if (code == CP_DONE) result_ = static_cast<int>(value);
+  }
+
+  std::function<void(const std::string&)> onFailure_;
+  BuildDialogs* previous_;
+  int expected_ = 0;
+  int result_ = 0;
+};
+
 struct ToolResult {
   int status = -1;
   std::string output;
@@ -58,6 +120,7 @@ class OrvandoTest : public ::testing::Test {
     platform::SetCurrentDirectory("C:\\ORV\\PROG");
   }
   void TearDown() override {
+    EXPECT_EQ(dialogs_.Unused(), 0) << "copies expected and not made";
     platform::SetCurrentDirectory("C:\\");
     platform::Machine::Reset();
     std::error_code ec;
@@ -132,6 +195,7 @@ class OrvandoTest : public ::testing::Test {
   }
 
   platform::ui::headless::HeadlessHost host_;
+  TestBuildDialogs dialogs_;
   fs::path root_;
 };
 
