@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "builder.h"
+#include "build/builder.h"
+#include "build/file_utils.h"
+#include "build/ini_file.h"
+#include "build/messages.h"
 #include "copy_dialog.h"
-#include "file_utils.h"
-#include "ini_file.h"
-#include "messages.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/shell.h"

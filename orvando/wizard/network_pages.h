@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "databases.h"
-#include "network_records.h"
+#include "build/databases.h"
+#include "build/network_records.h"
 #include "property_page.h"
 
 namespace orvando {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "build_dialogs.h"
+#include "build/build_dialogs.h"
 #include "driver_pages.h"
 #include "network_pages.h"
 #include "platform/ui/sheet.h"

@@ -1,11 +1,11 @@
-#include "diskette.h"
+#include "build/diskette.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "build_dialogs.h"
-#include "file_utils.h"
+#include "build/build_dialogs.h"
+#include "build/file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"

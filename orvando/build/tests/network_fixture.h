@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "file_utils.h"
+#include "build/file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/files.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "app_profile.h"
-#include "file_utils.h"
-#include "imaging_builders.h"
-#include "messages.h"
+#include "build/app_profile.h"
+#include "build/file_utils.h"
+#include "build/imaging_builders.h"
+#include "build/messages.h"
 #include "network_pages.h"
 #include "ovw_sheet.h"
 #include "platform/files.h"

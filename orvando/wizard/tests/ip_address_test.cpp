@@ -1,5 +1,5 @@
 // The IP address edit: its three messages, the keyboard filter and the exchange with a member.
-#include "ip_address.h"
+#include "wizard/ip_address.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "builder.h"
+#include "build/builder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "diskette.h"
-#include "file_utils.h"
+#include "build/diskette.h"
+#include "build/file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"

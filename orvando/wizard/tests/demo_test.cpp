@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "builder.h"
-#include "databases.h"
+#include "build/builder.h"
+#include "build/databases.h"
 #include "platform/files.h"
 #include "wizard_fixture.h"
 

@@ -1,14 +1,14 @@
 // The product pages: the Info page's hint, the auxiliary media page's checks
 // and settings, the DOS files page's text, the drive lists and a whole build
 // from the Diskette preparation page.
-#include "product_pages.h"
+#include "wizard/product_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app_profile.h"
-#include "imaging_builders.h"
+#include "build/app_profile.h"
+#include "build/imaging_builders.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/registry.h"

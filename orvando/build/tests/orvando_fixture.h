@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "build_dialogs.h"
-#include "copy_worker.h"
+#include "build/build_dialogs.h"
+#include "build/copy_worker.h"
 #include "platform/core/path.h"
 #include "platform/fat.h"
 #include "platform/machine.h"

@@ -1,4 +1,4 @@
-#include "copy_worker.h"
+#include "build/copy_worker.h"
 
 #include <gtest/gtest.h>
 

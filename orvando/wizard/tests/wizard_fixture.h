@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "builder.h"
-#include "file_utils.h"
-#include "orvando_fixture.h"
-#include "ovw_app.h"
-#include "ovw_sheet.h"
+#include "build/builder.h"
+#include "build/file_utils.h"
+#include "build/tests/orvando_fixture.h"
+#include "wizard/ovw_app.h"
+#include "wizard/ovw_sheet.h"
 
 namespace orvando::testing {
 

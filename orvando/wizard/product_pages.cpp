@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "app_profile.h"
-#include "builder.h"
-#include "file_utils.h"
-#include "imaging_builders.h"
-#include "ini_file.h"
-#include "messages.h"
+#include "build/app_profile.h"
+#include "build/builder.h"
+#include "build/file_utils.h"
+#include "build/imaging_builders.h"
+#include "build/ini_file.h"
+#include "build/messages.h"
 #include "ovw_sheet.h"
 #include "platform/core/path.h"
 #include "platform/files.h"

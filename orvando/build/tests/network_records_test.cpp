@@ -1,11 +1,11 @@
-#include "network_records.h"
+#include "build/network_records.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app_profile.h"
-#include "file_utils.h"
+#include "build/app_profile.h"
+#include "build/file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/files.h"
 #include "platform/machine.h"

@@ -1,6 +1,6 @@
 // The side picture: loading a packed bitmap (colours, image size, palette) and
 // painting it over the picture control of a page.
-#include "side_picture.h"
+#include "wizard/side_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "driver.h"
+#include "build/driver.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app_profile.h"
-#include "databases.h"
+#include "build/app_profile.h"
+#include "build/databases.h"
 #include "network_fixture.h"
 #include "platform/files.h"
 #include "platform/registry.h"

@@ -1,4 +1,4 @@
-#include "databases.h"
+#include "build/databases.h"
 
 #include <gtest/gtest.h>
 

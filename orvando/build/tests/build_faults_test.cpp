@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "builder.h"
-#include "diskette.h"
-#include "file_utils.h"
+#include "build/builder.h"
+#include "build/diskette.h"
+#include "build/file_utils.h"
 #include "orvando_fixture.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"

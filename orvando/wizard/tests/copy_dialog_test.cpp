@@ -1,4 +1,4 @@
-#include "copy_dialog.h"
+#include "wizard/copy_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <future>
 
-#include "build_dialogs.h"
-#include "orvando_fixture.h"
-#include "ovw_sheet.h"
+#include "build/build_dialogs.h"
+#include "build/tests/orvando_fixture.h"
 #include "platform/files.h"
+#include "wizard/ovw_sheet.h"
 
 namespace orvando {
 namespace {

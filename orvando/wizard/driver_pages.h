@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "databases.h"
-#include "driver.h"
+#include "build/databases.h"
+#include "build/driver.h"
 #include "property_page.h"
 
 namespace orvando {

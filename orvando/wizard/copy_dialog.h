@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "copy_worker.h"
-#include "ini_file.h"
+#include "build/copy_worker.h"
+#include "build/ini_file.h"
 #include "platform/ui/window.h"
 
 namespace orvando {

@@ -2,20 +2,20 @@
 // stored configurations, the TCP/IP settings with their checks and stored
 // choices, the review page with its save, and a master diskette built
 // through the pages.
-#include "network_pages.h"
+#include "wizard/network_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "app_profile.h"
-#include "imaging_builders.h"
-#include "ip_address.h"
-#include "network_fixture.h"
+#include "build/app_profile.h"
+#include "build/imaging_builders.h"
+#include "build/tests/network_fixture.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/ui/listview.h"
+#include "wizard/ip_address.h"
 #include "wizard_fixture.h"
 
 namespace orvando {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "app_profile.h"
-#include "imaging_builders.h"
+#include "build/app_profile.h"
+#include "build/imaging_builders.h"
+#include "build/messages.h"
 #include "ip_address.h"
-#include "messages.h"
 #include "ovw_sheet.h"
 #include "platform/code_page.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "build/ini_file.h"
 
 #include <gtest/gtest.h>
 

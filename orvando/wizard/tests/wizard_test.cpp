@@ -4,12 +4,12 @@
 
 #include <fstream>
 
-#include "app_profile.h"
-#include "builder.h"
-#include "imaging_builders.h"
-#include "ip_address.h"
+#include "build/app_profile.h"
+#include "build/builder.h"
+#include "build/imaging_builders.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "wizard/ip_address.h"
 #include "wizard_fixture.h"
 
 namespace orvando {

@@ -1,4 +1,4 @@
-#include "imaging_builders.h"
+#include "build/imaging_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app_profile.h"
-#include "databases.h"
+#include "build/app_profile.h"
+#include "build/databases.h"
 #include "network_fixture.h"
 #include "platform/files.h"
 
