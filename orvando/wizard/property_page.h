@@ -23,9 +23,6 @@ class CMyPropertyPage : public platform::ui::Page {
  public:
   explicit CMyPropertyPage(platform::ui::WindowSpec spec);
 
-  // The template's caption (" - Info page"), read when the page is initialised.
-  const std::string& PageCaption() const { return m_Caption; }
-
  protected:
   virtual void OnInitDialog();
   virtual bool OnSetActive();
@@ -45,7 +42,7 @@ class CMyPropertyPage : public platform::ui::Page {
   void SetWizardButtons(unsigned flags);
 
   CBmp256 m_Bitmap;
-  std::string m_Caption;
+  std::string m_Caption;  // the template's caption (" - Info page"), read when the page is initialised
 };
 
 }  // namespace orvando

@@ -32,7 +32,7 @@ std::uint64_t RowBytes(std::int64_t width, unsigned bits) {
 
 }  // namespace
 
-bool CDib::Load(std::vector<std::uint8_t> bitmap, Mode mode) {
+bool CDib::Load(std::vector<std::uint8_t> bitmap) {
   *this = CDib();
   ConstBytes s(bitmap);
   if (s.size() < dib::kInfoHeaderBytes) return false;
@@ -59,7 +59,6 @@ bool CDib::Load(std::vector<std::uint8_t> bitmap, Mode mode) {
   m_lpBMIH = m_Bytes.data();
   m_lpvColorTable = m_lpBMIH + dib::kInfoHeaderBytes;
   m_lpImage = m_lpvColorTable + 4 * colors;
-  m_nBmihAlloc = mode;
   m_dwImageSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(imageSize, UINT32_MAX));
   m_nColors = colors;
   if (colors > 0) {
@@ -118,7 +117,7 @@ ui::Pixels CDib::Draw() const {
   return out;
 }
 
-bool CBmp256::LoadResource(int id) { return m_Dib.Load(LoadBitmapResource(id), CDib::kResource); }
+bool CBmp256::LoadResource(int id) { return m_Dib.Load(LoadBitmapResource(id)); }
 
 bool CBmp256::SubclassDlgItem(int id, ui::Window& parent) {
   m_pControl = dynamic_cast<ui::StaticPicture*>(parent.Find(id));

@@ -44,12 +44,10 @@ struct LogPalette {
 
 class CDib {
  public:
-  enum Mode { kResource = 0, kHeap = 1, kGlobal = 2 };
-
   // Takes the bitmap bytes (header, colour table, bits). False, with nothing
   // kept, when they are shorter than their header says or of a kind this
   // program does not draw (compressed, planes other than 1, another bit depth).
-  bool Load(std::vector<std::uint8_t> bitmap, Mode mode = kHeap);
+  bool Load(std::vector<std::uint8_t> bitmap);
 
   int Width() const;
   int Height() const;
@@ -67,8 +65,6 @@ class CDib {
   const std::uint8_t* m_lpvColorTable = nullptr;
   const std::uint8_t* m_lpImage = nullptr;
   const std::uint8_t* m_lpBMIH = nullptr;
-  Mode m_nBmihAlloc = kResource;
-  bool m_bImageAlloc = false;
   std::uint32_t m_dwImageSize = 0;
   std::uint32_t m_nColors = 0;
   std::optional<LogPalette> m_Palette;
@@ -79,7 +75,6 @@ class CDib {
 class CBmp256 {
  public:
   bool LoadResource(int id);
-  CDib& Dib() { return m_Dib; }
   // Takes over the control: from now on it shows this bitmap.
   bool SubclassDlgItem(int id, platform::ui::Window& parent);
   void OnPaint();
