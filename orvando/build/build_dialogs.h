@@ -6,12 +6,11 @@
 // shows its message boxes itself, through the platform's message-box
 // function, which needs no window of the program.
 
-#include <cstdint>
 #include <string_view>
 
-#include "ini_file.h"
-
 namespace orvando {
+
+class CIniFile;
 
 // The presets of the format dialog, as the system's format function takes
 // them: on the NT family kFormatOptionFull preselects the quick format (it

@@ -10,7 +10,6 @@
 #include "platform/core/error.h"
 #include "platform/fat.h"
 #include "platform/files.h"
-#include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/ui/constants.h"
 
@@ -76,8 +75,6 @@ std::uint32_t TrackIo(DeviceHandle* vwin32, bool write, char letter, int head, i
 }
 
 }  // namespace
-
-bool IsWindowsNT() { return Machine::Current().Os().family == OsFamily::NT; }
 
 std::string GetDriveRoot(int drive) { return Format("%c:", static_cast<char>('A' + drive)); }
 

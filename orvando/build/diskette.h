@@ -23,7 +23,6 @@ inline constexpr std::size_t kLabelOffset = 43;
 inline constexpr std::size_t kLabelSize = 11;
 using BootSector = std::span<std::uint8_t, kBootSectorSize>;
 
-bool IsWindowsNT();
 // "A:" or "B:".
 std::string GetDriveRoot(int drive);
 // False only when no diskette is in the drive: an unformatted one is ready for the format dialog.

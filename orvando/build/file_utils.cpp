@@ -1,6 +1,5 @@
 #include "file_utils.h"
 
-#include "diskette.h"
 #include "messages.h"
 #include "platform/core/error.h"
 #include "platform/core/path.h"
@@ -33,6 +32,8 @@ bool AskRetry(unsigned id, std::string_view path, unsigned icon) {
 }
 
 }  // namespace
+
+bool IsWindowsNT() { return Machine::Current().Os().family == OsFamily::NT; }
 
 void InitWorkDir() {
   // The user's own temporary folder (%TMP% when set), made for him alone when it

@@ -10,6 +10,10 @@
 
 namespace orvando {
 
+// The machine's family: the NT family keeps the DOS system files of the
+// diskettes apart ("..\dos"), and formats and writes diskettes its own way.
+bool IsWindowsNT();
+
 // The builders' work folder: "OVW" in the user's temporary folder (%TMP%, else
 // %TEMP%, ...: platform GetTempPath).
 extern std::string g_WorkDir;
