@@ -1,6 +1,5 @@
 #include "databases.h"
 
-#include <array>
 #include <memory>
 
 #include "file_utils.h"
@@ -17,17 +16,6 @@ namespace {
 
 constexpr const char* kDriverBase = "drivers.net\\tcpip\\";
 constexpr const char* kConfigBase = "configs.net";
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 // The database files are relative to the program folder.
 class InProgramFolder {
@@ -71,18 +59,6 @@ bool CheckConfigurationName(std::string_view name) {
     Refuse(FormatStrings(LoadString(IDS_CONFIGURATION_NAME_NOT_STORABLE), {name}));
     return false;
   }
-  return true;
-}
-
-std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ kCrcTable[(crc ^ bytes[i]) & 0xFF];
-  return crc;
-}
-
-bool FileCrc32(std::string_view path, std::uint32_t& crc) {
-  CMappedFile file;
-  crc = 0xFFFFFFFFu;
-  if (file.Open(path) && file.Base()) crc = Crc32Update(crc, file.Base(), file.Size());
   return true;
 }
 

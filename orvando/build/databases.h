@@ -1,5 +1,5 @@
 #pragma once
-// The two ini databases of the program folder, and the CRC-32 of driver images.
+// The two ini databases of the program folder.
 //
 // Driver database (shipped):   drivers.net\tcpip\mans.ini [Manufacturers] folder=shown name
 //                              drivers.net\tcpip\<folder>\drivers.ini, a section per driver
@@ -20,13 +20,6 @@
 #include "network_records.h"
 
 namespace orvando {
-
-// The register after one step of the reflected IEEE 802.3 table per byte.
-std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length);
-// The image's CRC as the databases store it: the register starts at
-// 0xFFFFFFFF and is not inverted at the end ("abc" gives 0xCADBBE3D). A file
-// that cannot be read (message 113) or is empty gives 0xFFFFFFFF.
-bool FileCrc32(std::string_view path, std::uint32_t& crc);
 
 class CDriverDatabase : public CIniFile {
  public:

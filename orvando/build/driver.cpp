@@ -1,9 +1,10 @@
 #include "driver.h"
 
+#include <array>
 #include <cctype>
 
 #include "app_profile.h"
-#include "databases.h"
+#include "ini_file.h"
 #include "file_utils.h"
 #include "messages.h"
 #include "platform/files.h"
@@ -27,6 +28,17 @@ constexpr const char* kPacketEnd = "\r\nREM ========== END OVW   ========\r\n@ec
 constexpr const char* kPortKeys[] = {"IOADDRESS", "IOBASE"};
 constexpr const char* kIrqKeys[] = {"IRQ", "INTERRUPT"};
 
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -41,6 +53,18 @@ bool ReadTemplate(CIniFile& network, std::string_view key, std::string& text) {
 }
 
 }  // namespace
+
+std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ kCrcTable[(crc ^ bytes[i]) & 0xFF];
+  return crc;
+}
+
+bool FileCrc32(std::string_view path, std::uint32_t& crc) {
+  CMappedFile file;
+  crc = 0xFFFFFFFFu;
+  if (file.Open(path) && file.Base()) crc = Crc32Update(crc, file.Base(), file.Size());
+  return true;
+}
 
 CDriver::CDriver(bool external) {
   m_nKind = kFromSettings;

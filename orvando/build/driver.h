@@ -10,12 +10,21 @@
 // Cmdline, PnpCmdline, Pcmcia, External, PlugPlay, Irq, Port (0x hex),
 // Manufacturer, Drivername.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "network_records.h"
 
 namespace orvando {
+
+// The register after one step of the reflected IEEE 802.3 table per byte.
+std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length);
+// The image's CRC as the databases store it: the register starts at
+// 0xFFFFFFFF and is not inverted at the end ("abc" gives 0xCADBBE3D). A file
+// that cannot be read (message 113) or is empty gives 0xFFFFFFFF.
+bool FileCrc32(std::string_view path, std::uint32_t& crc);
 
 class CDriver : public CDBObject {
  public:
