@@ -6,7 +6,6 @@
 #include "build_dialogs.h"
 #include "diskette.h"
 #include "file_utils.h"
-#include "imaging_builders.h"
 #include "messages.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
@@ -216,25 +215,6 @@ bool CFloppyBuilder::VerifyDisk(int disk) {
     }
   }
   return true;
-}
-
-CFloppyBuilder* CreateBuilder(int type) {
-  switch (type) {
-    case kProductVantor:
-      return new CVantorsBuilder(type);
-    case kProductSectora:
-      return new CSecoraBuilder(type);
-    case kProductRescueDisk:
-      return new CSecoraBuilderRD(type);
-    case kProductImagingStandalone:
-      return new CIMSloneBuilder();
-    case kProductImagingMaster:
-      return new CIMMasterBuilder(type);
-    case kProductImagingSlave:
-      return new CIMSlaveBuilder(type);
-    default:
-      return nullptr;
-  }
 }
 
 }  // namespace orvando

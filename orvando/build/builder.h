@@ -85,7 +85,4 @@ class CSecoraBuilderRD : public CFloppyBuilder {
   explicit CSecoraBuilderRD(int type = kProductRescueDisk) : CFloppyBuilder(type) {}
 };
 
-// The builder of a product type (imaging builders: imaging_builders.h); null for any other type.
-CFloppyBuilder* CreateBuilder(int type);
-
 }  // namespace orvando

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build/builder.h"
+#include "build/builder_factory.h"
 #include "build/file_utils.h"
 #include "build/ini_file.h"
 #include "build/messages.h"

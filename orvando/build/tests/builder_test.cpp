@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "build/builder_factory.h"
 #include "build/diskette.h"
 #include "build/file_utils.h"
 #include "orvando_fixture.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "build/app_profile.h"
+#include "build/builder_factory.h"
 #include "build/databases.h"
 #include "network_fixture.h"
 #include "platform/files.h"
