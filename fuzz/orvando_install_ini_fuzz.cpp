@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
-#include "wizard/ovw_sheet.h"
+#include "wizard/wizard_sheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& machine = fuzz::FuzzMachine::Instance();

@@ -8,10 +8,10 @@
 #include "build/imaging_builders.h"
 #include "build/messages.h"
 #include "network_pages.h"
-#include "ovw_sheet.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/backend.h"
+#include "wizard_sheet.h"
 
 namespace orvando {
 
@@ -95,7 +95,7 @@ void ExchangeCheck(bool save, ui::Window& page, int id, bool& value) {
 }
 
 void PressNext() {
-  if (COvwSheet::Object) COvwSheet::Object->PressButton(ui::PSBTN_NEXT);
+  if (CWizardSheet::Object) CWizardSheet::Object->PressButton(ui::PSBTN_NEXT);
 }
 
 }  // namespace

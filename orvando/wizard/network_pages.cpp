@@ -7,11 +7,11 @@
 #include "build/imaging_builders.h"
 #include "build/messages.h"
 #include "ip_address.h"
-#include "ovw_sheet.h"
 #include "platform/code_page.h"
 #include "platform/text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/listview.h"
+#include "wizard_sheet.h"
 
 namespace orvando {
 
@@ -156,7 +156,7 @@ CDataBaseExtractionPage::CDataBaseExtractionPage()
            {.kind = ControlKind::CommandButton, .id = IDC_REMOVE, .caption = "&Remove", .rect = {250, 58, 46, 14}}})) {
   On(ui::Event::SelChange, IDC_CONFIGURATIONS, [this](ui::EventArgs&) { UpdateButtons(); });
   On(ui::Event::DblClick, IDC_CONFIGURATIONS, [](ui::EventArgs&) {
-    if (COvwSheet::Object) COvwSheet::Object->PressButton(ui::PSBTN_NEXT);
+    if (CWizardSheet::Object) CWizardSheet::Object->PressButton(ui::PSBTN_NEXT);
   });
   OnClick(IDC_REMOVE, [this] { OnRemove(); });
 }

@@ -1,15 +1,10 @@
 #include "ovw_sheet.h"
 
-#include <algorithm>
-
 #include "build/builder.h"
 #include "build/builder_factory.h"
 #include "build/file_utils.h"
-#include "build/ini_file.h"
 #include "build/messages.h"
 #include "copy_dialog.h"
-#include "platform/core/path.h"
-#include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/shell_format.h"
 #include "platform/ui/backend.h"
@@ -17,17 +12,6 @@
 namespace orvando {
 
 namespace ui = platform::ui;
-
-const ProductRow ProductTable[kProductCount] = {
-    {kProductVantor, 1007, IDS_PRODUCT_VANTOR, "Vantor", IDD_DISKETTE_PREPARATION},
-    {kProductSectora, 1008, IDS_PRODUCT_SECTORA, "Sectora", IDD_DISKETTE_PREPARATION},
-    {kProductRescueDisk, 1092, IDS_PRODUCT_RESCUE_DISK, "Sectora_RD", IDD_ACCEPT_DOS_FILES},
-    {kProductImagingStandalone, 1006, IDS_PRODUCT_IMAGING_STANDALONE, "IMStandalone", IDD_AUXILIARY_MEDIA},
-    {kProductImagingMaster, 1004, IDS_PRODUCT_IMAGING_MASTER, "IMMaster", IDD_CONFIGURATION_OPTION},
-    {kProductImagingSlave, 1005, IDS_PRODUCT_IMAGING_SLAVE, "IMSlave", IDD_CONFIGURATION_OPTION},
-};
-
-COvwSheet* COvwSheet::Object = nullptr;
 
 namespace {
 
@@ -45,26 +29,9 @@ ui::WindowSpec SheetSpec() {
   return spec;
 }
 
-const char* kInstallIni = "..\\install.ini";
-
 }  // namespace
 
-std::string RemoveAmpersands(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != '&') out += c;
-  return out;
-}
-
-std::string ProductButtonName(int type) {
-  if (type < 0 || type >= kProductCount) return {};
-  CDirKeeper inProgram(g_ProgramFolder);
-  CIniFile install(kInstallIni, "IniPageButtonNames", false);
-  std::string name = install.GetString(ProductTable[type].key);
-  return name.empty() ? std::string(LoadString(ProductTable[type].caption)) : name;
-}
-
-COvwSheet::COvwSheet(int startPage, int commandLineBuild) : ui::PropertySheet(SheetSpec(), true), m_nBuild(commandLineBuild) {
+COvwSheet::COvwSheet(int startPage, int commandLineBuild) : CWizardSheet(SheetSpec(), commandLineBuild) {
   Object = this;
   m_pOtherBuildDialogs = SetBuildDialogs(this);
   for (ui::Page* page : std::initializer_list<ui::Page*>{
@@ -108,23 +75,6 @@ void COvwSheet::OnHelp() {
     OvwMessageBox(platform::shell::HelpFailureText(result, m_HelpFilePath), ui::MB_OK | ui::MB_ICONEXCLAMATION);
 }
 
-int COvwSheet::CheckInstalledProducts() {
-  m_nInstalled = 0;
-  CDirKeeper inProgram(g_ProgramFolder);
-  CIniFile install(kInstallIni, "Installation", false);
-  for (const ProductRow& row : ProductTable) {
-    m_bInstalled[row.type] = 0;
-    std::string makeIni = CFloppyBuilder::GetProductFolder(row.type) + "\\make.ini";
-    if (platform::EqualsNoCase(install.GetString(row.key), "installed") && platform::FileExists(makeIni)) {
-      m_bInstalled[row.type] = 1;
-      ++m_nInstalled;
-    }
-  }
-  return m_nInstalled;
-}
-
-bool COvwSheet::IsInstalled(int type) const { return type >= 0 && type < kProductCount && m_bInstalled[type] != 0; }
-
 int COvwSheet::SelectProduct(int type) {
   if (type < 0 || type >= kProductCount) return 0;
   if (CFloppyBuilder::Object && CFloppyBuilder::Object->m_nType != type) {
@@ -143,15 +93,6 @@ int COvwSheet::SelectProduct(int type) {
   m_bGoingBack = 0;
   m_TitlePrefix = RemoveAmpersands(ProductButtonName(type));
   return 1;
-}
-
-void COvwSheet::PushHistory(int pageId) {
-  if (m_nHistory < 0) m_nHistory = 0;
-  if (m_nHistory >= kHistorySize) {
-    std::copy(m_History + 1, m_History + kHistorySize, m_History);
-    m_nHistory = kHistorySize - 1;
-  }
-  m_History[m_nHistory++] = pageId;
 }
 
 }  // namespace orvando

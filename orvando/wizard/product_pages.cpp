@@ -8,11 +8,11 @@
 #include "build/imaging_builders.h"
 #include "build/ini_file.h"
 #include "build/messages.h"
-#include "ovw_sheet.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/backend.h"
+#include "wizard_sheet.h"
 
 namespace orvando {
 
@@ -180,7 +180,7 @@ void CInfoPage::DoDataExchange(bool save) {
 }
 
 bool CInfoPage::OnSetActive() {
-  COvwSheet& sheet = Sheet();
+  CWizardSheet& sheet = Sheet();
   if (!sheet.m_bGoingBack) {
     auto& title = At(IDC_PRODUCT_TITLE);
     title.SetFont(m_Font);

@@ -1,7 +1,5 @@
 #include "property_page.h"
 
-#include "ovw_sheet.h"
-
 namespace orvando {
 
 namespace ui = platform::ui;
@@ -25,10 +23,10 @@ CMyPropertyPage::CMyPropertyPage(ui::WindowSpec spec) : ui::Page(std::move(spec)
   ui::Page::OnWizardFinish([this] { return OnWizardFinish(); });
 }
 
-COvwSheet& CMyPropertyPage::Sheet() { return *COvwSheet::Object; }
+CWizardSheet& CMyPropertyPage::Sheet() { return *CWizardSheet::Object; }
 
 void CMyPropertyPage::SetWizardButtons(unsigned flags) {
-  if (COvwSheet::Object) COvwSheet::Object->SetWizardButtons(flags);
+  if (CWizardSheet::Object) CWizardSheet::Object->SetWizardButtons(flags);
 }
 
 void CMyPropertyPage::OnInitDialog() {
@@ -38,14 +36,14 @@ void CMyPropertyPage::OnInitDialog() {
 }
 
 bool CMyPropertyPage::OnSetActive() {
-  if (COvwSheet::Object) COvwSheet::Object->SetCaption(COvwSheet::Object->m_TitlePrefix + m_Caption);
+  if (CWizardSheet::Object) CWizardSheet::Object->SetCaption(CWizardSheet::Object->m_TitlePrefix + m_Caption);
   return true;
 }
 
 bool CMyPropertyPage::OnKillActive() { return true; }
 
 int CMyPropertyPage::OnWizardBack() {
-  COvwSheet* sheet = COvwSheet::Object;
+  CWizardSheet* sheet = CWizardSheet::Object;
   // An empty history has nowhere to go back to.
   if (!sheet || sheet->m_nHistory <= 0) return -1;
   sheet->m_bGoingBack = 1;
@@ -54,7 +52,7 @@ int CMyPropertyPage::OnWizardBack() {
 }
 
 int CMyPropertyPage::Next(int nextPage) {
-  if (COvwSheet* sheet = COvwSheet::Object) {
+  if (CWizardSheet* sheet = CWizardSheet::Object) {
     sheet->PushHistory(TemplateId());
     sheet->m_bGoingBack = 0;
   }

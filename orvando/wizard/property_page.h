@@ -9,10 +9,9 @@
 
 #include "platform/ui/sheet.h"
 #include "side_picture.h"
+#include "wizard_sheet.h"
 
 namespace orvando {
-
-class COvwSheet;
 
 // A page template: 301 x 159 dialog units, MS Sans Serif 8, with the side
 // picture (control 1091) at its left edge ahead of the page's own controls.
@@ -38,7 +37,7 @@ class CMyPropertyPage : public platform::ui::Page {
   // The Next convention: this page's id joins the history and the page to go to is returned.
   int Next(int nextPage);
 
-  static COvwSheet& Sheet();
+  static CWizardSheet& Sheet();
   void SetWizardButtons(unsigned flags);
 
   CBmp256 m_Bitmap;

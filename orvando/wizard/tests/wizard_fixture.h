@@ -51,7 +51,7 @@ class WizardTest : public OrvandoTest {
   static constexpr const char* kHelpFile = "C:\\ORV\\PROG\\ORVANDO.HLP";
 };
 
-inline COvwSheet& TheSheet() { return *COvwSheet::Object; }
+inline COvwSheet& TheSheet() { return static_cast<COvwSheet&>(*COvwSheet::Object); }
 inline int ActiveId(platform::ui::headless::User& u) { return u.Sheet()->ActivePage()->TemplateId(); }
 
 }  // namespace orvando::testing
