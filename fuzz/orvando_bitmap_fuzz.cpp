@@ -3,7 +3,7 @@
 // or drawn from bytes that are all inside it.
 
 #include "fuzz_support.h"
-#include "side_picture.h"
+#include "wizard/side_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   orvando::CDib dib;

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "databases.h"
-#include "driver.h"
-#include "file_utils.h"
+#include "build/databases.h"
+#include "build/driver.h"
+#include "build/file_utils.h"
 #include "fuzz_support.h"
 #include "platform/core/path.h"
 

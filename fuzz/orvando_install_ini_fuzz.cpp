@@ -3,13 +3,13 @@
 // the page hints, the DOS files and system diskette lists, each read the way
 // the wizard reads them.
 
-#include "builder.h"
-#include "file_utils.h"
+#include "build/builder.h"
+#include "build/file_utils.h"
+#include "build/ini_file.h"
 #include "fuzz_support.h"
 #include "platform/core/path.h"
-#include "ini_file.h"
-#include "ovw_sheet.h"
 #include "platform/files.h"
+#include "wizard/wizard_sheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& machine = fuzz::FuzzMachine::Instance();

@@ -9,11 +9,11 @@
 // separator). The low bits of the last byte choose NDIS or packet driver and
 // DHCP or a fixed address.
 
-#include "driver.h"
-#include "file_utils.h"
+#include "build/driver.h"
+#include "build/file_utils.h"
+#include "build/network_records.h"
 #include "fuzz_support.h"
 #include "platform/core/path.h"
-#include "network_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto parts = fuzz::SplitParts(fuzz::AsText(data, size), 8);

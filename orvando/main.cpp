@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ovw_app.h"
 #include "platform/ui/real_windows.h"
+#include "wizard/ovw_app.h"
 
 int main(int argc, char** argv) {
   if (!platform::ui::UseRealWindows()) {
