@@ -26,7 +26,7 @@
 
 #include "disk_access.h"
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 
 namespace vtsetup {
 

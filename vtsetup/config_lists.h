@@ -8,7 +8,7 @@
 #include <string>
 
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "platform/ui/ui.h"
 
 namespace vtsetup {

@@ -4,6 +4,7 @@
 
 #include "boot_ini.h"
 #include "hide_records.h"
+#include "os_detection.h"
 #include "vantor_install.h"
 
 namespace vtsetup {

@@ -21,7 +21,7 @@
 #include <cstddef>
 
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "partition_scan.h"
 
 namespace vtsetup {

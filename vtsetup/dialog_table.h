@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "os_detection.h"
+#include "config_record.h"
 #include "platform/ui/ui.h"
 
 namespace vtsetup {

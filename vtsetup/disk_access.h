@@ -31,6 +31,8 @@ inline constexpr int RWD_DRIVE_UNUSABLE = 21;  // a read of the drive failed ear
 inline constexpr int RWD_OUT_OF_RANGE = 87;    // the sectors run past LBA 2^32 - 1
 
 inline constexpr unsigned FIRST_BIOS_DRIVE = 0x80;
+// The BIOS drives the configurator works with: 0x80-0x83.
+inline constexpr std::size_t BIOS_DRIVE_COUNT = 4;
 inline constexpr std::size_t GEOMETRY_CACHE_SLOTS = 128;
 // Large transfers are cut into library calls of at most this many sectors (1 MB).
 inline constexpr std::uint32_t TRANSFER_CHUNK_SECTORS = 2048;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os_detection.h"
+#include "config_record.h"
 #include "disk_access.h"
 #include "vantor_area.h"
 

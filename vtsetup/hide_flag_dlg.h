@@ -15,7 +15,7 @@
 #include <string>
 
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "partition_list.h"
 #include "platform/ui/ui.h"
 

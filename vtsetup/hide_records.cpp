@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "partition_scan.h"
+
 namespace vtsetup {
 
 std::uint32_t ItemKey(const OSDB_ENTRY_EX& item) {

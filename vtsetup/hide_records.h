@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "os_detection.h"
+#include "config_record.h"
 #include "drive_block.h"
 
 namespace vtsetup {

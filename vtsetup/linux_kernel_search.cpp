@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ext2_superblock.h"
 #include "scan_log.h"
 
 namespace vtsetup {
@@ -13,14 +14,6 @@ using platform::LoadLe16;
 using platform::LoadLe32;
 
 namespace {
-
-namespace sb {
-constexpr std::uint32_t SECTOR = 2;  // the superblock lies 1024 bytes into the partition
-constexpr std::size_t FIRST_DATA_BLOCK = 0x14;
-constexpr std::size_t LOG_BLOCK_SIZE = 0x18;
-constexpr std::size_t INODES_PER_GROUP = 0x28;
-constexpr std::uint32_t MAX_LOG_BLOCK_SIZE = 2;  // blocks of 1024, 2048 and 4096 bytes
-}  // namespace sb
 
 namespace group {
 constexpr std::size_t DESCRIPTOR_SIZE = 32;
@@ -108,11 +101,12 @@ std::string ReadLiloImage(ConstBytes block) {
 
 bool Ext2Volume::Mount(const PartitionReader& partition) {
   partition_ = partition;
-  if (!partition_.Read(sb::SECTOR, 1, superblock_)) return false;
-  logBlockSize_ = LoadLe32(superblock_, sb::LOG_BLOCK_SIZE);
-  firstDataBlock_ = LoadLe32(superblock_, sb::FIRST_DATA_BLOCK);
-  inodesPerGroup_ = LoadLe32(superblock_, sb::INODES_PER_GROUP);
-  if (logBlockSize_ > sb::MAX_LOG_BLOCK_SIZE || inodesPerGroup_ == 0) return false;
+  // Every field the search reads lies in the superblock's first sector.
+  if (!partition_.Read(ext2::SUPERBLOCK_SECTOR, 1, superblock_)) return false;
+  logBlockSize_ = LoadLe32(superblock_, ext2::superblock::LOG_BLOCK_SIZE);
+  firstDataBlock_ = LoadLe32(superblock_, ext2::superblock::FIRST_DATA_BLOCK);
+  inodesPerGroup_ = LoadLe32(superblock_, ext2::superblock::INODES_PER_GROUP);
+  if (logBlockSize_ > ext2::MAX_LOG_BLOCK_SIZE || inodesPerGroup_ == 0) return false;
   sectorsPerBlock_ = 2u << logBlockSize_;
   return true;
 }

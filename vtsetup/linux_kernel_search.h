@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "os_detection.h"
+#include "config_record.h"
+#include "partition_reader.h"
 #include "platform/core/bytes.h"
 
 namespace vtsetup {

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "disk_access.h"
+#include "ext2_superblock.h"
 #include "linux_kernel_search.h"
 #include "ntfs_reader.h"
+#include "partition_scan.h"
 #include "scan_log.h"
 
 namespace vtsetup {
@@ -17,13 +19,9 @@ using platform::Load8;
 using platform::LoadLe16;
 using platform::LoadLe32;
 
-std::array<std::array<OSDB_ENTRY_EX, MAX_CONFIGS_PER_DRIVE>, BIOS_DRIVE_COUNT> g_Configs;
-std::array<std::size_t, BIOS_DRIVE_COUNT> g_ConfigEnd{};
 bool g_KeepLiloItem = false;
 
 namespace {
-
-constexpr std::uint64_t k32Bits = std::uint64_t{1} << 32;
 
 // Boot-sector fields (the BIOS parameter block and its extensions).
 namespace bpb {
@@ -51,17 +49,9 @@ constexpr std::uint8_t NTFS_MARKER = 0x80;
 constexpr std::uint8_t HPFS_MARKER = 0x28;
 }  // namespace bpb
 
-namespace ext2 {
-constexpr std::uint32_t SUPERBLOCK_SECTOR = 2;
-constexpr std::uint32_t SUPERBLOCK_SECTORS = 2;
-constexpr std::size_t BLOCKS = 0x04;
-constexpr std::size_t LOG_BLOCK_SIZE = 0x18;
-constexpr std::size_t MAGIC = 0x38;
-constexpr std::size_t VOLUME_NAME = 0x78;
-constexpr std::uint16_t MAGIC_MASK = 0xFFF0;
-constexpr std::uint16_t MAGIC_VALUE = 0xEF50;
-constexpr std::uint32_t MAX_LOG_BLOCK_SIZE = 2;
-}  // namespace ext2
+// The ext2 magic, compared by its top 12 bits.
+constexpr std::uint16_t EXT2_MAGIC_MASK = 0xFFF0;
+constexpr std::uint16_t EXT2_MAGIC_VALUE = 0xEF50;
 
 constexpr std::size_t DIR_ENTRY_SIZE = 32;
 constexpr std::uint64_t FAT_MAX_DIR_ENTRIES = 65536;
@@ -444,17 +434,6 @@ bool ConfirmOsByFileSystem(Detection& detection, std::uint8_t fsCode, OSDB_ENTRY
 
 // ---------------------------------------------------------------------------
 
-PartitionReader PartitionReader::Of(int drive, const PARTITION_ENTRY& record) {
-  return {drive, record.entry.start, record.entry.size};
-}
-
-bool PartitionReader::Read(std::uint64_t sector, std::uint32_t count, Bytes buffer) const {
-  if (count == 0 || count > 0xFFFF || sector + count > size) return false;
-  if (std::uint64_t{start} + sector + count > k32Bits) return false;
-  if (buffer.size() < std::size_t{count} * SECTOR_SIZE) return false;
-  return ReadSectors(drive, static_cast<std::uint32_t>(start + sector), static_cast<std::uint16_t>(count), buffer);
-}
-
 std::uint32_t FatDirEntry::FirstCluster(bool fat32) const {
   std::uint32_t low = platform::LoadLe16(bytes, 0x1A);
   return fat32 ? low | std::uint32_t{platform::LoadLe16(bytes, 0x14)} << 16 : low;
@@ -481,13 +460,13 @@ std::uint8_t ClassifyFileSystem(const PartitionReader& partition, ConstBytes sec
 
   std::array<std::uint8_t, ext2::SUPERBLOCK_SECTORS * SECTOR_SIZE> superblock{};
   if (!partition.Read(ext2::SUPERBLOCK_SECTOR, ext2::SUPERBLOCK_SECTORS, superblock)) return FS_NONE;
-  std::uint32_t logBlockSize = LoadLe32(superblock, ext2::LOG_BLOCK_SIZE);
-  if ((LoadLe16(superblock, ext2::MAGIC) & ext2::MAGIC_MASK) != ext2::MAGIC_VALUE ||
+  std::uint32_t logBlockSize = LoadLe32(superblock, ext2::superblock::LOG_BLOCK_SIZE);
+  if ((LoadLe16(superblock, ext2::superblock::MAGIC) & EXT2_MAGIC_MASK) != EXT2_MAGIC_VALUE ||
       logBlockSize > ext2::MAX_LOG_BLOCK_SIZE)
     return FS_NONE;
-  if (size < (std::uint64_t{2} << logBlockSize) * LoadLe32(superblock, ext2::BLOCKS)) return FS_NONE;
+  if (size < (std::uint64_t{2} << logBlockSize) * LoadLe32(superblock, ext2::superblock::BLOCKS_COUNT)) return FS_NONE;
   LogSuperblock(superblock);
-  CopyLabel(superblock, ext2::VOLUME_NAME, label);
+  CopyLabel(superblock, ext2::superblock::VOLUME_NAME, label);
   return FS_EXT2;
 }
 
@@ -548,6 +527,12 @@ void DetectPartitionOs(int d, PARTITION_ENTRY& record) {
   configuration.SetName(OsKindName(configuration.kind));
   LogDetectedOs(OsKindName(configuration.kind));
   g_ConfigEnd[d] += 1 + detection.extra;
+}
+
+void ScanDrive(int d) { ScanDrive(d, [](int drive, PARTITION_ENTRY& record) { DetectPartitionOs(drive, record); }); }
+
+void ScanAllDrives() {
+  for (int d = 0; d < static_cast<int>(BIOS_DRIVE_COUNT); ++d) ScanDrive(d);
 }
 
 }  // namespace vtsetup

@@ -15,49 +15,25 @@
 #include <optional>
 #include <string_view>
 
+#include "config_record.h"
 #include "os_kind.h"
-#include "partition_scan.h"
+#include "partition_reader.h"
+#include "partition_records.h"
 #include "platform/core/bytes.h"
-#include "vantor_area.h"
 
 namespace vtsetup {
 
-inline constexpr std::size_t VOLUME_LABEL_SIZE = 11;
-
-// One boot-menu candidate; its first 44 bytes are the stored menu item.
-struct OSDB_ENTRY_EX : OSDB_ENTRY {
-  std::uint8_t drive = 0;                       // BIOS drive index 0-3
-  PARTITION_ENTRY* partitionRecord = nullptr;   // the partition's record in g_Partitions
-  // File system of the sector the configuration boots: set for BOOTSECT.DOS
-  // configurations (and by the merge); 0 for the others, whose file system is
-  // partitionRecord's.
-  std::uint8_t fsCode = 0;
-  std::array<char, VOLUME_LABEL_SIZE> label{};  // not terminated
-};
-
-inline constexpr std::size_t MAX_CONFIGS_PER_DRIVE = 64;
-extern std::array<std::array<OSDB_ENTRY_EX, MAX_CONFIGS_PER_DRIVE>, BIOS_DRIVE_COUNT> g_Configs;
-// The place after the last configuration of each drive.
-extern std::array<std::size_t, BIOS_DRIVE_COUNT> g_ConfigEnd;
 // Makes the ext2 check keep a LILO configuration beside a Linux one.
 extern bool g_KeepLiloItem;
 
 inline constexpr std::string_view BOOTSECT_OS_NAME = "OS in BOOTSECT ";
 
-// Reads sectors of one partition, counted from its start. A read that would
-// run past the partition's end is refused without touching the disk, so that
-// a damaged field can neither read another partition nor make a read fail.
-struct PartitionReader {
-  int drive = 0;
-  std::uint32_t start = 0;
-  std::uint32_t size = 0;
-  bool Read(std::uint64_t sector, std::uint32_t count, platform::Bytes buffer) const;
-  static PartitionReader Of(int drive, const PARTITION_ENTRY& record);
-};
-
 // Called by the scan for each partition of a known type other than extended
 // and 0xCC entries of the master boot record.
 void DetectPartitionOs(int d, PARTITION_ENTRY& record);
+// Scans drive d (0-3), handing each partition to DetectPartitionOs.
+void ScanDrive(int d);
+void ScanAllDrives();
 
 // The file system of a partition's boot sector with the size tests against
 // the partition; may read the ext2 superblock. label receives the volume label.

@@ -6,6 +6,7 @@
 #include "config_lists.h"
 #include "hide_records.h"
 #include "os_kind.h"
+#include "partition_scan.h"
 #include "platform/gfx/text.h"
 #include "setup_app.h"
 #include "setup_resources.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "platform/ui/ui.h"
 
 namespace vtsetup {

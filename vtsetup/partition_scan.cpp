@@ -4,7 +4,6 @@
 #include <bit>
 
 #include "disk_access.h"
-#include "os_detection.h"
 #include "scan_log.h"
 #include "vantor_area.h"
 
@@ -24,88 +23,10 @@ SectorSource g_SectorSource;
 
 constexpr std::uint64_t kSectorNumberLimit = std::uint64_t{1} << 32;
 
-namespace entry_field {
-constexpr std::size_t BOOT_FLAG = 0;
-constexpr std::size_t CHS_START = 1;
-constexpr std::size_t TYPE = 4;
-constexpr std::size_t CHS_END = 5;
-constexpr std::size_t START = 8;
-constexpr std::size_t SIZE = 12;
-}  // namespace entry_field
-
-namespace record_field {
-constexpr std::size_t TABLE_LBA = 0;
-constexpr std::size_t SLOT = 4;
-constexpr std::size_t FS_CODE = 5;
-constexpr std::size_t ORDINAL = 6;
-constexpr std::size_t ENTRY = 7;
-constexpr std::size_t DRIVE = 23;
-constexpr std::size_t HIDE_STATE = 24;
-}  // namespace record_field
-
 constexpr std::array<std::uint8_t, 11> kKnownTypes = {0x01, 0x04, 0x05, 0x06, 0x07, 0x0B,
                                                       0x0C, 0x0E, 0x0F, 0x83, 0xCC};
 
 }  // namespace
-
-PartitionTableEntry PartitionTableEntry::Load(ConstBytes bytes) {
-  ConstBytes b = platform::Slice(bytes, 0, PARTITION_TABLE_ENTRY_SIZE);
-  PartitionTableEntry e;
-  e.bootFlag = b[entry_field::BOOT_FLAG];
-  std::copy_n(b.begin() + entry_field::CHS_START, 3, e.chsStart.begin());
-  e.type = b[entry_field::TYPE];
-  std::copy_n(b.begin() + entry_field::CHS_END, 3, e.chsEnd.begin());
-  e.start = platform::LoadLe32(b, entry_field::START);
-  e.size = platform::LoadLe32(b, entry_field::SIZE);
-  return e;
-}
-
-void PartitionTableEntry::Store(Bytes bytes) const {
-  Bytes b = platform::Slice(bytes, 0, PARTITION_TABLE_ENTRY_SIZE);
-  b[entry_field::BOOT_FLAG] = bootFlag;
-  std::copy(chsStart.begin(), chsStart.end(), b.begin() + entry_field::CHS_START);
-  b[entry_field::TYPE] = type;
-  std::copy(chsEnd.begin(), chsEnd.end(), b.begin() + entry_field::CHS_END);
-  platform::StoreLe32(b, entry_field::START, start);
-  platform::StoreLe32(b, entry_field::SIZE, size);
-}
-
-PartitionTableEntry TableEntryOf(ConstBytes sector, unsigned position) {
-  return PartitionTableEntry::Load(
-      platform::Slice(sector, PARTITION_TABLE_OFFSET + position * PARTITION_TABLE_ENTRY_SIZE, PARTITION_TABLE_ENTRY_SIZE));
-}
-
-PARTITION_ENTRY PARTITION_ENTRY::Load(ConstBytes bytes) {
-  ConstBytes b = platform::Slice(bytes, 0, PARTITION_ENTRY_SIZE);
-  PARTITION_ENTRY r;
-  r.tableLba = platform::LoadLe32(b, record_field::TABLE_LBA);
-  r.slot = b[record_field::SLOT];
-  r.fsCode = b[record_field::FS_CODE];
-  r.ordinal = b[record_field::ORDINAL];
-  r.entry = PartitionTableEntry::Load(platform::Slice(b, record_field::ENTRY, PARTITION_TABLE_ENTRY_SIZE));
-  r.drive = b[record_field::DRIVE];
-  r.hideState = b[record_field::HIDE_STATE];
-  return r;
-}
-
-void PARTITION_ENTRY::Store(Bytes bytes) const {
-  Bytes b = platform::Slice(bytes, 0, PARTITION_ENTRY_SIZE);
-  platform::StoreLe32(b, record_field::TABLE_LBA, tableLba);
-  b[record_field::SLOT] = slot;
-  b[record_field::FS_CODE] = fsCode;
-  b[record_field::ORDINAL] = ordinal;
-  entry.Store(platform::Slice(b, record_field::ENTRY, PARTITION_TABLE_ENTRY_SIZE));
-  b[record_field::DRIVE] = drive;
-  b[record_field::HIDE_STATE] = hideState;
-}
-
-std::array<std::uint8_t, PARTITION_LIST_SIZE> PartitionList::ToArea() const {
-  std::array<std::uint8_t, PARTITION_LIST_SIZE> area{};
-  for (std::size_t i = 0; i < count_; ++i)
-    records_[i].Store(platform::Slice(Bytes(area), i * PARTITION_ENTRY_SIZE, PARTITION_ENTRY_SIZE));
-  platform::StoreLe32(area, count_ * PARTITION_ENTRY_SIZE, PARTITION_LIST_END);
-  return area;
-}
 
 bool IsKnownPartitionType(std::uint8_t type) {
   std::uint8_t t = VisibleType(type);
@@ -257,12 +178,6 @@ void DriveScan::WalkExtendedChain(std::uint64_t start, std::uint64_t base) {
 void ScanDrive(int d, const PartitionDetector& detect) {
   DriveScan scan(d, detect);
   scan.Run();
-}
-
-void ScanDrive(int d) { ScanDrive(d, [](int drive, PARTITION_ENTRY& record) { DetectPartitionOs(drive, record); }); }
-
-void ScanAllDrives() {
-  for (int d = 0; d < static_cast<int>(BIOS_DRIVE_COUNT); ++d) ScanDrive(d);
 }
 
 }  // namespace vtsetup

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "password_seal.h"
 #include "platform/ui/ui.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "os_detection.h"
+#include "config_record.h"
 #include "drive_block.h"
 
 namespace vtsetup {

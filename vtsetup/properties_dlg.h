@@ -11,7 +11,7 @@
 
 #include "drive_block.h"
 #include "hide_flag_dlg.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "platform/ui/ui.h"
 
 namespace vtsetup {

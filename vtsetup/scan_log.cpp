@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ext2_superblock.h"
 #include "os_kind.h"
-#include "partition_scan.h"
+#include "partition_records.h"
 #include "vantor_area.h"
 
 namespace vtsetup {
@@ -20,6 +21,8 @@ using platform::LoadLe32;
 std::optional<platform::File> g_SetupLog;
 
 namespace {
+
+namespace field = ext2::superblock;
 
 // The log's lines are C format strings; formatting them with the C library
 // keeps every flag (%#X of 0, widths, precision) exactly as it always printed.
@@ -85,37 +88,37 @@ struct SuperblockField {
 constexpr std::uint8_t kSigned16 = 0xFE;
 
 constexpr std::array<SuperblockField, 31> kSuperblockFields = {{
-    {0, 4, "TotInds:", "Inodes count", false},
-    {4, 4, "TotBlks:", "Blocks count", false},
-    {8, 4, "ResBlks:", "Reserved blocks count", false},
-    {12, 4, "FreBlks:", "Free blocks count", false},
-    {16, 4, "FreInds:", "Free inodes count", false},
-    {20, 4, "FDatBlk:", "First Data Block", false},
-    {24, 4, "BlkBytes:", "Log block size", false},
-    {28, 4, "FrgSize:", "Fragment size", false},
-    {32, 4, "GrpBlks:", "Blocks per group", false},
-    {36, 4, "GrpFrgs:", "Fragments per group", false},
-    {40, 4, "GrpInds:", "Inodes per group", false},
-    {44, 4, "MntTime:", "Mount time", true},
-    {48, 4, "WrtTime:", "Write time", true},
-    {52, 2, "MntCnt:", "Mount count", false},
-    {54, kSigned16, "MaxMnts:", "Maximal mount count", false},
-    {56, 2, "Magic:", "Magic signature", true},
-    {58, 2, "State:", "File system state", false},
-    {60, 2, "Errors:", "Behaviour when detecting errors", false},
-    {62, 2, "Pad:", "Minor revision level", false},
-    {64, 4, "LstChk:", "Time of last check", true},
-    {68, 4, "CInterv:", "Max. time between checks", true},
-    {72, 4, "CrtOS:", "OS", true},
-    {76, 4, "Revision:", "Revision level", false},
-    {80, 2, "UID:", "Default uid for reserved blocks", false},
-    {82, 2, "GID:", "Default gid for reserved blocks", false},
-    {84, 4, "FstInd:", "First non-reserved inode", false},
-    {88, 2, "IndSz:", "Size of inode structure", false},
-    {90, 2, "SBGroup:", "Block group # of this superblock", false},
-    {92, 4, "SFComp:", "Compatible feature set", false},
-    {96, 4, "SFIncomp:", "Incompatible feature set", false},
-    {100, 4, "SFRComp:", "Readonly-compatible feature set", false},
+    {field::INODES_COUNT, 4, "TotInds:", "Inodes count", false},
+    {field::BLOCKS_COUNT, 4, "TotBlks:", "Blocks count", false},
+    {field::RESERVED_BLOCKS_COUNT, 4, "ResBlks:", "Reserved blocks count", false},
+    {field::FREE_BLOCKS_COUNT, 4, "FreBlks:", "Free blocks count", false},
+    {field::FREE_INODES_COUNT, 4, "FreInds:", "Free inodes count", false},
+    {field::FIRST_DATA_BLOCK, 4, "FDatBlk:", "First Data Block", false},
+    {field::LOG_BLOCK_SIZE, 4, "BlkBytes:", "Log block size", false},
+    {field::LOG_FRAGMENT_SIZE, 4, "FrgSize:", "Fragment size", false},
+    {field::BLOCKS_PER_GROUP, 4, "GrpBlks:", "Blocks per group", false},
+    {field::FRAGMENTS_PER_GROUP, 4, "GrpFrgs:", "Fragments per group", false},
+    {field::INODES_PER_GROUP, 4, "GrpInds:", "Inodes per group", false},
+    {field::MOUNT_TIME, 4, "MntTime:", "Mount time", true},
+    {field::WRITE_TIME, 4, "WrtTime:", "Write time", true},
+    {field::MOUNT_COUNT, 2, "MntCnt:", "Mount count", false},
+    {field::MAX_MOUNT_COUNT, kSigned16, "MaxMnts:", "Maximal mount count", false},
+    {field::MAGIC, 2, "Magic:", "Magic signature", true},
+    {field::STATE, 2, "State:", "File system state", false},
+    {field::ERRORS, 2, "Errors:", "Behaviour when detecting errors", false},
+    {field::MINOR_REVISION, 2, "Pad:", "Minor revision level", false},
+    {field::LAST_CHECK, 4, "LstChk:", "Time of last check", true},
+    {field::CHECK_INTERVAL, 4, "CInterv:", "Max. time between checks", true},
+    {field::CREATOR_OS, 4, "CrtOS:", "OS", true},
+    {field::REVISION, 4, "Revision:", "Revision level", false},
+    {field::RESERVED_UID, 2, "UID:", "Default uid for reserved blocks", false},
+    {field::RESERVED_GID, 2, "GID:", "Default gid for reserved blocks", false},
+    {field::FIRST_INODE, 4, "FstInd:", "First non-reserved inode", false},
+    {field::INODE_SIZE, 2, "IndSz:", "Size of inode structure", false},
+    {field::BLOCK_GROUP, 2, "SBGroup:", "Block group # of this superblock", false},
+    {field::FEATURE_COMPAT, 4, "SFComp:", "Compatible feature set", false},
+    {field::FEATURE_INCOMPAT, 4, "SFIncomp:", "Incompatible feature set", false},
+    {field::FEATURE_RO_COMPAT, 4, "SFRComp:", "Readonly-compatible feature set", false},
 }};
 
 unsigned SuperblockValue(ConstBytes sb, const SuperblockField& f) {
@@ -123,13 +126,6 @@ unsigned SuperblockValue(ConstBytes sb, const SuperblockField& f) {
   if (f.width == kSigned16) return static_cast<unsigned>(static_cast<int>(static_cast<std::int16_t>(LoadLe16(sb, f.offset))));
   return LoadLe16(sb, f.offset);
 }
-
-constexpr std::size_t SUPERBLOCK_SIZE = 1024;
-constexpr std::size_t SUPERBLOCK_UUID = 104;
-constexpr std::size_t SUPERBLOCK_VOLUME_NAME = 120;
-constexpr std::size_t SUPERBLOCK_VOLUME_NAME_SIZE = 16;
-constexpr std::size_t SUPERBLOCK_LAST_MOUNTED = 136;
-constexpr std::size_t SUPERBLOCK_LAST_MOUNTED_SIZE = 64;
 
 constexpr std::size_t BOOT_SECTOR_OEM_ID = 3;
 
@@ -225,7 +221,7 @@ void LogBootSector(std::uint32_t lba, ConstBytes sector, int drive, std::uint8_t
 
 void LogSuperblock(ConstBytes superblock) {
   if (!g_SetupLog) return;
-  ConstBytes sb = platform::Slice(superblock, 0, SUPERBLOCK_SIZE);
+  ConstBytes sb = platform::Slice(superblock, 0, ext2::SUPERBLOCK_SIZE);
   Write("\n\nSuperblock log:\n\nHexary dump:\n");
   WriteHexDump(sb, 64);
   ReopenSetupLog();
@@ -236,10 +232,10 @@ void LogSuperblock(ConstBytes superblock) {
     unsigned v = SuperblockValue(sb, f);
     text += Format("%-10s%10u  %#10X\n", f.label, v, v);
   }
-  text += Format("SUUID:    %#10X %#10X %#10X %#10X\n", LoadLe32(sb, SUPERBLOCK_UUID), LoadLe32(sb, SUPERBLOCK_UUID + 4),
-                 LoadLe32(sb, SUPERBLOCK_UUID + 8), LoadLe32(sb, SUPERBLOCK_UUID + 12));
-  text += Format("VolLb:    %16s\n", FieldText(sb, SUPERBLOCK_VOLUME_NAME, SUPERBLOCK_VOLUME_NAME_SIZE).c_str());
-  text += Format("LMntDir:  %64s\n", FieldText(sb, SUPERBLOCK_LAST_MOUNTED, SUPERBLOCK_LAST_MOUNTED_SIZE).c_str());
+  text += Format("SUUID:    %#10X %#10X %#10X %#10X\n", LoadLe32(sb, field::UUID), LoadLe32(sb, field::UUID + 4),
+                 LoadLe32(sb, field::UUID + 8), LoadLe32(sb, field::UUID + 12));
+  text += Format("VolLb:    %16s\n", FieldText(sb, field::VOLUME_NAME, field::VOLUME_NAME_SIZE).c_str());
+  text += Format("LMntDir:  %64s\n", FieldText(sb, field::LAST_MOUNTED, field::LAST_MOUNTED_SIZE).c_str());
   Write(text);
   ReopenSetupLog();
 }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "os_detection.h"
+#include "config_record.h"
 #include "script_parser.h"
 
 namespace vtsetup {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drive_block.h"
-#include "os_detection.h"
+#include "config_record.h"
 #include "platform/ui/sheet.h"
 #include "platform/ui/ui.h"
 

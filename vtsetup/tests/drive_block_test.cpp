@@ -14,6 +14,7 @@
 #include "hide_records.h"
 #include "memory_disks.h"
 #include "os_kind.h"
+#include "partition_scan.h"
 #include "vantor_install.h"
 
 namespace vtsetup {

@@ -8,6 +8,7 @@
 #include "fixtures/disk_image_builder.h"
 #include "memory_disks.h"
 #include "os_kind.h"
+#include "partition_scan.h"
 
 namespace vtsetup {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/disk_image_builder.h"
+#include "os_detection.h"
 
 namespace vtsetup {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fixtures/disk_image_builder.h"
+#include "os_detection.h"
 #include "partition_scan.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
