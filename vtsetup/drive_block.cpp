@@ -7,6 +7,7 @@
 #include "boot_ini.h"
 #include "hide_records.h"
 #include "os_kind.h"
+#include "password_seal.h"
 #include "platform/core/error.h"
 #include "vantor_install.h"
 
@@ -611,6 +612,11 @@ bool HasSetupPassword(const DRIVE_BLOCK& block) { return !AllZero(block.setupPas
 int FindSetupPasswordDrive() {
   DRIVE_BLOCK* block = FirstVantorDrive();
   return block && HasSetupPassword(*block) ? block->index : -1;
+}
+
+int VerifySetupPassword(std::string_view typed, int d) {
+  if (d < 0 || d >= static_cast<int>(g_DriveBlocks.size()) || !g_DriveBlocks[d].IsPresent()) return 1;
+  return VerifySetupPassword(typed, g_DriveBlocks[d].setupPassword);
 }
 
 }  // namespace vtsetup

@@ -28,7 +28,6 @@ inline constexpr std::uint8_t DRIVE_ABSENT = 0xFF;    // absent or unusable
 inline constexpr std::uint8_t DRIVE_NOT_READ = 0xFE;  // before the first read
 
 using Sector = std::array<std::uint8_t, SECTOR_SIZE>;
-using SealedSetupPassword = std::array<std::uint8_t, mbr::SETUP_PASSWORD_SIZE>;
 using BootSectorSlots = std::array<Sector, BOOT_SECTOR_SLOTS>;
 
 // Results of the area's transfers beside the disk-access layer's own codes.
@@ -214,6 +213,9 @@ void ClearFloppyItem();
 void SetOldMbrItem();
 void ClearOldMbrItem();
 bool HasSetupPassword(const DRIVE_BLOCK& block);
+// 0 right / 1 wrong, against the sealed setup password of drive d (0-3); a
+// drive that is not present has none that could match.
+int VerifySetupPassword(std::string_view typed, int d);
 // The first drive carrying Vantor when it has a setup password, else -1.
 int FindSetupPasswordDrive();
 

@@ -97,11 +97,10 @@ std::optional<SealedSetupPassword> SealSetupPassword(std::string_view password) 
   return sealed;
 }
 
-int VerifySetupPassword(std::string_view typed, int d) {
-  if (d < 0 || d >= static_cast<int>(g_DriveBlocks.size()) || !g_DriveBlocks[d].IsPresent()) return 1;
+int VerifySetupPassword(std::string_view typed, const SealedSetupPassword& stored) {
   std::optional<SealedSetupPassword> sealed = SealSetupPassword(typed);
   if (!sealed) return 1;
-  bool right = BytesEqual(sealed->data(), g_DriveBlocks[d].setupPassword.data(), sealed->size());
+  bool right = BytesEqual(sealed->data(), stored.data(), sealed->size());
   Wipe(*sealed);
   return right ? 0 : 1;
 }

@@ -14,8 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "config_record.h"
-#include "drive_block.h"
+#include "vantor_area.h"
 
 namespace vtsetup {
 
@@ -33,8 +32,8 @@ void HashPassword(const PasswordBytes& password, std::uint8_t* buffer, std::size
 
 // All zero for an empty password; none for one longer than 8 characters.
 std::optional<SealedSetupPassword> SealSetupPassword(std::string_view password);
-// 0 right / 1 wrong, against the sealed password of drive d (0-3).
-int VerifySetupPassword(std::string_view typed, int d);
+// 0 right / 1 wrong, against a sealed setup password as a drive keeps it.
+int VerifySetupPassword(std::string_view typed, const SealedSetupPassword& sealed);
 
 ProtectedBytes LoadProtectedBytes(const OSDB_ENTRY& item);
 void StoreProtectedBytes(OSDB_ENTRY& item, const ProtectedBytes& p);

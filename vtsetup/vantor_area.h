@@ -64,8 +64,11 @@ inline constexpr std::uint16_t OPT_VIRUS_CHECK = 0x20;
 // The option word of a drive that does not carry the loader.
 inline constexpr std::uint16_t OPTIONS_WITHOUT_VANTOR = OPT_FLOPPY;
 
+// The setup password as the loader keeps it: sealed (password_seal.h), never in the clear.
+using SealedSetupPassword = std::array<std::uint8_t, mbr::SETUP_PASSWORD_SIZE>;
+
 struct MbrVantorFields {
-  std::array<std::uint8_t, mbr::SETUP_PASSWORD_SIZE> setupPassword{};
+  SealedSetupPassword setupPassword{};
   std::uint32_t codeChecksum = 0;
   std::uint32_t oldMbrChecksum = 0;
   std::uint16_t options = 0;
