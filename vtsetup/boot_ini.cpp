@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config_merge.h"
+#include "menu_items.h"
 #include "partition_scan.h"
 #include "platform/core/bytes.h"
 #include "platform/core/error.h"
@@ -239,6 +240,10 @@ int PartitionDriveLetter(DRIVE_GEOMETRY& geometry, std::uint32_t start) {
   return LetterBy9xSearch(geometry, start);
 }
 
+int ItemDriveLetter(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item) {
+  return PartitionDriveLetter(block.geometry, item.start);
+}
+
 void ForgetPartitionDriveLetters() { g_LetterCache = {}; }
 
 std::optional<std::size_t> FindNoCase(std::string_view text, std::string_view pattern, std::size_t from) {
@@ -452,6 +457,11 @@ void RestoreBootIni(DRIVE_BLOCK& block) {
       platform::DeleteFile(savedPath);
     }
   }
+}
+
+void RestoreAllBootIni() {
+  for (DRIVE_BLOCK& block : g_DriveBlocks)
+    if (block.IsPresent()) RestoreBootIni(block);
 }
 
 void PruneSplitItems(DRIVE_BLOCK& block) {

@@ -41,6 +41,8 @@ inline bool IsPartitionLetter(int letter) { return letter >= FIRST_PARTITION_LET
 // drive. On the 9x family the letter is found by comparing boot sectors and
 // confirmed by a write test; found letters are kept for the run.
 int PartitionDriveLetter(DRIVE_GEOMETRY& geometry, std::uint32_t start);
+// The drive letter of the item's partition, as PartitionDriveLetter finds it.
+int ItemDriveLetter(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
 // Empties the 9x letter cache (start of a run).
 void ForgetPartitionDriveLetters();
 
@@ -132,6 +134,8 @@ std::uint8_t WriteSplitFile(std::string_view entry, OSDB_ENTRY_EX& newItem, cons
 // Deletes split files no stored item names and, on partitions without split
 // items, writes the saved values back.
 void RestoreBootIni(DRIVE_BLOCK& block);
+// RestoreBootIni on every present block.
+void RestoreAllBootIni();
 // Removes split items whose entry has gone from boot.ini.
 void PruneSplitItems(DRIVE_BLOCK& block);
 

@@ -7,6 +7,7 @@
 #include "config_merge.h"
 #include "hide_records.h"
 #include "list_icons.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "platform/code_page.h"
 #include "platform/gfx/text.h"

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "boot_ini.h"
 #include "hide_records.h"
 #include "os_detection.h"
-#include "vantor_install.h"
 
 namespace vtsetup {
 
@@ -156,17 +154,6 @@ void ReclassifyMergedItem(OSDB_ENTRY_EX& configuration) {
   std::array<std::uint8_t, SECTOR_SIZE> sector{};
   if (!ReadConfigurationSector(configuration, sector)) return;
   configuration.fsCode = ClassifyBootSector(sector, configuration.label);
-}
-
-void CleanupOnLoad() {
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) PurgeRemovedItems(block);
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) DropVanishedHideRecords(block);
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) PruneSplitItems(block);
-  for (DRIVE_BLOCK& block : g_DriveBlocks)
-    if (block.IsPresent()) RestoreBootIni(block);
 }
 
 }  // namespace vtsetup

@@ -8,8 +8,8 @@
 // detected configuration it describes; further items of the same sector, and
 // kept items whose system is no longer detected, follow at the end. Items
 // whose partition is gone or whose system is no longer detected are marked in
-// the menu (METHOD_GONE, METHOD_REMOVED); CleanupOnLoad removes what those
-// marks leave stale.
+// the menu (METHOD_GONE, METHOD_REMOVED); CleanupOnLoad (load_cleanup.h)
+// removes what those marks leave stale.
 //
 // At start-up the main dialog runs, in this order: RebuildConfigurations when
 // its window is created; then RestoreAllConfigurations, CleanupOnLoad,
@@ -50,9 +50,5 @@ void MergeSavedItems(MENU_BLOCK& menu, int d, PartitionList& partitions, ConfigA
                      std::size_t& end);
 // The file system (and label) of the sector the configuration boots.
 void ReclassifyMergedItem(OSDB_ENTRY_EX& configuration);
-
-// After the merges at start-up: removes stored items marked as no longer
-// detected and hide records whose item is gone from its drive's menu.
-void CleanupOnLoad();
 
 }  // namespace vtsetup

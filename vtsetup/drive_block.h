@@ -3,7 +3,7 @@
 // configurator runs, with an undo copy (taken when an editing dialog opens)
 // and an as-saved copy (taken after loading and after each save). Editing
 // changes only these blocks; the disk is written by WriteConfiguration and by
-// the installation (vantor_install.h).
+// the installation (both in vantor_install.h).
 //
 // Writes here are careful with the disk: every sector written is read back
 // and compared, the first write that does not verify ends the sequence it
@@ -98,9 +98,6 @@ class CDriveBlockUser {
 // 1 read / 0 absent (no geometry, fewer than 63 sectors per track, or a read
 // of the area failed).
 int ReadDriveBlock(DRIVE_BLOCK& block, int drive);
-// Menu, stored boot sectors and settings of every present drive. False when
-// some drive could not be written completely (refused or not verified).
-bool WriteConfiguration();
 
 // Why the area of a drive is not written; the first that applies.
 enum class AreaRefusal {
@@ -147,55 +144,21 @@ bool IsChangedSinceSnapshot();
 bool IsChangedSinceSave();
 
 // ---------------------------------------------------------------------------
-// Stored menu items. An item's sector is its (start, offset) pair; its slot
-// tells apart configurations of one sector.
-
-inline constexpr std::uint8_t NO_FREE_ITEM_SLOT = 32;
-inline constexpr std::uint16_t NO_FREE_SPLIT_SUFFIX = 0xFFFF;
+// Stored menu items (menu_items.h works on them)
 
 // The block of the item's drive.
 DRIVE_BLOCK& BlockOf(const OSDB_ENTRY_EX& item);
 // The stored items that count: a damaged count never reaches past the disk's 23.
 std::size_t StoredItemCount(const MENU_BLOCK& menu);
-bool IsSameSector(const OSDB_ENTRY& a, const OSDB_ENTRY& b);
 
-// 1 stored / 0 full.
-int StoreMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
-void RemoveMenuItem(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
-bool IsOnlyItemAt(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
-void PurgeRemovedItems(DRIVE_BLOCK& block);
-int EnableItem(OSDB_ENTRY_EX& item);
-int DisableItem(OSDB_ENTRY_EX& item);
-// Sets or clears ITEM_CUSTOM, then stores the item.
-int SaveItem(OSDB_ENTRY_EX& item);
-// Whether the item's name differs from its kind's; brings the name into the
-// item's hide records on the way.
-bool IsItemCustomised(const OSDB_ENTRY_EX& item);
-bool IsSlotFree(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, std::uint8_t slot);
-// The lowest free slot 1-31 other than `excluded`; NO_FREE_ITEM_SLOT when none.
-std::uint8_t ChooseFreeSlot(const OSDB_ENTRY_EX& item, std::uint8_t excluded);
-int EnsureItemStored(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, OSDB_ENTRY_EX& out);
-void DeleteItemEverywhere(const OSDB_ENTRY_EX& item);
+// ---------------------------------------------------------------------------
+// The loader in the master boot record
 
-// Split items (METHOD_SPLIT).
-bool HasNoSplitItems(const DRIVE_BLOCK& block, std::uint32_t lba);
-bool HasNoSplitChildren(const DRIVE_BLOCK& block, std::uint32_t lba);
-bool IsSplitSuffixFree(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char first, char second);
-// The first free suffix "10".."99", first character in the low byte;
-// NO_FREE_SPLIT_SUFFIX when all are taken.
-std::uint16_t FreeSplitSuffix(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
-
-// Queries over the detected configurations of the block's drive.
-bool IsDetectedAt(const DRIVE_BLOCK& block, std::uint32_t lba);
-std::size_t CountMatchingConfigs(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
-bool IsCopyNumberUsed(const DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item, char c1, char c2);
-bool IsSplittable(const OSDB_ENTRY_EX& configuration);
-// The drive letter (3-26 for C:-Z:) of the item's partition; any other value
-// means none (boot_ini.h).
-int ItemDriveLetter(DRIVE_BLOCK& block, const OSDB_ENTRY_EX& item);
-// The boot.ini clean-up (RestoreBootIni) on every present block.
-void RestoreAllBootIni();
-bool HasSplittableConfigurations();
+std::uint32_t CodeChecksum(const DRIVE_BLOCK& block);
+bool IsVantorInstalled(const DRIVE_BLOCK& block);
+// The first 32 bits of a new globally unique identifier: the identifier a
+// drive's new settings block takes.
+std::uint32_t NewDriveId();
 
 // ---------------------------------------------------------------------------
 // Stored boot sectors

@@ -7,6 +7,7 @@
 #include "drive_block.h"
 #include "hide_records.h"
 #include "dialog_table.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "platform/code_page.h"
 #include "platform/gfx/text.h"

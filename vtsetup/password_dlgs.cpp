@@ -7,6 +7,7 @@
 #include "config_lists.h"
 #include "config_merge.h"
 #include "list_icons.h"
+#include "menu_items.h"
 #include "platform/gfx/text.h"
 #include "setup_resources.h"
 

@@ -6,6 +6,7 @@
 #include "config_lists.h"
 #include "hide_records.h"
 #include "list_icons.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "password_dlgs.h"
 #include "platform/code_page.h"

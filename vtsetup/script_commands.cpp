@@ -5,6 +5,7 @@
 #include "config_merge.h"
 #include "drive_block.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "password_seal.h"
 #include "script.h"
 #include "vantor_install.h"

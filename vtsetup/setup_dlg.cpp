@@ -7,11 +7,13 @@
 
 #include "hide_records.h"
 #include "dialog_table.h"
+#include "load_cleanup.h"
 #include "main_dialog_edit.h"
 #include "about_dlg.h"
 #include "activation.h"
 #include "config_merge.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "password_seal.h"
 #include "boot_ini.h"
 #include "script.h"

@@ -1,7 +1,6 @@
 #include "vantor_install.h"
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 #include "hide_records.h"
@@ -21,22 +20,6 @@ constexpr std::uint32_t kEzDriveSectors = 16;
 constexpr std::size_t kEzDriveLastOffset = 8184;
 // The replaced record keeps its table and boot signature; everything before is given back.
 constexpr std::size_t kRestoredBytes = mbr::PARTITION_TABLE;
-
-// Reads `size` bytes at `offset` of a file in the current folder; false when
-// the file is missing or shorter, so that no unread byte reaches a drive.
-bool ReadInputImage(std::string_view name, std::uint64_t offset, std::vector<std::uint8_t>& out, std::size_t size) {
-  platform::File file = platform::File::Open(name, platform::FileAccess::Read, platform::FileDisposition::OpenExisting);
-  if (!file) return false;
-  if (!file.Seek(static_cast<std::int64_t>(offset), platform::SeekOrigin::Begin)) return false;
-  out.assign(size, 0);
-  std::size_t done = 0;
-  while (done < size) {
-    std::size_t n = 0;
-    if (!file.Read(platform::Bytes(out).subspan(done), n) || n == 0) return false;
-    done += n;
-  }
-  return true;
-}
 
 // Whether LBA 0 of the drive is still the image the block holds.
 bool MbrUnchangedOnDisk(DRIVE_BLOCK& block) {
@@ -61,25 +44,6 @@ int RestoreOldMbrResult(DRIVE_BLOCK& block) {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> ReadBootProgramImage() {
-  std::vector<std::uint8_t> image;
-  if (!ReadInputImage(BOOT_IMAGE_FILE, 0, image, BOOT_IMAGE_SIZE)) image.clear();
-  return image;
-}
-
-std::uint32_t CodeChecksum(const DRIVE_BLOCK& block) { return CodeChecksumOf(block.mbr); }
-
-bool IsVantorInstalled(const DRIVE_BLOCK& block) {
-  MbrVantorFields fields = MbrVantorFields::Load(block.mbr);
-  return fields.magic == VT_MBR_MAGIC && CodeChecksum(block) == fields.codeChecksum;
-}
-
-std::uint32_t NewDriveId() {
-  // Data1 of a random (version 4) identifier is 32 random bits.
-  static std::random_device source;
-  return static_cast<std::uint32_t>(source());
-}
 
 int InstallVantor(DRIVE_BLOCK& block) {
   if (!block.IsPresent()) return INSTALL_FAILED;
@@ -197,6 +161,19 @@ bool ClearAllConfigurations() {
     if (!block.IsPresent()) continue;
     bool needed = HasSomethingToClear(block);
     all = (ClearConfiguration(block) || !needed) && all;
+  }
+  return all;
+}
+
+bool WriteConfiguration() {
+  DropAllNoEffectHideRecords();
+  bool all = true;
+  for (DRIVE_BLOCK& block : g_DriveBlocks) {
+    if (!block.IsPresent()) continue;
+    bool written = WriteAreaBlocks(block) == RWD_SUCCESS;
+    // A drive that is never written costs the save nothing unless changes
+    // made to it since the last save are lost that way.
+    if (!written && (MayWriteArea(block) || AreaValuesDiffer(block.Working(), block.saved))) all = false;
   }
   return all;
 }

@@ -15,15 +15,9 @@
 #include <vector>
 
 #include "drive_block.h"
+#include "install_images.h"
 
 namespace vtsetup {
-
-// The input images beside the program, opened in the current folder.
-inline constexpr std::string_view MBR_IMAGE_FILE = "mbr.com";
-inline constexpr std::string_view BOOT_IMAGE_FILE = "boot.com";
-// The loader is the 512-byte block at this offset of "mbr.com".
-inline constexpr std::uint64_t MBR_IMAGE_LOADER_OFFSET = 0x7B00;
-inline constexpr std::size_t BOOT_IMAGE_SIZE = BOOT_PROGRAM_SECTORS * SECTOR_SIZE;
 
 // Results of InstallVantor.
 inline constexpr int INSTALL_FAILED = 0;        // input file missing or short, a transfer failed, drive absent
@@ -31,15 +25,6 @@ inline constexpr int INSTALL_DONE = 1;
 inline constexpr int INSTALL_OLD_VERSION = 2;   // an older boot selector is in the master boot record
 inline constexpr int INSTALL_EZDRIVE = 3;       // EZDrive is on the drive
 inline constexpr int INSTALL_FOREIGN_DATA = 4;  // the first track holds another program's data
-
-// The 40 sectors of "boot.com" as an install writes them; empty when the file
-// is missing or shorter.
-std::vector<std::uint8_t> ReadBootProgramImage();
-
-std::uint32_t CodeChecksum(const DRIVE_BLOCK& block);
-bool IsVantorInstalled(const DRIVE_BLOCK& block);
-// The first 32 bits of a new globally unique identifier.
-std::uint32_t NewDriveId();
 
 int InstallVantor(DRIVE_BLOCK& block);
 // 1 restored / 0 refused or not written.
@@ -56,6 +41,11 @@ bool ClearConfiguration(DRIVE_BLOCK& block);
 bool HasSomethingToClear(const DRIVE_BLOCK& block);
 // False when some drive for which clearing matters could not be cleared.
 bool ClearAllConfigurations();
+
+// Menu, stored boot sectors and settings of every present drive, after the
+// hide records that change nothing are dropped. False when some drive could
+// not be written completely (refused or not verified).
+bool WriteConfiguration();
 
 // What a save writes: the configuration of every present drive
 // (WriteConfiguration's sectors), then on each drive that carries Vantor the

@@ -6,6 +6,7 @@
 
 #include "config_merge.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "password_dlgs.h"
 #include "setup_resources.h"
 

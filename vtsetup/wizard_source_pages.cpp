@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "boot_ini.h"
+#include "menu_items.h"
 #include "password_dlgs.h"
 #include "platform/files.h"
 #include "setup_resources.h"

@@ -11,6 +11,7 @@
 #include "config_merge.h"
 #include "detection_fixture.h"
 #include "drive_block.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "platform/disk.h"
 #include "platform/fat.h"

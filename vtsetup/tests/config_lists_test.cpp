@@ -5,6 +5,7 @@
 #include "config_lists.h"
 #include "config_merge.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "setup_dlg.h"
 #include "setup_fixture.h"
 #include "setup_resources.h"

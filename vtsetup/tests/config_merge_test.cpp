@@ -9,7 +9,9 @@
 #include "fixtures/disk_image_builder.h"
 #include "fixtures/file_system_images.h"
 #include "hide_records.h"
+#include "load_cleanup.h"
 #include "memory_disks.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "vantor_install.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config_merge.h"
+#include "menu_items.h"
 #include "new_os_wizard.h"
 #include "options_dlg.h"
 #include "password_dlgs.h"

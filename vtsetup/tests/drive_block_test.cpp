@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/disk_image_builder.h"
+#include "menu_items.h"
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "hide_records.h"

@@ -7,8 +7,10 @@
 
 #include "fixtures/disk_image_builder.h"
 #include "memory_disks.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "partition_scan.h"
+#include "vantor_install.h"
 
 namespace vtsetup {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config_merge.h"
+#include "menu_items.h"
 #include "password_dlgs.h"
 #include "setup_app.h"
 #include "setup_fixture.h"

@@ -5,6 +5,7 @@
 
 #include "config_merge.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "password_dlgs.h"
 #include "properties_dlg.h"
 #include "setup_fixture.h"

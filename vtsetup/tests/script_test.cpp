@@ -13,6 +13,7 @@
 #include "fixtures/disk_image_builder.h"
 #include "hide_records.h"
 #include "memory_disks.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "password_seal.h"
 #include "platform/core/path.h"

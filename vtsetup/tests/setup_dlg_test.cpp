@@ -6,10 +6,12 @@
 
 #include "config_merge.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "setup_app.h"
 #include "setup_dlg.h"
 #include "setup_fixture.h"
 #include "setup_resources.h"
+#include "vantor_install.h"
 
 namespace vtsetup::testing {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "fixtures/disk_image_builder.h"
 #include "memory_disks.h"
+#include "menu_items.h"
 #include "password_seal.h"
 #include "platform/core/path.h"
 #include "platform/disk.h"

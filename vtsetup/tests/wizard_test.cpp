@@ -5,12 +5,14 @@
 
 #include "config_merge.h"
 #include "hide_records.h"
+#include "menu_items.h"
 #include "password_dlgs.h"
 #include "password_seal.h"
 #include "setup_app.h"
 #include "setup_dlg.h"
 #include "setup_fixture.h"
 #include "setup_resources.h"
+#include "vantor_install.h"
 #include "wizard.h"
 
 namespace vtsetup::testing {

@@ -13,6 +13,7 @@
 #include "hide_flag_dlg.h"
 #include "hide_records.h"
 #include "inaccessible_dlg.h"
+#include "menu_items.h"
 #include "platform/files/volume.h"
 #include "platform/ui/real_windows.h"
 #include "properties_dlg.h"
