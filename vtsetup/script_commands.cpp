@@ -7,7 +7,6 @@
 #include "hide_records.h"
 #include "menu_items.h"
 #include "password_seal.h"
-#include "script.h"
 #include "vantor_install.h"
 
 namespace vtsetup {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "config_record.h"
+#include "script_error.h"
 #include "script_parser.h"
 
 namespace vtsetup {
