@@ -5,7 +5,7 @@
 #include <string>
 
 #include "disk_access.h"
-#include "main_dialog_edit.h"
+#include "config_lists.h"
 #include "platform/gfx/text.h"
 #include "setup_resources.h"
 #include "vantor_install.h"
@@ -102,7 +102,7 @@ std::string DriveSizeText(const DRIVE_BLOCK& block) {
   DRIVE_GEOMETRY geometry;
   std::uint32_t sectors = GetDriveGeometry(block.BiosDrive(), geometry) == RWD_SUCCESS ? geometry.TotalSectors() : 0;
   // Above 2097151 sectors is 1024 MB or more: the same split as the info panel.
-  return ItemSizeText(sectors);
+  return PartitionSizeText(sectors);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include "os_kind.h"
 #include "platform/code_page.h"
 #include "platform/gfx/text.h"
-#include "setup_dlg.h"
 #include "setup_resources.h"
 
 namespace vtsetup {
@@ -24,7 +23,6 @@ namespace {
 
 constexpr std::uint8_t kLogicalPartition = 0x80;
 constexpr std::uint8_t kDynamicFlags = 0x80;  // disabled and not stored
-constexpr std::uint32_t kSectorsPerMb = 2048;
 constexpr ui::Color kDragBackground = ui::RGB(255, 128, 128);
 constexpr int kDragImageWidth = 16;
 constexpr int kDragHeight = 16;
@@ -56,17 +54,9 @@ std::string ItemTypeText(const OSDB_ENTRY_EX& c) {
   return kind + " " + number;
 }
 
-std::string ItemSizeText(std::uint32_t sectors) {
-  std::uint32_t mb = sectors / kSectorsPerMb;
-  char text[32];
-  if (mb < 1024)
-    std::snprintf(text, sizeof text, "%u MB", static_cast<unsigned>(mb));
-  else
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(mb) / 1024.0);
-  return text;
-}
+std::string ItemSizeText(std::uint32_t sectors) { return PartitionSizeText(sectors); }
 
-CListEditing::CListEditing(CSetupDlg& dialog, ui::Point* lastCursor)
+CListEditing::CListEditing(CMainDialogLists& dialog, ui::Point* lastCursor)
     : dlg_(dialog), wnd_(dialog.Wnd()), lastCursor_(lastCursor) {}
 
 void CListEditing::Attach() {

@@ -12,7 +12,23 @@
 
 namespace vtsetup {
 
-class CSetupDlg;
+// The main dialog as the list editing sees it: its window, its three lists
+// and the one that has the focus, and what it refreshes after an edit.
+// CSetupDlg (setup_dlg.h) is the one.
+class CMainDialogLists {
+ public:
+  virtual platform::ui::Window& Wnd() = 0;
+  virtual void UpdateMenuState() = 0;
+  virtual void FillLists() = 0;
+
+  CBootMenuListCtrl* m_pMenuList = nullptr;
+  CBootMenuListCtrl* m_pDisabledList = nullptr;
+  CConfigListCtrl* m_pConfigList = nullptr;
+  CConfigListBase* m_pActiveList = nullptr;
+
+ protected:
+  ~CMainDialogLists() = default;
+};
 
 // The info panel's texts of a configuration.
 std::string ItemTypeText(const OSDB_ENTRY_EX& configuration);
@@ -23,7 +39,7 @@ inline constexpr int IDC_DRAG_WINDOW = 1099;
 
 class CListEditing {
  public:
-  CListEditing(CSetupDlg& dialog, platform::ui::Point* lastCursor);
+  CListEditing(CMainDialogLists& dialog, platform::ui::Point* lastCursor);
   CListEditing(const CListEditing&) = delete;
   CListEditing& operator=(const CListEditing&) = delete;
 
@@ -51,7 +67,7 @@ class CListEditing {
   void OnDoubleClick(CConfigListBase* list);
   bool ShowError(int stringId);
 
-  CSetupDlg& dlg_;
+  CMainDialogLists& dlg_;
   platform::ui::Window& wnd_;
   platform::ui::Point* lastCursor_;
 };

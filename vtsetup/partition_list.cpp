@@ -8,7 +8,6 @@
 #include "os_kind.h"
 #include "partition_scan.h"
 #include "platform/gfx/text.h"
-#include "setup_app.h"
 #include "setup_resources.h"
 
 namespace vtsetup {
@@ -119,11 +118,17 @@ void SizeColumnToFit(ui::ListView& list, int column) {
   list.SetColumnWidth(column, fit);
 }
 
-ui::Point* LastCursorRecord() {
-  static ui::Point withoutApplication{};
-  CSetupApp* app = AfxGetSetupApp();
-  return app != nullptr ? &app->m_ptLastCursor : &withoutApplication;
-}
+namespace {
+
+// The lists' own record, used while no application keeps one.
+ui::Point g_OwnCursorRecord{};
+ui::Point* g_CursorRecord = &g_OwnCursorRecord;
+
+}  // namespace
+
+ui::Point* LastCursorRecord() { return g_CursorRecord; }
+
+void SetLastCursorRecord(ui::Point* record) { g_CursorRecord = record != nullptr ? record : &g_OwnCursorRecord; }
 
 void CPartitionListCtrl::Fill(ui::Window& dialog, int controlId, bool import, bool freePrimaries) {
   dialog_ = &dialog;

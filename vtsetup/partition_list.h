@@ -46,6 +46,9 @@ void SizeColumnToFit(platform::ui::ListView& list, int column);
 
 // Where the lists keep the cursor of the last mouse action (context menus open there).
 platform::ui::Point* LastCursorRecord();
+// The application keeps that record in its own object while it runs;
+// nullptr gives the lists their own again.
+void SetLastCursorRecord(platform::ui::Point* record);
 
 class CPartitionListCtrl : public CDriveBlockUser {
  public:

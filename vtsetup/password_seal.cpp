@@ -142,4 +142,11 @@ bool SetItemPassword(OSDB_ENTRY& item, const ProtectedBytes& unsealed, std::stri
   return true;
 }
 
+void StripItemPassword(OSDB_ENTRY& item, const ProtectedBytes& unsealed) {
+  ProtectedBytes p = unsealed;
+  std::fill(p.begin() + kPasswordInProtected, p.begin() + kPasswordInProtected + PASSWORD_SIZE, 0);
+  StoreProtectedBytes(item, p);
+  Wipe(p);
+}
+
 }  // namespace vtsetup

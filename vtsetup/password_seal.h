@@ -43,5 +43,9 @@ int VerifyItemPassword(std::string_view typed, const OSDB_ENTRY& item, Protected
 // password is empty (which removes it). False, item unchanged, for a password
 // longer than 8 characters. The caller then saves the item.
 bool SetItemPassword(OSDB_ENTRY& item, const ProtectedBytes& unsealed, std::string_view password);
+// The item without its password: its protected bytes become `unsealed` (as
+// the password check gave them, or as stored when it had none) without the
+// password.
+void StripItemPassword(OSDB_ENTRY& item, const ProtectedBytes& unsealed);
 
 }  // namespace vtsetup

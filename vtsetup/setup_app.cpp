@@ -4,6 +4,7 @@
 
 #include "disk_access.h"
 #include "drive_block.h"
+#include "partition_list.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/ui.h"
@@ -17,8 +18,6 @@ namespace vtsetup {
 
 namespace {
 
-CSetupApp* g_app = nullptr;
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -30,8 +29,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-CSetupApp* AfxGetSetupApp() { return g_app; }
-
 bool RunsWithoutWindow(const std::vector<std::string>& arguments) {
   bool child = false;
   for (std::string_view a : arguments)
@@ -41,19 +38,6 @@ bool RunsWithoutWindow(const std::vector<std::string>& arguments) {
 
 void KeepMessageInScriptLog(const platform::ui::MessageBoxRequest& request, int answer) {
   WriteScriptLog("\n" + platform::ui::DescribeMessageBox(request, answer));
-}
-
-void TellUnwritableDrives() {
-  std::string text;
-  for (const DRIVE_BLOCK& block : g_DriveBlocks) {
-    std::string line = AreaRefusalText(block);
-    if (line.empty()) continue;
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
-  if (text.empty()) return;
-  platform::ui::MessageBox(nullptr, text, LoadStringResource(IDS_CAPTION),
-                           platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
 }
 
 std::int32_t DecodeViewMode(platform::ConstBytes bytes) {
@@ -113,12 +97,12 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
 }
 
 CSetupApp::CSetupApp(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)), m_lpCmdLine(JoinCommandLine(arguments_)) {
-  g_app = this;
+    : CSetupAppState(JoinCommandLine(arguments)), arguments_(std::move(arguments)) {
+  SetLastCursorRecord(&m_ptLastCursor);
 }
 
 CSetupApp::~CSetupApp() {
-  if (g_app == this) g_app = nullptr;
+  if (LastCursorRecord() == &m_ptLastCursor) SetLastCursorRecord(nullptr);
 }
 
 void CSetupApp::ParseCommandLine(CSetupCommandLineInfo& info) {

@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/geometry.h"
+#include "setup_app_state.h"
 
 namespace vtsetup {
 
@@ -45,7 +46,7 @@ class CSetupCommandLineInfo {
   CSetupApp& app_;
 };
 
-class CSetupApp {
+class CSetupApp : public CSetupAppState {
  public:
   // The program's arguments, without the program's own name.
   explicit CSetupApp(std::vector<std::string> arguments);
@@ -54,12 +55,7 @@ class CSetupApp {
   CSetupApp& operator=(const CSetupApp&) = delete;
 
   std::unique_ptr<platform::shell::NamedLock> m_hSemaphore;
-  bool m_bChild = false;
-  platform::ui::Point m_ptLastCursor{};
-  std::int32_t m_nViewMode = 0;
 
-  // The command line as one text (the script runner's input).
-  const std::string& CommandLine() const { return m_lpCmdLine; }
   const std::vector<std::string>& Arguments() const { return arguments_; }
 
   void ParseCommandLine(CSetupCommandLineInfo& info);
@@ -70,16 +66,9 @@ class CSetupApp {
   // process. Returns the process's exit code.
   int Run();
 
-  // Set by the main dialog when a script asks to end the process with a code.
-  std::optional<int> m_scriptExitCode;
-
  private:
   std::vector<std::string> arguments_;
-  std::string m_lpCmdLine;  // after arguments_, from which it is made
 };
-
-// The application of this process while it runs (lists record the cursor in it).
-CSetupApp* AfxGetSetupApp();
 
 // Whether a start with these arguments does its work without showing the
 // window: it is a script run (a '/' in the command line, no flag "child").
@@ -87,10 +76,5 @@ bool RunsWithoutWindow(const std::vector<std::string>& arguments);
 // Where no display can show a message box, its text and the answer it was
 // given go to "script.log" too, so that the log tells the whole run.
 void KeepMessageInScriptLog(const platform::ui::MessageBoxRequest& request, int answer);
-
-// Before the window opens: one message that names each present drive the
-// program reads but never writes, and why; nothing when every drive may be
-// written.
-void TellUnwritableDrives();
 
 }  // namespace vtsetup

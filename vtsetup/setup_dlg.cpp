@@ -17,7 +17,6 @@
 #include "password_seal.h"
 #include "boot_ini.h"
 #include "script.h"
-#include "setup_app.h"
 #include "setup_resources.h"
 #include "vantor_install.h"
 
@@ -65,6 +64,19 @@ void MenuStates(const ui::Menu& menu, std::vector<int>& out) {
 bool DrivePresent(int d) { return g_DriveBlocks[static_cast<std::size_t>(d)].IsPresent(); }
 
 }  // namespace
+
+void TellUnwritableDrives() {
+  std::string text;
+  for (const DRIVE_BLOCK& block : g_DriveBlocks) {
+    std::string line = AreaRefusalText(block);
+    if (line.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  if (text.empty()) return;
+  platform::ui::MessageBox(nullptr, text, LoadStringResource(IDS_CAPTION),
+                           platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
+}
 
 ui::WindowSpec SetupDialogSpec() {
   ui::WindowSpec spec;
@@ -195,7 +207,7 @@ void CSetupPasswordDlg::OnOK() {
 
 // ---------------------------------------------------------------------------
 
-CSetupDlg::CSetupDlg(CSetupApp& app) : app_(app), wnd_(SetupDialogSpec()) {
+CSetupDlg::CSetupDlg(CSetupAppState& app) : app_(app), wnd_(SetupDialogSpec()) {
   wnd_.SetMenuBar(SetupDialogMenu());
   wnd_.SetAccelerators(SetupDialogAccelerators());
   // Keys typed into a label edit are the user's text, not commands.

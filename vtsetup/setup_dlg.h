@@ -7,17 +7,22 @@
 
 #include "config_lists.h"
 #include "drive_block.h"
+#include "main_dialog_edit.h"
 #include "platform/ui/ui.h"
+#include "setup_app_state.h"
 
 namespace vtsetup {
 
-class CSetupApp;
-class CListEditing;
 
 platform::ui::WindowSpec SetupDialogSpec();
 platform::ui::Menu SetupDialogMenu();
 std::vector<platform::ui::Accelerator> SetupDialogAccelerators();
 platform::ui::WindowSpec SetupPasswordDialogSpec();
+
+// Before the window opens: one message that names each present drive the
+// program reads but never writes, and why; nothing when every drive may be
+// written.
+void TellUnwritableDrives();
 
 // The start-up password prompt: it does not appear when no drive that carries
 // Vantor has a setup password.
@@ -35,26 +40,21 @@ class CSetupPasswordDlg : public CDriveBlockUser {
   int drive_ = -1;
 };
 
-class CSetupDlg : public CDriveBlockUser {
+class CSetupDlg : public CDriveBlockUser, public CMainDialogLists {
  public:
-  explicit CSetupDlg(CSetupApp& app);
+  explicit CSetupDlg(CSetupAppState& app);
   ~CSetupDlg() override;
   CSetupDlg(const CSetupDlg&) = delete;
   CSetupDlg& operator=(const CSetupDlg&) = delete;
 
   // The modal run; the lists are deleted after it. Returns 0.
   int DoModal();
-  platform::ui::Window& Wnd() { return wnd_; }
+  platform::ui::Window& Wnd() override { return wnd_; }
 
   // Public for the commands of the list editing and the dialogs built on it.
-  void UpdateMenuState();
-  void FillLists();
+  void UpdateMenuState() override;
+  void FillLists() override;
   void SetViewLayout();
-
-  CBootMenuListCtrl* m_pMenuList = nullptr;
-  CBootMenuListCtrl* m_pDisabledList = nullptr;
-  CConfigListCtrl* m_pConfigList = nullptr;
-  CConfigListBase* m_pActiveList = nullptr;
 
  private:
   void OnCreate(platform::ui::EventArgs& args);
@@ -87,7 +87,7 @@ class CSetupDlg : public CDriveBlockUser {
   std::intptr_t SelectedData() const;
   void Command(int id, void (CSetupDlg::*handler)());
 
-  CSetupApp& app_;
+  CSetupAppState& app_;
   platform::ui::Window wnd_;
   std::unique_ptr<CBootMenuListCtrl> menuList_;
   std::unique_ptr<CBootMenuListCtrl> disabledList_;

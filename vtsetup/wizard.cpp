@@ -127,34 +127,6 @@ bool HasRowSelected(const std::unique_ptr<CConfigListCtrl>& list) {
 
 // ---------------------------------------------------------------------------
 
-ui::WindowSpec WizardPageSpec(std::string name, int templateId, std::vector<ControlSpec> controls) {
-  ui::WindowSpec spec;
-  spec.kind = ui::WindowKind::Page;
-  spec.name = std::move(name);
-  spec.templateId = templateId;
-  spec.caption = "Vantor Wizard";
-  spec.clientSize = {276, 140};
-  spec.controls = std::move(controls);
-  return spec;
-}
-
-ui::WindowSpec WizardListPageSpec(std::string name, int templateId, const char* text, const char* label,
-                                  int listId) {
-  return WizardPageSpec(std::move(name), templateId,
-                        {WizardText(text, {7, 7, 262, 8}), WizardText(label, {7, 21, 262, 8}),
-                         {.kind = ControlKind::ListView, .id = listId, .rect = {7, 31, 262, 102},
-                          .style = WIZARD_LIST_STYLE}});
-}
-
-ControlSpec WizardText(const char* caption, ui::Rect rect, int id) {
-  return {.kind = ControlKind::Label, .id = id, .caption = caption, .rect = rect};
-}
-
-ItemIdentity IdentityOf(const OSDB_ENTRY_EX& item) {
-  return {item.drive, item.start, item.offset, item.Slot(), item.method,
-          item.method == METHOD_SPLIT ? item.SplitSuffix() : std::array<char, 2>{}};
-}
-
 bool HasListedInvalidConfiguration() {
   RestoreAllConfigurations();
   for (std::size_t d = 0; d < g_DriveBlocks.size(); ++d) {
@@ -166,36 +138,13 @@ bool HasListedInvalidConfiguration() {
   return false;
 }
 
-void StripItemPassword(OSDB_ENTRY_EX& item, const ProtectedBytes& unsealed) {
-  ProtectedBytes p = unsealed;
-  // Protected byte 0 is sealHead; bytes 1-8 are the password.
-  std::fill(p.begin() + 1, p.begin() + 1 + PASSWORD_SIZE, 0);
-  StoreProtectedBytes(item, p);
-  WipeBytes(p);
-}
-
-CWizardPage::CWizardPage(ui::WindowSpec spec, CWizard& wizard) : ui::Page(std::move(spec)), wizard_(wizard) {}
-
-bool CWizardPage::IsBranch() const { return wizard_.m_pBranchPage == this; }
-bool CWizardPage::IsStartPage() const { return wizard_.m_pStartPage == this; }
-void CWizardPage::SetButtons(unsigned flags) { wizard_.SetWizardButtons(flags); }
-void CWizardPage::Press(int button) { wizard_.PressButton(button); }
-bool CWizardPage::NextEnabled() const { return wizard_.NextEnabled(); }
-
-void CWizardPage::WhileShown(Event e, int control, std::function<void()> h) {
-  On(e, control, [this, h](EventArgs&) {
-    if (wizard_.ActivePage() == this) h();
-  });
-}
-
-void CWizardPage::ShowError(int stringId) {
-  ui::MessageBox(this, LoadStringResource(stringId), LoadStringResource(IDS_CAPTION), ui::MB_OK | ui::MB_ICONERROR);
-}
+CWizardOwnPage::CWizardOwnPage(ui::WindowSpec spec, CWizard& wizard)
+    : CWizardPage(std::move(spec), wizard), wizard_(wizard) {}
 
 // ---------------------------------------------------------------------------
 // Welcome page: the way the new configuration is made.
 
-CWizardFirstPage::CWizardFirstPage(CWizard& wizard) : CWizardPage(FirstPageSpec(), wizard) {
+CWizardFirstPage::CWizardFirstPage(CWizard& wizard) : CWizardOwnPage(FirstPageSpec(), wizard) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   OnSetActive([this] {
     SetButtons(PSWIZB_NEXT);
@@ -239,7 +188,7 @@ void CWizardFirstPage::Choose(int radio) {
 // ---------------------------------------------------------------------------
 // Invalid configurations: the one to correct, or Delete.
 
-CWizardInv::CWizardInv(CWizard& wizard) : CWizardPage(InvalidPageSpec(), wizard) {
+CWizardInv::CWizardInv(CWizard& wizard) : CWizardOwnPage(InvalidPageSpec(), wizard) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
   WhileShown(Event::SelChange, IDC_WIZARD_CONFIGS, [this] {
@@ -295,7 +244,7 @@ void CWizardInv::OnDelete() {
 // ---------------------------------------------------------------------------
 // An existing configuration to copy.
 
-CWizardExistPage::CWizardExistPage(CWizard& wizard) : CWizardPage(ExistPageSpec(), wizard) {
+CWizardExistPage::CWizardExistPage(CWizard& wizard) : CWizardOwnPage(ExistPageSpec(), wizard) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
   WhileShown(Event::SelChange, IDC_WIZARD_CONFIGS, [this] { UpdateButtons(); });
@@ -323,7 +272,7 @@ void CWizardExistPage::UpdateButtons() { SetButtons(PSWIZB_BACK | (HasRowSelecte
 // ---------------------------------------------------------------------------
 // Name and password of the new configuration.
 
-CWizardEndPage1::CWizardEndPage1(CWizard& wizard) : CWizardPage(EndPage1Spec(), wizard) {
+CWizardEndPage1::CWizardEndPage1(CWizard& wizard) : CWizardOwnPage(EndPage1Spec(), wizard) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
   On(Event::Change, IDC_WIZARD_NAME, [this](EventArgs&) { OnNameChange(); });
@@ -381,7 +330,7 @@ void CWizardEndPage1::OnChangePassword() {
 // ---------------------------------------------------------------------------
 // Hide flags of the new configuration, and Finish.
 
-CWizardEndPage2::CWizardEndPage2(CWizard& wizard) : CWizardPage(EndPage2Spec(), wizard) {
+CWizardEndPage2::CWizardEndPage2(CWizard& wizard) : CWizardOwnPage(EndPage2Spec(), wizard) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
   Page::OnWizardFinish([this] { return OnWizardFinish(); });
@@ -460,14 +409,14 @@ bool CWizardEndPage2::OnWizardFinish() {
 // ---------------------------------------------------------------------------
 
 CWizard::CWizard(ui::Window* owner)
-    : ui::PropertySheet(SheetSpec(), false),
+    : CWizardBase(SheetSpec()),
       m_FirstPage(*this),
       m_InvPage(*this),
       m_ExistPage(*this),
       m_ImportPage(*this),
       m_UnrecognizedPage(*this),
       m_NTStylePage(*this),
-      m_BootIniPage(*this),
+      m_BootIniPage(*this, m_NTStylePage),
       m_EndPage1(*this),
       m_EndPage2(*this) {
   SetOwner(owner);

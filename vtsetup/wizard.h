@@ -25,7 +25,20 @@
 
 namespace vtsetup {
 
-class CWizardFirstPage : public CWizardPage {
+class CWizard;
+
+// A page of the wizard's own: it reaches all of the wizard, the pages beside
+// it among them.
+class CWizardOwnPage : public CWizardPage {
+ protected:
+  CWizardOwnPage(platform::ui::WindowSpec spec, CWizard& wizard);
+  CWizard& Wizard() const { return wizard_; }
+
+ private:
+  CWizard& wizard_;
+};
+
+class CWizardFirstPage : public CWizardOwnPage {
  public:
   explicit CWizardFirstPage(CWizard& wizard);
 
@@ -34,7 +47,7 @@ class CWizardFirstPage : public CWizardPage {
   void Choose(int radio);
 };
 
-class CWizardInv : public CWizardPage {
+class CWizardInv : public CWizardOwnPage {
  public:
   explicit CWizardInv(CWizard& wizard);
   std::unique_ptr<CConfigListCtrl> m_pList;
@@ -47,7 +60,7 @@ class CWizardInv : public CWizardPage {
   bool filling_ = false;
 };
 
-class CWizardExistPage : public CWizardPage {
+class CWizardExistPage : public CWizardOwnPage {
  public:
   explicit CWizardExistPage(CWizard& wizard);
   std::unique_ptr<CConfigListCtrl> m_pList;
@@ -58,7 +71,7 @@ class CWizardExistPage : public CWizardPage {
   void UpdateButtons();
 };
 
-class CWizardEndPage1 : public CWizardPage {
+class CWizardEndPage1 : public CWizardOwnPage {
  public:
   explicit CWizardEndPage1(CWizard& wizard);
 
@@ -71,7 +84,7 @@ class CWizardEndPage1 : public CWizardPage {
   void UpdateButtons();
 };
 
-class CWizardEndPage2 : public CWizardPage {
+class CWizardEndPage2 : public CWizardOwnPage {
  public:
   explicit CWizardEndPage2(CWizard& wizard);
   // The new configuration is another one: its hide flags are made afresh.
@@ -92,7 +105,7 @@ class CWizardEndPage2 : public CWizardPage {
   std::optional<Prepared> preparedFor_;
 };
 
-class CWizard : public platform::ui::PropertySheet, public CDriveBlockUser {
+class CWizard : public CWizardBase {
  public:
   explicit CWizard(platform::ui::Window* owner);
   ~CWizard() override;
@@ -109,13 +122,10 @@ class CWizard : public platform::ui::PropertySheet, public CDriveBlockUser {
   // After a Finish that made a configuration: it, among its drive's configurations.
   OSDB_ENTRY_EX* CreatedConfiguration();
 
-  // Before m_NewItem is made anew: what was stored for the one before (its
-  // password, its hide records) goes again.
-  void BeginNewItem();
+  void BeginNewItem() override;
   // m_NewItem's stored entry or hide records now exist because of this run.
   void NoteMade(const OSDB_ENTRY_EX& item);
-  // The window messages go to: the page shown, or the owner before the run.
-  platform::ui::Window* MessageOwner();
+  platform::ui::Window* MessageOwner() override;
 
   CWizardFirstPage m_FirstPage;
   CWizardInv m_InvPage;
@@ -127,14 +137,6 @@ class CWizard : public platform::ui::PropertySheet, public CDriveBlockUser {
   CWizardEndPage1 m_EndPage1;
   CWizardEndPage2 m_EndPage2;
 
-  platform::ui::Page* m_pStartPage = nullptr;
-  platform::ui::Page* m_pBranchPage = nullptr;
-  OSDB_ENTRY_EX* m_pSource = nullptr;
-  OSDB_ENTRY_EX m_NewItem{};
-  std::uint32_t m_nImportSlot = 0;
-  Sector m_ImportSector{};
-  std::uint8_t m_nImportDrive = 0;
-
  private:
   std::vector<OSDB_ENTRY_EX> made_;
   bool madeItem_ = false;  // the last Finish stored m_NewItem
@@ -142,9 +144,5 @@ class CWizard : public platform::ui::PropertySheet, public CDriveBlockUser {
 
 // Some configuration of a present drive is invalid (the list of page 145 has a row).
 bool HasListedInvalidConfiguration();
-// The item without its password: its protected bytes become `unsealed` (as
-// the password check gave them, or as stored when it had none) without the
-// password.
-void StripItemPassword(OSDB_ENTRY_EX& item, const ProtectedBytes& unsealed);
 
 }  // namespace vtsetup

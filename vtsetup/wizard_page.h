@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drive_block.h"
@@ -14,8 +15,6 @@
 #include "platform/ui/ui.h"
 
 namespace vtsetup {
-
-class CWizard;
 
 // Pages, in the sheet's order.
 inline constexpr int IDD_WIZARD_FIRST = 206;
@@ -71,12 +70,36 @@ struct ItemIdentity {
 };
 ItemIdentity IdentityOf(const OSDB_ENTRY_EX& item);
 
-class CWizardPage : public platform::ui::Page, public CDriveBlockUser {
+// The wizard as every page sees it: the sheet, where the run started, the
+// branch the user chose, the configuration the new one is made from, the new
+// one itself and the boot sector an import brings. CWizard (wizard.h) is the
+// one wizard.
+class CWizardBase : public platform::ui::PropertySheet, public CDriveBlockUser {
  public:
-  CWizardPage(platform::ui::WindowSpec spec, CWizard& wizard);
+  // Before m_NewItem is made anew: what was stored for the one before (its
+  // password, its hide records) goes again.
+  virtual void BeginNewItem() = 0;
+  // The window messages go to: the page shown, or the owner before the run.
+  virtual platform::ui::Window* MessageOwner() = 0;
+
+  platform::ui::Page* m_pStartPage = nullptr;
+  platform::ui::Page* m_pBranchPage = nullptr;
+  OSDB_ENTRY_EX* m_pSource = nullptr;
+  OSDB_ENTRY_EX m_NewItem{};
+  std::uint32_t m_nImportSlot = 0;
+  Sector m_ImportSector{};
+  std::uint8_t m_nImportDrive = 0;
 
  protected:
-  CWizard& Wizard() const { return wizard_; }
+  explicit CWizardBase(platform::ui::WindowSpec spec) : PropertySheet(std::move(spec), false) {}
+};
+
+class CWizardPage : public platform::ui::Page, public CDriveBlockUser {
+ public:
+  CWizardPage(platform::ui::WindowSpec spec, CWizardBase& wizard);
+
+ protected:
+  CWizardBase& Wizard() const { return wizard_; }
   // This page is the branch the user chose.
   bool IsBranch() const;
   bool IsStartPage() const;
@@ -90,7 +113,7 @@ class CWizardPage : public platform::ui::Page, public CDriveBlockUser {
   void WhileShown(platform::ui::Event e, int control, std::function<void()> h);
 
  private:
-  CWizard& wizard_;
+  CWizardBase& wizard_;
 };
 
 }  // namespace vtsetup

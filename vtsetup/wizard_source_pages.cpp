@@ -8,7 +8,6 @@
 #include "password_dlgs.h"
 #include "platform/files.h"
 #include "setup_resources.h"
-#include "wizard.h"
 
 namespace vtsetup {
 
@@ -86,7 +85,7 @@ void ShowOperationError(ui::Window* owner) {
 
 // ---------------------------------------------------------------------------
 
-CPartitionSourcePage::CPartitionSourcePage(ui::WindowSpec spec, CWizard& wizard, bool freePrimaries)
+CPartitionSourcePage::CPartitionSourcePage(ui::WindowSpec spec, CWizardBase& wizard, bool freePrimaries)
     : CWizardPage(std::move(spec), wizard), freePrimaries_(freePrimaries) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
@@ -111,7 +110,7 @@ bool CPartitionSourcePage::OnSetActive() {
 // ---------------------------------------------------------------------------
 // A boot sector from a file, kept in a free boot-sector slot.
 
-CWizardImport::CWizardImport(CWizard& wizard) : CPartitionSourcePage(ImportPageSpec(), wizard, false) {
+CWizardImport::CWizardImport(CWizardBase& wizard) : CPartitionSourcePage(ImportPageSpec(), wizard, false) {
   OnCommand(IDC_WIZARD_BROWSE, [this] { OnBrowse(); });
   On(Event::Change, IDC_WIZARD_NAME, [this](EventArgs&) {
     m_szFileName = At(IDC_WIZARD_NAME).Text();
@@ -142,7 +141,7 @@ int CWizardImport::OnWizardNext() {
     ShowError(IDS_CANNOT_OPEN_FILE);
     return -1;
   }
-  CWizard& w = Wizard();
+  CWizardBase& w = Wizard();
   DRIVE_BLOCK& block = g_DriveBlocks[p->drive];
   std::uint8_t slot = FindFreeBootSectorSlot(block);
   Sector sector{};
@@ -178,7 +177,7 @@ int CWizardImport::OnWizardNext() {
 // ---------------------------------------------------------------------------
 // A primary partition whose system was not recognised.
 
-CUnrecognizedPage::CUnrecognizedPage(CWizard& wizard) : CPartitionSourcePage(UnrecognizedPageSpec(), wizard, true) {}
+CUnrecognizedPage::CUnrecognizedPage(CWizardBase& wizard) : CPartitionSourcePage(UnrecognizedPageSpec(), wizard, true) {}
 
 void CUnrecognizedPage::UpdateButtons() {
   SetButtons(PSWIZB_BACK | (m_PartitionList.GetSelectedPartition() != nullptr ? PSWIZB_NEXT : 0u));
@@ -187,7 +186,7 @@ void CUnrecognizedPage::UpdateButtons() {
 int CUnrecognizedPage::OnWizardNext() {
   PARTITION_ENTRY* p = m_PartitionList.GetSelectedPartition();
   if (p == nullptr) return -1;
-  CWizard& w = Wizard();
+  CWizardBase& w = Wizard();
   OSDB_ENTRY_EX item{};
   item.drive = p->drive;
   item.partitionRecord = p;
@@ -212,7 +211,7 @@ int CUnrecognizedPage::OnWizardNext() {
 // ---------------------------------------------------------------------------
 // The NT configuration whose boot.ini is split.
 
-CNTStylePage::CNTStylePage(CWizard& wizard) : CWizardPage(NTStylePageSpec(), wizard) {
+CNTStylePage::CNTStylePage(CWizardBase& wizard) : CWizardPage(NTStylePageSpec(), wizard) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
   Page::OnWizardNext([this] { return OnWizardNext(); });
@@ -259,7 +258,8 @@ int CNTStylePage::OnWizardNext() {
 // ---------------------------------------------------------------------------
 // The boot.ini entry that becomes a split item.
 
-CWizardBootIniPage::CWizardBootIniPage(CWizard& wizard) : CWizardPage(BootIniPageSpec(), wizard) {
+CWizardBootIniPage::CWizardBootIniPage(CWizardBase& wizard, const CNTStylePage& ntStylePage)
+    : CWizardPage(BootIniPageSpec(), wizard), ntStylePage_(&ntStylePage) {
   On(Event::Load, [this](EventArgs&) { OnInitDialog(); });
   Page::OnSetActive([this] { return OnSetActive(); });
   Page::OnWizardNext([this] { return OnWizardNext(); });
@@ -295,13 +295,13 @@ void CWizardBootIniPage::OnBootIniEntry(std::string_view path, std::string_view 
 
 void CWizardBootIniPage::OnInitDialog() {
   filledFor_.reset();
-  CWizard& w = Wizard();
+  CWizardBase& w = Wizard();
   // Filled only for the split; a page made under another branch waits for it.
-  if (w.m_pBranchPage == &w.m_NTStylePage) FillFromSource();
+  if (w.m_pBranchPage == ntStylePage_) FillFromSource();
 }
 
 void CWizardBootIniPage::FillFromSource() {
-  CWizard& w = Wizard();
+  CWizardBase& w = Wizard();
   ui::ListView& list = List();
   list.DeleteAllItems();
   while (list.ColumnCount() > 0) list.DeleteColumn(0);
@@ -322,8 +322,8 @@ void CWizardBootIniPage::FillFromSource() {
 }
 
 bool CWizardBootIniPage::OnSetActive() {
-  CWizard& w = Wizard();
-  if (w.m_pBranchPage != &w.m_NTStylePage) return false;
+  CWizardBase& w = Wizard();
+  if (w.m_pBranchPage != ntStylePage_) return false;
   // Another configuration was chosen since the rows were made.
   if (w.m_pSource != nullptr && filledFor_ != IdentityOf(*w.m_pSource)) FillFromSource();
   UpdateButtons();
@@ -335,7 +335,7 @@ void CWizardBootIniPage::UpdateButtons() {
 }
 
 int CWizardBootIniPage::OnWizardNext() {
-  CWizard& w = Wizard();
+  CWizardBase& w = Wizard();
   ui::ListView& list = List();
   int row = list.SelectedItem();
   if (row < 0 || w.m_pSource == nullptr) return -1;

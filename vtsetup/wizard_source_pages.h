@@ -21,7 +21,7 @@ namespace vtsetup {
 // list; a double click on the list is Next.
 class CPartitionSourcePage : public CWizardPage {
  public:
-  CPartitionSourcePage(platform::ui::WindowSpec spec, CWizard& wizard, bool freePrimaries);
+  CPartitionSourcePage(platform::ui::WindowSpec spec, CWizardBase& wizard, bool freePrimaries);
 
   CPartitionListCtrl m_PartitionList;
   OSDB_ENTRY_EX m_Item{};
@@ -38,7 +38,7 @@ class CPartitionSourcePage : public CWizardPage {
 
 class CWizardImport : public CPartitionSourcePage {
  public:
-  explicit CWizardImport(CWizard& wizard);
+  explicit CWizardImport(CWizardBase& wizard);
 
   std::string m_szFileName;
 
@@ -50,7 +50,7 @@ class CWizardImport : public CPartitionSourcePage {
 
 class CUnrecognizedPage : public CPartitionSourcePage {
  public:
-  explicit CUnrecognizedPage(CWizard& wizard);
+  explicit CUnrecognizedPage(CWizardBase& wizard);
 
  private:
   int OnWizardNext() override;
@@ -59,7 +59,7 @@ class CUnrecognizedPage : public CPartitionSourcePage {
 
 class CNTStylePage : public CWizardPage {
  public:
-  explicit CNTStylePage(CWizard& wizard);
+  explicit CNTStylePage(CWizardBase& wizard);
   // Whether the configuration's partition has a drive letter; message 73 when not.
   bool CheckDriveLetter(const OSDB_ENTRY_EX& configuration);
 
@@ -74,7 +74,8 @@ class CNTStylePage : public CWizardPage {
 
 class CWizardBootIniPage : public CWizardPage {
  public:
-  explicit CWizardBootIniPage(CWizard& wizard);
+  // The rows are made only when the user chose the split, on ntStylePage.
+  CWizardBootIniPage(CWizardBase& wizard, const CNTStylePage& ntStylePage);
 
   // The ARC path of each row, by row.
   std::vector<std::string> m_ArcPaths;
@@ -94,6 +95,7 @@ class CWizardBootIniPage : public CWizardPage {
   platform::ui::ListView& List() const;
   // The source the rows were made for (also when that failed).
   std::optional<ItemIdentity> filledFor_;
+  const platform::ui::Page* ntStylePage_;
 };
 
 }  // namespace vtsetup
