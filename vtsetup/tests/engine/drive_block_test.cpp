@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/disk_image_builder.h"
-#include "menu_items.h"
-#include "platform/core/path.h"
-#include "platform/files.h"
+#include "disk_image_builder.h"
 #include "hide_records.h"
 #include "memory_disks.h"
+#include "menu_items.h"
 #include "os_kind.h"
 #include "partition_scan.h"
+#include "platform/core/path.h"
+#include "platform/files.h"
 #include "vantor_install.h"
 
 namespace vtsetup {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "config_lists.h"
+#include "demo_disks.h"
 #include "detection_fixture.h"
-#include "drive_block.h"
-#include "fixtures/demo_disks.h"
-#include "fixtures/disk_image_builder.h"
 #include "dialog_table.h"
+#include "disk_image_builder.h"
+#include "drive_block.h"
 #include "memory_disks.h"
 #include "partition_scan.h"
 #include "password_seal.h"

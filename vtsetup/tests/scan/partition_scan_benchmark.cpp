@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "disk_access.h"
-#include "fixtures/disk_image_builder.h"
-#include "fixtures/file_system_images.h"
+#include "disk_image_builder.h"
+#include "file_system_images.h"
 #include "linux_kernel_search.h"
 #include "os_detection.h"
 #include "partition_scan.h"

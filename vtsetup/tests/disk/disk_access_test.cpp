@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 #include "partition_scan.h"
 #include "platform/core/path.h"
 #include "platform/files.h"

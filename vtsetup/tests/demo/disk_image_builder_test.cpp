@@ -1,7 +1,7 @@
 // The image builder and the scan against an independent reader and writer of
 // partition tables (sfdisk), over the real disk-access library.
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 
 namespace vtsetup::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 #include "vantor_area.h"
 #include "vantor_install.h"
 

@@ -7,10 +7,10 @@
 
 #include "boot_ini.h"
 #include "config_merge.h"
+#include "demo_disks.h"
 #include "detection_fixture.h"
 #include "dialog_table.h"
 #include "drive_block.h"
-#include "fixtures/demo_disks.h"
 #include "new_os_partitions.h"
 #include "partition_list.h"
 #include "platform/files/volume.h"

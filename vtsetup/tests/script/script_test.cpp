@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config_merge.h"
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 #include "hide_records.h"
 #include "memory_disks.h"
 #include "menu_items.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 #include "os_detection.h"
 
 namespace vtsetup {

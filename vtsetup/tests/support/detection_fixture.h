@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "disk_access.h"
-#include "fixtures/disk_image_builder.h"
-#include "fixtures/file_system_images.h"
+#include "disk_image_builder.h"
+#include "file_system_images.h"
 #include "os_detection.h"
 #include "partition_scan.h"
 #include "platform/core/path.h"

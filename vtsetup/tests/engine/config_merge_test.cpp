@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "detection_fixture.h"
-#include "fixtures/disk_image_builder.h"
-#include "fixtures/file_system_images.h"
+#include "disk_image_builder.h"
+#include "file_system_images.h"
 #include "hide_records.h"
 #include "load_cleanup.h"
 #include "memory_disks.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 #include "memory_disks.h"
 #include "menu_items.h"
 #include "password_seal.h"

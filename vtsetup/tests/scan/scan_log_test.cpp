@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 #include "os_detection.h"
 #include "partition_scan.h"
 #include "platform/core/path.h"
