@@ -56,8 +56,6 @@ class CSetupApp : public CSetupAppState {
 
   std::unique_ptr<platform::shell::NamedLock> m_hSemaphore;
 
-  const std::vector<std::string>& Arguments() const { return arguments_; }
-
   void ParseCommandLine(CSetupCommandLineInfo& info);
   // Always false: the program has no message loop of its own.
   bool InitInstance();

@@ -63,7 +63,6 @@ class CPartitionListCtrl : public CDriveBlockUser {
 
   bool Attached() const { return list_ != nullptr; }
   platform::ui::ListView& List() const { return *list_; }
-  PartitionListMode Mode() const { return mode_; }
 
   // 1 when every row of the last ShowStates is Unchanged.
   std::uint8_t m_bAllUnchanged = 1;
