@@ -10,7 +10,9 @@
 #include "config_merge.h"
 #include "drive_block.h"
 #include "fuzz_support.h"
+#include "load_cleanup.h"
 #include "vantor_area.h"
+#include "vantor_install.h"
 #include "vt_memory_disks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

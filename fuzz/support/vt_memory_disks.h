@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "tests/fixtures/disk_image_builder.h"
+#include "disk_image_builder.h"
 
 namespace fuzz {
 

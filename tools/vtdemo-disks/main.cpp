@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tests/fixtures/demo_disks.h"
+#include "demo_disks.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "os_detection.h"
 #include "partition_scan.h"
 #include "platform/disk.h"
 #include "platform/machine.h"
