@@ -10,7 +10,7 @@
 #include "platform/core/error.h"
 #include "platform/fat.h"
 #include "platform/files.h"
-#include "platform/shell_format.h"
+#include "platform/ui/shell_format.h"
 
 namespace orvando {
 namespace {
