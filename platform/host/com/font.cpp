@@ -1,4 +1,4 @@
-#include "text_util.h"
+#include "trim_spaces.h"
 #include "platform/core/path.h"
 #include "platform/com/font.h"
 
