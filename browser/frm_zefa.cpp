@@ -5,7 +5,7 @@
 #include "address_form.h"
 #include "frm_update.h"
 #include "lockdown.h"
-#include "platform/com/activex_host.h"
+#include "platform/ui/activex_host.h"
 #include "platform/dao.h"
 #include "platform/files.h"
 #include "platform/shell.h"

@@ -1,6 +1,6 @@
 #include "prog_bar.h"
 
-#include "platform/com/activex_host.h"
+#include "platform/ui/activex_host.h"
 #include "platform/com/currency.h"
 
 namespace zefa {

@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "platform/fat.h"
-#include "platform/memory_device.h"
+#include "platform/fat/memory_device.h"
 
 namespace {
 

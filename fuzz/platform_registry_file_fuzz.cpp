@@ -3,7 +3,7 @@
 // value that does not survive the round trip is lost data).
 
 #include "fuzz_support.h"
-#include "registry_file.h"
+#include "registry/registry_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto tree = platform::registry_file::Parse(fuzz::AsText(data, size));

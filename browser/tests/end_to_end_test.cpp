@@ -15,7 +15,7 @@
 #include "forwarding_backend.h"
 #include "frm_zefa.h"
 #include "navigation_filter.h"
-#include "platform/com/activex_host.h"
+#include "platform/ui/activex_host.h"
 #include "platform/machine.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/real_windows.h"

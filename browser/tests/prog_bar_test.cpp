@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frm_zefa.h"
-#include "platform/com/activex_host.h"
+#include "platform/ui/activex_host.h"
 #include "platform/com/font.h"
 #include "platform/com/registration.h"
 #include "prog_bar.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "control_host.h"
-#include "platform/com/activex_host.h"
+#include "platform/ui/activex_host.h"
 #include "platform/com/registration.h"
 #include "platform/files.h"
 #include "platform/machine.h"

@@ -6,7 +6,7 @@
 #include "build/messages.h"
 #include "copy_dialog.h"
 #include "platform/shell.h"
-#include "platform/shell_format.h"
+#include "platform/ui/shell_format.h"
 #include "platform/ui/backend.h"
 
 namespace orvando {

@@ -2,4 +2,5 @@
 find_package(PkgConfig REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
-target_link_libraries(platform PRIVATE SQLite::SQLite3 PkgConfig::LIBMDB)
+platform_host_library(NAME platform_dao AREAS dao)
+target_link_libraries(platform_dao PUBLIC platform_machine PRIVATE SQLite::SQLite3 PkgConfig::LIBMDB)

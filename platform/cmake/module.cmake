@@ -1,8 +1,8 @@
 # project_module(NAME target FILE "RWDNT.dll" SOURCES ... [LIBS ...] [DESTINATION dir])
 # Builds a loadable module under the exact Windows file name that the programs
-# load it by (LoadLibrary of platform/module.h). It links the platform library;
-# DESTINATION (default: the current binary folder) is usually a program folder
-# under ${PROJECT_DIST_DIR}.
+# load it by (LoadLibrary of platform/module.h), linked with LIBS (the platform
+# libraries it uses among them); DESTINATION (default: the current binary
+# folder) is usually a program folder under ${PROJECT_DIST_DIR}.
 function(project_module)
   cmake_parse_arguments(M "" "NAME;FILE;DESTINATION" "SOURCES;LIBS" ${ARGN})
   if(NOT M_NAME OR NOT M_FILE OR NOT M_SOURCES)
@@ -20,7 +20,7 @@ function(project_module)
     set(extension "")
   endif()
   add_library(${M_NAME} MODULE ${M_SOURCES})
-  target_link_libraries(${M_NAME} PRIVATE platform ${M_LIBS})
+  target_link_libraries(${M_NAME} PRIVATE ${M_LIBS})
   # Only the marked exports are visible, as with a module definition file.
   set_target_properties(${M_NAME} PROPERTIES
     PREFIX "" OUTPUT_NAME "${stem}" SUFFIX "${extension}"
@@ -29,7 +29,7 @@ function(project_module)
 endfunction()
 
 # project_module_host(target): a program that loads modules exports its
-# symbols, so that a module's calls into the platform library reach the
+# symbols, so that a module's calls into the platform libraries reach the
 # program's own state (last error, machine, registry handles).
 function(project_module_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
@@ -38,7 +38,7 @@ endfunction()
 # The platform's own test program loads test modules.
 set(CMAKE_ENABLE_EXPORTS ON)
 project_module(NAME platform_test_module FILE "PlatformTestModule.dll"
-               SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/module_fixture.cpp
+               SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/module_fixture.cpp LIBS platform_core
                DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/test_modules)
 add_library(test_module_for_tests INTERFACE)
 add_dependencies(test_module_for_tests platform_test_module)

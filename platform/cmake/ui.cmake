@@ -4,7 +4,7 @@
 file(GLOB PLATFORM_UI_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/model/*.cpp)
 add_library(platform_ui STATIC ${PLATFORM_UI_MODEL_SOURCES})
 target_include_directories(platform_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui/model)
-target_link_libraries(platform_ui PUBLIC platform)
+target_link_libraries(platform_ui PUBLIC platform_machine)
 
 file(GLOB PLATFORM_UI_HEADLESS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/headless/*.cpp)
 add_library(platform_ui_headless STATIC ${PLATFORM_UI_HEADLESS_SOURCES})

@@ -16,13 +16,13 @@ target_include_directories(platform_ui_wx SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS
 target_compile_definitions(platform_ui_wx PUBLIC ${wxWidgets_DEFINITIONS})
 separate_arguments(UI_WX_CXX_FLAGS UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
 target_compile_options(platform_ui_wx PUBLIC ${UI_WX_CXX_FLAGS})
-target_link_libraries(platform_ui_wx PUBLIC platform_ui ${wxWidgets_LIBRARIES} PkgConfig::UI_WX_GTK)
+target_link_libraries(platform_ui_wx PUBLIC platform_machine platform_ui ${wxWidgets_LIBRARIES} PkgConfig::UI_WX_GTK)
 
 file(GLOB UI_WX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/wx/tests/*.cpp)
 if(UI_WX_TEST_SOURCES)
   # The tests type and click through the X server's test extension.
   find_package(X11 REQUIRED)
-  project_test(NAME ui_wx_tests SOURCES ${UI_WX_TEST_SOURCES} LIBS platform_ui_wx X11::Xtst X11::X11)
+  project_test(NAME ui_wx_tests SOURCES ${UI_WX_TEST_SOURCES} LIBS platform_machine platform_ui_wx X11::Xtst X11::X11)
 endif()
 
 # Speed goals, run by hand on a display: build/platform/ui_list_fill_benchmark

@@ -1,6 +1,6 @@
 #include "platform/dao.h"
 
-#include "dao_internal.h"
+#include "dao/internal.h"
 
 #include <gtest/gtest.h>
 

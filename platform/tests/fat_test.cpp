@@ -6,7 +6,7 @@
 
 #include "fat_tools.h"
 #include "platform/core/error.h"
-#include "platform/memory_device.h"
+#include "platform/fat/memory_device.h"
 
 namespace platform {
 namespace {

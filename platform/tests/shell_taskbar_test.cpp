@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_guard.h"
+#include "shell/guard.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 

@@ -27,7 +27,7 @@
 #include "platform/core/path.h"
 #include "platform/fat.h"
 #include "platform/machine.h"
-#include "platform/shell_format.h"
+#include "platform/ui/shell_format.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
 

@@ -80,12 +80,6 @@ LSTATUS RegOpenKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY* res
 // Opens or creates `subKey` with every missing key above it; `disposition`
 // (may be null) tells REG_CREATED_NEW_KEY from REG_OPENED_EXISTING_KEY.
 LSTATUS RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY* result, DWORD* disposition);
-inline LSTATUS RegOpenKey(HKEY key, std::string_view subKey, HKEY* result) {
-  return RegOpenKeyEx(key, subKey, KEY_ALL_ACCESS, result);
-}
-inline LSTATUS RegCreateKey(HKEY key, std::string_view subKey, HKEY* result) {
-  return RegCreateKeyEx(key, subKey, KEY_ALL_ACCESS, result, nullptr);
-}
 LSTATUS RegCloseKey(HKEY key);
 
 // Value names: "" is the key's default (unnamed) value. Data is stored as

@@ -55,7 +55,6 @@ class FormatArg {
   FormatArg(const std::string& s) : kind_(Kind::String), string_(s) {}
 
   Kind kind() const { return kind_; }
-  std::int64_t AsSigned() const { return kind_ == Kind::Unsigned ? static_cast<std::int64_t>(unsigned_) : signed_; }
   std::uint64_t AsUnsigned() const {
     return kind_ == Kind::Unsigned ? unsigned_ : static_cast<std::uint64_t>(signed_);
   }

@@ -1,4 +1,4 @@
-#include "platform/com/activex_host.h"
+#include "platform/ui/activex_host.h"
 
 #include <atomic>
 #include <set>

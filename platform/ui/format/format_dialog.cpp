@@ -8,7 +8,7 @@
 #include "platform/fat.h"
 #include "platform/files.h"
 #include "platform/machine.h"
-#include "platform/shell_format.h"
+#include "platform/ui/shell_format.h"
 #include "platform/ui/backend.h"
 
 namespace platform {

@@ -98,6 +98,5 @@ WaitCursor::~WaitCursor() {
     if (Backend* b = CurrentBackend()) b->SetWaitCursor(false);
 }
 
-int WaitCursor::Depth() { return g_waitDepth.load(); }
 
 }  // namespace platform::ui

@@ -118,19 +118,6 @@ bool ListView::SetItemData(int index, std::intptr_t data) {
   return true;
 }
 
-bool ListView::SetItemImage(int index, int image) {
-  if (index < 0 || index >= ItemCount()) return false;
-  items_[static_cast<std::size_t>(index)].image = image;
-  RowsChanged(RowsChange::Kind::Updated, index, 1);
-  return true;
-}
-
-int ListView::FindItemByData(std::intptr_t data) const {
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].data == data) return static_cast<int>(i);
-  return -1;
-}
-
 void ListView::NotifySelection(const std::vector<int>& changed) {
   Changed(Property::Selection);
   for (int i : changed) {
@@ -151,12 +138,6 @@ std::vector<int> ListView::SelectedItems() const {
   for (std::size_t i = 0; i < items_.size(); ++i)
     if (items_[i].selected) out.push_back(static_cast<int>(i));
   return out;
-}
-
-int ListView::FocusedItem() const {
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].focused) return static_cast<int>(i);
-  return -1;
 }
 
 void ListView::SetItemState(int index, bool selected, bool focused) {

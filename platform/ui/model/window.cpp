@@ -576,11 +576,6 @@ void Window::NextFocus(bool backwards) {
   SetFocusTo(order[backwards ? (pos + n - 1) % n : (pos + 1) % n]);
 }
 
-Control* Window::FocusedEditOrNull() const {
-  if (focus_ && (focus_->Kind() == ControlKind::TextBox || focus_->Kind() == ControlKind::IpAddress)) return focus_;
-  return nullptr;
-}
-
 // --- Window timers -------------------------------------------------------------------
 
 void Window::SetTimer(int id, unsigned ms) {
@@ -630,11 +625,6 @@ int Window::DispatchPosted() {
     if (closed_) break;
   }
   return handled;
-}
-
-bool Window::HasPosted() const {
-  std::lock_guard<std::mutex> lock(queue_->mutex);
-  return !queue_->messages.empty();
 }
 
 std::intptr_t Window::Send(const Message& m) {

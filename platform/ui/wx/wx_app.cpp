@@ -100,7 +100,6 @@ bool StartWx() {
   return true;
 }
 
-bool WxStarted() { return g_state == StartState::Started; }
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;

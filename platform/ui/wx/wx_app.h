@@ -13,9 +13,6 @@ namespace platform::ui::wx {
 // same without trying again.
 bool StartWx();
 
-// True after a successful StartWx.
-bool WxStarted();
-
 // Dispatches pending window-system events and wx's own queued calls until
 // done() holds or the timeout has passed; answers done() at the end.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);

@@ -36,7 +36,6 @@ std::optional<Currency> CySub(Currency a, Currency b);
 // The product, rounded half to even to four places.
 std::optional<Currency> CyMul(Currency a, Currency b);
 std::optional<Currency> CyMulInt(Currency a, std::int64_t n);
-Currency CyAbs(Currency a);  // |min| saturates; no paint value comes near it
 
 // An exact quotient of two numbers held as CURRENCY counts or integers.
 struct Ratio {

@@ -47,7 +47,6 @@ HRESULT UnregisterInprocServer(const InprocServerRegistration& server);
 HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid);
 // "{...}" text or a program identifier.
 HRESULT CLSIDFromString(std::string_view text, CLSID* clsid);
-HRESULT ProgIDFromCLSID(const CLSID& clsid, std::string* progId);
 // The registered server path (REGDB_E_CLASSNOTREG when the class is not registered in process).
 HRESULT InprocServerPath(const CLSID& clsid, std::string* path);
 // The picture a toolbox shows for a registered control, as a packed bitmap

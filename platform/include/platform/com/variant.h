@@ -81,7 +81,6 @@ class Variant {
   Currency AsCy() const { return type_ == VT_CY ? Currency{i64_} : Currency{}; }
   VARIANT_BOOL AsBool() const { return type_ == VT_BOOL ? static_cast<VARIANT_BOOL>(i64_) : 0; }
   double AsR8() const { return type_ == VT_R8 || type_ == VT_R4 ? r8_ : 0; }
-  HRESULT AsError() const { return type_ == VT_ERROR ? static_cast<HRESULT>(i64_) : 0; }
   const std::string& AsString() const { return str_; }
   IDispatch* AsDispatch() const { return type_ == VT_DISPATCH ? reinterpret_cast<IDispatch*>(unk_) : nullptr; }
   IUnknown* AsUnknown() const { return type_ == VT_DISPATCH || type_ == VT_UNKNOWN ? unk_ : nullptr; }

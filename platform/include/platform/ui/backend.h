@@ -131,7 +131,6 @@ class WaitCursor {
   ~WaitCursor();
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
-  static int Depth();
 };
 
 }  // namespace platform::ui

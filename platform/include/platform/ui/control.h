@@ -284,7 +284,6 @@ class CommandButton : public Label {
  public:
   using Label::Label;
   bool IsDefault() const { return HasStyle(style::kDefault); }
-  bool IsCancel() const { return HasStyle(style::kCancel); }
 };
 
 // A text box. SetText by code raises Change (when the text differs). The

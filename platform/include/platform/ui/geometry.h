@@ -34,7 +34,6 @@ struct Rect {
   int Bottom() const { return top + height; }
   // Strictly inside: a point on the edge is outside, as a drop target test wants.
   bool StrictlyContains(Point p) const { return p.x > left && p.x < Right() && p.y > top && p.y < Bottom(); }
-  bool Contains(Point p) const { return p.x >= left && p.x < Right() && p.y >= top && p.y < Bottom(); }
   bool operator==(const Rect&) const = default;
 };
 

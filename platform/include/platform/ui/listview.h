@@ -80,16 +80,12 @@ class ListView : public Control {
   bool SetItemText(int index, int column, std::string text);
   std::intptr_t ItemData(int index) const;
   bool SetItemData(int index, std::intptr_t data);
-  bool SetItemImage(int index, int image);
-  // First row whose data equals `data`, or -1.
-  int FindItemByData(std::intptr_t data) const;
 
   // Selection and focus; each row whose state changes raises SelChange.
   // Select(i) selects row i alone (and focuses it); SetItemState changes one
   // row (a single-selection list still clears the others).
   int SelectedItem() const;  // the first selected row or -1
   std::vector<int> SelectedItems() const;
-  int FocusedItem() const;
   void SetItemState(int index, bool selected, bool focused);
   void Select(int index, bool focus = true);
   void ClearSelection();

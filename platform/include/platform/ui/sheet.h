@@ -79,7 +79,6 @@ class PropertySheet : public Window {
 
   bool IsWizard() const { return Kind() == WindowKind::Wizard; }
   bool HasHelpButton() const { return help_; }
-  void SetHelpButton(bool on) { help_ = on; }
   // A non-wizard sheet shows Apply unless it is told to have none.
   bool HasApplyButton() const { return apply_ && !IsWizard(); }
   void SetApplyButton(bool on) { apply_ = on; }

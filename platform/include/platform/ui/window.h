@@ -305,8 +305,6 @@ class Window {
   // Destroys the window (modeless dialogs' DestroyWindow); no events that can refuse.
   void Destroy();
   bool IsOpen() const { return created_ && !closed_; }
-  bool InModalRun() const { return modal_; }
-  bool Ending() const { return ending_; }
   int Result() const { return result_; }
   Window* Owner() const { return owner_; }
   void SetOwner(Window* owner) { owner_ = owner; }
@@ -335,7 +333,6 @@ class Window {
   // Runs the handlers of all messages posted so far, in the order posted.
   // Returns how many were handled. Called on the window's thread by backends.
   int DispatchPosted();
-  bool HasPosted() const;
   // Handles a message at once (SendMessage on the window's own thread).
   std::intptr_t Send(const Message& m);
 
@@ -403,7 +400,6 @@ class Window {
   virtual bool HandleDefaultCommand(int id);
   virtual void OnCreated() {}
   virtual void OnClosed() {}
-  Control* FocusedEditOrNull() const;
 
  private:
   struct Binding {

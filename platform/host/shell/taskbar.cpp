@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/shell.h"
-#include "shell_guard.h"
+#include "guard.h"
 
 extern char** environ;
 

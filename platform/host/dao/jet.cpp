@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dao_internal.h"
+#include "internal.h"
 #include "platform/dao.h"
 
 namespace platform::dao {

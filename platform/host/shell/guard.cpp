@@ -12,7 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/registry.h"
-#include "shell_guard.h"
+#include "guard.h"
 
 namespace platform::shell::detail {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <mutex>
 
-#include "fault_points.h"
+#include "fault_injection/fault_points.h"
 #include "host_internal.h"
 #include "platform/core/error.h"
 #include "platform/core/path.h"

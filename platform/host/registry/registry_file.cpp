@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "fault_points.h"
+#include "fault_injection/fault_points.h"
 #include "platform/core/path.h"
 
 namespace platform::registry_file {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "dao_internal.h"
-#include "dao_sqlite_vfs.h"
+#include "internal.h"
+#include "sqlite_vfs.h"
 #include "platform/core/path.h"
 
 namespace platform::dao {

@@ -1,4 +1,4 @@
-#include "dao_sqlite_vfs.h"
+#include "sqlite_vfs.h"
 
 #include <sqlite3.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_points.h"
+#include "fault_injection/fault_points.h"
 
 namespace platform::dao {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/memory_device.h"
+#include "platform/fat/memory_device.h"
 
 #include <algorithm>
 #include <cstring>

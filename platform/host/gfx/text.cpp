@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "gfx_font_data.h"
+#include "font_data.h"
 
 namespace platform::gfx {
 

@@ -186,14 +186,6 @@ HRESULT CLSIDFromString(std::string_view text, CLSID* clsid) {
   return CLSIDFromProgID(text, clsid);
 }
 
-HRESULT ProgIDFromCLSID(const CLSID& clsid, std::string* progId) {
-  if (!progId) return E_POINTER;
-  auto text = GetString(ClassKey(clsid) + "\\ProgID");
-  if (!text) return REGDB_E_CLASSNOTREG;
-  *progId = *text;
-  return S_OK;
-}
-
 HRESULT InprocServerPath(const CLSID& clsid, std::string* path) {
   if (!path) return E_POINTER;
   auto text = GetString(ClassKey(clsid) + "\\InprocServer32");

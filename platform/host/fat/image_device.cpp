@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_points.h"
+#include "fault_injection/fault_points.h"
 #include "platform/core/error.h"
 #include "platform/fat.h"
 

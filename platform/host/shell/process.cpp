@@ -1,5 +1,5 @@
 // Helper programs of the shell: run and waited for, or started to run on.
-#include "shell_process.h"
+#include "process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -11,7 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/shell.h"
-#include "shell_process.h"
+#include "process.h"
 
 namespace platform::shell {
 

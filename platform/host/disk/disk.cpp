@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "fault_points.h"
+#include "fault_injection/fault_points.h"
 #include "platform/core/error.h"
 #include "platform/machine.h"
 

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/shell.h"
-#include "shell_process.h"
+#include "process.h"
 
 namespace platform::shell {
 

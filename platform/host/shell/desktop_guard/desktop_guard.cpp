@@ -3,7 +3,7 @@
 // without doing so. Its commands arrive on standard input.
 #include <unistd.h>
 
-#include "shell_guard.h"
+#include "shell/guard.h"
 
 int main() {
   // Nothing of the program it watches stays open here but the line to it.

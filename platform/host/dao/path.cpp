@@ -1,6 +1,6 @@
 // Opening a database by Windows path, kept apart so that the recordset layer
 // alone needs no drive mapping.
-#include "dao_internal.h"
+#include "internal.h"
 #include "platform/core/error.h"
 #include "platform/dao.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "com_text.h"
+#include "trim_spaces.h"
 #include "platform/core/path.h"
 #include "platform/com/property_bag.h"
 

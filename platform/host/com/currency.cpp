@@ -137,11 +137,6 @@ std::optional<Currency> CyMulInt(Currency a, std::int64_t n) {
   return Currency{*v};
 }
 
-Currency CyAbs(Currency a) {
-  if (a.count == std::numeric_limits<std::int64_t>::min()) return Currency{std::numeric_limits<std::int64_t>::max()};
-  return Currency{a.count < 0 ? -a.count : a.count};
-}
-
 std::optional<Ratio> Ratio::Of(Currency a, Currency b) { return Normalised(a.count, b.count); }
 std::optional<Ratio> Ratio::Of(std::int64_t a, std::int64_t b) { return Normalised(a, b); }
 std::optional<Ratio> Ratio::Of(Currency a, std::int64_t b) {
