@@ -307,6 +307,8 @@ void WindowView::BuildTop() {
   frame_->Bind(wxEVT_SIZE, [this, alive](wxSizeEvent& e) {
     e.Skip();
     if (!*alive || building_ || !frame_->IsShown()) return;
+    // A window manager's frame arriving moves the client area without moving the frame.
+    ReportPosition();
     wxSize size = frame_->GetClientSize();
     WindowState state = frame_->IsMaximized() || self_maximized_ ? WindowState::Maximized
                         : frame_->IsIconized()                   ? WindowState::Minimized
@@ -1313,7 +1315,7 @@ void WindowView::WindowChanged(Window&, Property what) {
       // manager is still placing the frame walks the window off the screen.)
       if (frame_ && !reporting_position_) {
         Point p = window_.ScreenOrigin();
-        wxPoint now = client_->GetScreenPosition();
+        wxPoint now = ScreenOriginOf(client_).value_or(client_->GetScreenPosition());
         if (now != wxPoint(p.x, p.y)) frame_->Move(frame_->GetPosition() + wxPoint(p.x, p.y) - now);
       }
       break;
@@ -1487,6 +1489,10 @@ void WindowView::ShowWindow() {
     } else {
       frame_->CentreOnScreen();
     }
+    // The toolkit centres the window with the frame it expects; the window
+    // manager's frame may differ (before its first window, the toolkit does
+    // not know it at all).
+    centre_when_framed_ = WindowManagerMaximizes();
   }
   if (first) {
     // The window manager shows the caption buttons the window has, no others.
@@ -1505,10 +1511,26 @@ void WindowView::ShowWindow() {
 }
 
 void WindowView::ReportPosition() {
-  wxPoint p = client_->GetScreenPosition();
+  if (centre_when_framed_) CentreFramed();
+  wxPoint p = ScreenOriginOf(client_).value_or(client_->GetScreenPosition());
   reporting_position_ = true;
   window_.SetScreenOrigin({p.x, p.y});
   reporting_position_ = false;
+}
+
+void WindowView::CentreFramed() {
+  std::optional<wxRect> frame = FrameRectOf(frame_);
+  if (!frame) return;
+  centre_when_framed_ = false;
+  wxRect screen = wxGetClientDisplayRect();
+  wxRect around = screen;
+  if (auto* owner = dynamic_cast<wxTopLevelWindow*>(frame_->GetParent()); owner && owner->IsShown())
+    around = FrameRectOf(owner).value_or(owner->GetScreenRect());
+  wxPoint corner(around.x + (around.width - frame->width) / 2, around.y + (around.height - frame->height) / 2);
+  // Never with the title bar above or left of the screen, out of reach.
+  corner.x = std::max(corner.x, screen.x);
+  corner.y = std::max(corner.y, screen.y);
+  if (corner != frame->GetTopLeft()) MoveFrameTo(frame_, corner);
 }
 
 void WindowView::Maximize() {

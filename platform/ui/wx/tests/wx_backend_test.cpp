@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -811,6 +812,62 @@ TEST_F(WxBackendTest, APictureOfAWindowThatShowsNothingIsNotWritten) {
   ASSERT_TRUE(PumpUntil([&] { return SaveWindowPicture(drawn, file); }, 10s));
   EXPECT_GT(std::filesystem::file_size(file), 500u);
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// Windows as a desktop's window manager (openbox) frames and places them.
+class WxManagedBackendTest : public WxBackendTest {
+ protected:
+  void SetUp() override { REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER(); }
+};
+
+// A window that opens centred has its frame, title bar included, in the
+// middle of the screen once the window manager has framed it, and the model
+// knows where its client area really is. The first window is framed before
+// the toolkit knows how large the window manager's frames are; the later
+// one after.
+TEST_F(WxManagedBackendTest, ACentredWindowIsCentredWithItsFrameOnceTheWindowManagerFramedIt) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Form;
+  spec.name = "FrmUpdate";
+  spec.caption = "Data Manager";
+  spec.units = Units::Twips;
+  spec.clientSize = {10170, 8520};
+  spec.sizable = true;
+  spec.minimizeBox = true;
+  const wxRect screen = wxGetClientDisplayRect();
+  for (const char* which : {"first window", "later window"}) {
+    SCOPED_TRACE(which);
+    Window& window = Open(spec);
+    window.Show();
+    wxTopLevelWindow* top = TopLevelOf(window);
+    auto placed = [&] {
+      testing::ScreenPlacement p = testing::PlacementOf(top);
+      return p.framed && std::abs(p.frame_x + p.frame_width / 2 - (screen.x + screen.width / 2)) <= 1 &&
+             std::abs(p.frame_y + p.frame_height / 2 - (screen.y + screen.height / 2)) <= 1 &&
+             window.ScreenOrigin() == Point{p.x, p.y};
+    };
+    // The wait ends as soon as the window is in place; the deadline only
+    // guards against one that never gets there.
+    const bool in_place = PumpUntil(placed, 10s);
+    testing::ScreenPlacement p = testing::PlacementOf(top);
+    ASSERT_TRUE(in_place) << "frame at " << p.frame_x << "," << p.frame_y << " size " << p.frame_width << "x"
+                          << p.frame_height << " (framed " << p.framed << "), client at " << p.x << "," << p.y
+                          << ", model at " << window.ScreenOrigin().x << "," << window.ScreenOrigin().y;
+    // And it stays there: nothing answers the window manager's placing by
+    // moving the window again.
+    for (int round = 0; round < 3; ++round) {
+      testing::Sync();
+      PumpPending();
+    }
+    EXPECT_TRUE(placed());
+    window.Destroy();
+  }
 }
 
 }  // namespace
