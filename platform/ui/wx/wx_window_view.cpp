@@ -30,6 +30,19 @@ namespace platform::ui::wx {
 
 namespace {
 
+// The hidden first member of a native option-button group, which is on while
+// none of the group's own buttons is.
+const char* const kNoneChosen = "none chosen";
+
+wxRadioButton* NoneChosenOf(wxRadioButton* button) {
+  const wxWindowList& siblings = button->GetParent()->GetChildren();
+  for (auto node = siblings.Find(button); node; node = node->GetPrevious()) {
+    auto* r = dynamic_cast<wxRadioButton*>(node->GetData());
+    if (r && r->GetName() == kNoneChosen) return r;
+  }
+  return nullptr;
+}
+
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -553,7 +566,14 @@ void WindowView::CreateControl(Control& control) {
       // model group's first member, so that the buttons agree on screen.
       auto members = static_cast<RadioButton&>(control).GroupMembers();
       bool leader = members.empty() || members.front() == &control;
-      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size, leader ? wxRB_GROUP : 0);
+      if (leader) {
+        // A native group always has one button on; a hidden first member is
+        // on while the model has none of the group's buttons chosen.
+        auto* none = new wxRadioButton(client_, wxID_ANY, wxString(), pos, wxSize(1, 1), wxRB_GROUP,
+                                       wxDefaultValidator, kNoneChosen);
+        none->Hide();
+      }
+      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size);
       break;
     }
     case ControlKind::CommandButton:
@@ -873,7 +893,9 @@ void WindowView::SyncControl(ControlView& view, Property what) {
         if (cb->Get3StateValue() != state) cb->Set3StateValue(state);
       } else if (auto* rb = dynamic_cast<wxRadioButton*>(w)) {
         bool v = static_cast<RadioButton&>(c).Value();
-        if (rb->GetValue() != v) rb->SetValue(v);
+        if (rb->GetValue() != v) {
+          if (wxRadioButton* none = v ? rb : NoneChosenOf(rb)) none->SetValue(true);
+        }
       }
       break;
     case Property::Range:

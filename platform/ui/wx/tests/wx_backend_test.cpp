@@ -26,6 +26,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/dcclient.h>
@@ -867,6 +868,52 @@ TEST_F(WxManagedBackendTest, ACentredWindowIsCentredWithItsFrameOnceTheWindowMan
     }
     EXPECT_TRUE(placed());
     window.Destroy();
+  }
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// A group of option buttons shows on screen what the model holds, none
+// chosen included: a form opens with no task chosen until the user picks one.
+TEST_F(WxBackendTest, OptionButtonsShowTheModelsChoiceAndCanShowNoneChosen) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Form;
+  spec.name = "FrmUpdate";
+  spec.caption = "Data Manager";
+  spec.units = Units::Twips;
+  spec.clientSize = {6000, 3000};
+  for (int i = 0; i < 3; ++i)
+    spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionUpdate", .index = i,
+                             .caption = "Task " + std::to_string(i), .rect = {360, 360 + 360 * i, 2000, 255}});
+  for (int i = 0; i < 2; ++i)
+    spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionChange", .index = i,
+                             .caption = "Change " + std::to_string(i), .rect = {3000, 360 + 360 * i, 2000, 255}});
+  Window& form = Open(spec);
+  form.Show();
+  auto shown = [&] {
+    std::string out;
+    for (const char* name : {"OptionUpdate", "OptionChange"})
+      for (int i = 0; i < (std::string(name) == "OptionUpdate" ? 3 : 2); ++i)
+        out += static_cast<wxRadioButton*>(WidgetOf(form, Ref(name, i)))->GetValue() ? '1' : '0';
+    return out;
+  };
+  struct Step {
+    const char* name;
+    int index;
+    bool value;
+    const char* expected;  // OptionUpdate 0-2, then OptionChange 0-1
+  };
+  EXPECT_EQ(shown(), "00000") << "nothing is chosen when the form opens";
+  for (const Step& s : {Step{"OptionUpdate", 1, true, "01000"}, Step{"OptionChange", 0, true, "01010"},
+                        Step{"OptionUpdate", 2, true, "00110"}, Step{"OptionUpdate", 2, false, "00010"},
+                        Step{"OptionChange", 0, false, "00000"}, Step{"OptionUpdate", 0, true, "10000"}}) {
+    SCOPED_TRACE(std::string(s.name) + " " + std::to_string(s.index) + (s.value ? " chosen" : " cleared"));
+    form.Get<RadioButton>(Ref(s.name, s.index)).SetValue(s.value);
+    EXPECT_EQ(shown(), s.expected);
   }
 }
 
