@@ -832,7 +832,12 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       if (c.Kind() == ControlKind::PictureButton) w->Refresh();
       break;
     case Property::Visible:
-      if (w->IsShown() != c.Visible()) w->Show(c.Visible());
+      if (w->IsShown() != c.Visible()) {
+        w->Show(c.Visible());
+        // A hidden drop-down needs no height, so it got none: it takes the
+        // height its text needs now that it shows.
+        if (c.Visible() && c.Kind() == ControlKind::ComboBox) SyncGeometry(view);
+      }
       break;
     case Property::Geometry:
       SyncGeometry(view);

@@ -919,3 +919,30 @@ TEST_F(WxBackendTest, OptionButtonsShowTheModelsChoiceAndCanShowNoneChosen) {
 
 }  // namespace
 }  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// A drop-down is as high as its text needs whenever it shows, also when the
+// form shows it only later (the data manager's lists appear with a task).
+TEST_F(WxBackendTest, ADropDownShownLaterIsAsHighAsOneShownAtOnce) {
+  WindowSpec spec;
+  spec.kind = WindowKind::Form;
+  spec.name = "FrmUpdate";
+  spec.caption = "Data Manager";
+  spec.units = Units::Twips;
+  spec.clientSize = {9000, 3000};
+  for (const char* name : {"ComboAtOnce", "ComboLater"})
+    spec.controls.push_back({.kind = ControlKind::ComboBox, .name = name,
+                             .rect = {120, std::string(name) == "ComboAtOnce" ? 360 : 1440, 8415, 315},
+                             .style = style::kDropDownList, .visible = std::string(name) == "ComboAtOnce"});
+  Window& form = Open(spec);
+  form.Show();
+  form.At("ComboLater").SetVisible(true);
+  const int at_once = WidgetOf(form, "ComboAtOnce")->GetSize().y;
+  EXPECT_GT(at_once, 10);
+  EXPECT_EQ(WidgetOf(form, "ComboLater")->GetSize().y, at_once);
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
