@@ -96,6 +96,17 @@ class WxBackendTest : public ::testing::Test {
   std::vector<std::unique_ptr<Window>> windows_;
 };
 
+// An empty form of the data manager's kind, in twips.
+WindowSpec DataManagerForm(Size clientSize) {
+  WindowSpec s;
+  s.kind = WindowKind::Form;
+  s.name = "FrmUpdate";
+  s.caption = "Data Manager";
+  s.units = Units::Twips;
+  s.clientSize = clientSize;
+  return s;
+}
+
 WindowSpec PasswordForm() {
   WindowSpec s;
   s.kind = WindowKind::Form;
@@ -833,12 +844,7 @@ class WxManagedBackendTest : public WxBackendTest {
 // the toolkit knows how large the window manager's frames are; the later
 // one after.
 TEST_F(WxManagedBackendTest, ACentredWindowIsCentredWithItsFrameOnceTheWindowManagerFramedIt) {
-  WindowSpec spec;
-  spec.kind = WindowKind::Form;
-  spec.name = "FrmUpdate";
-  spec.caption = "Data Manager";
-  spec.units = Units::Twips;
-  spec.clientSize = {10170, 8520};
+  WindowSpec spec = DataManagerForm({10170, 8520});
   spec.sizable = true;
   spec.minimizeBox = true;
   const wxRect screen = wxGetClientDisplayRect();
@@ -880,12 +886,7 @@ namespace {
 // A group of option buttons shows on screen what the model holds, none
 // chosen included: a form opens with no task chosen until the user picks one.
 TEST_F(WxBackendTest, OptionButtonsShowTheModelsChoiceAndCanShowNoneChosen) {
-  WindowSpec spec;
-  spec.kind = WindowKind::Form;
-  spec.name = "FrmUpdate";
-  spec.caption = "Data Manager";
-  spec.units = Units::Twips;
-  spec.clientSize = {6000, 3000};
+  WindowSpec spec = DataManagerForm({6000, 3000});
   for (int i = 0; i < 3; ++i)
     spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionUpdate", .index = i,
                              .caption = "Task " + std::to_string(i), .rect = {360, 360 + 360 * i, 2000, 255}});
@@ -926,12 +927,7 @@ namespace {
 // A drop-down is as high as its text needs whenever it shows, also when the
 // form shows it only later (the data manager's lists appear with a task).
 TEST_F(WxBackendTest, ADropDownShownLaterIsAsHighAsOneShownAtOnce) {
-  WindowSpec spec;
-  spec.kind = WindowKind::Form;
-  spec.name = "FrmUpdate";
-  spec.caption = "Data Manager";
-  spec.units = Units::Twips;
-  spec.clientSize = {9000, 3000};
+  WindowSpec spec = DataManagerForm({9000, 3000});
   for (const char* name : {"ComboAtOnce", "ComboLater"})
     spec.controls.push_back({.kind = ControlKind::ComboBox, .name = name,
                              .rect = {120, std::string(name) == "ComboAtOnce" ? 360 : 1440, 8415, 315},
