@@ -173,6 +173,9 @@ struct WindowView::ControlView {
   bool syncing = false;
   // Set while a new widget takes the model's whole state.
   bool full_sync = false;
+  // A closed drop-down's height; measured once, since measuring looks at
+  // every entry of the list.
+  int closed_height = 0;
   // False once the control is gone (its widget goes a little later).
   std::shared_ptr<bool> live = std::make_shared<bool>(true);
   // An edit's caret is at the end of the model's text, nothing selected, as
@@ -536,6 +539,10 @@ void WindowView::CreateControl(Control& control) {
       const auto& combo = static_cast<const ComboBox&>(control);
       if (combo.IsDropDownList()) {
         w = new wxChoice(client_, wxID_ANY, pos, size);
+        // The box is as wide as the form says, whatever its entries: it need
+        // not measure every entry (seconds for a long list) whenever it lays out.
+        if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(w->GetHandle())); shown && GTK_IS_CELL_VIEW(shown))
+          gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
       } else {
         auto* edit = new wxComboBox(client_, wxID_ANY, Wx(text), pos, size, 0, nullptr, wxCB_DROPDOWN);
         edit->SetMaxLength(static_cast<unsigned long>(combo.MaxLength()));
@@ -716,10 +723,18 @@ void WindowView::SyncGeometry(ControlView& view) {
   }
   if (view.model->Kind() == ControlKind::ComboBox) {
     // A drop-down's height in the template includes its dropped list; closed,
-    // it is as high as its text needs, at the template's top.
-    gint minimum = 0, natural = 0;
-    gtk_widget_get_preferred_height(view.widget->GetHandle(), &minimum, &natural);
-    r.height = std::max(minimum, natural);
+    // it is as high as its text needs, at the template's top. A hidden widget
+    // needs no room at all, so it is measured as it will show.
+    if (view.closed_height == 0) {
+      GtkWidget* combo = view.widget->GetHandle();
+      const bool hidden = !gtk_widget_get_visible(combo);
+      if (hidden) gtk_widget_set_visible(combo, TRUE);
+      gint minimum = 0, natural = 0;
+      gtk_widget_get_preferred_height(combo, &minimum, &natural);
+      if (hidden) gtk_widget_set_visible(combo, FALSE);
+      view.closed_height = std::max(minimum, natural);
+    }
+    r.height = view.closed_height;
   }
   view.widget->SetSize(r.left, r.top, std::max(1, r.width), std::max(1, r.height));
 }
@@ -832,12 +847,7 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       if (c.Kind() == ControlKind::PictureButton) w->Refresh();
       break;
     case Property::Visible:
-      if (w->IsShown() != c.Visible()) {
-        w->Show(c.Visible());
-        // A hidden drop-down needs no height, so it got none: it takes the
-        // height its text needs now that it shows.
-        if (c.Visible() && c.Kind() == ControlKind::ComboBox) SyncGeometry(view);
-      }
+      if (w->IsShown() != c.Visible()) w->Show(c.Visible());
       break;
     case Property::Geometry:
       SyncGeometry(view);
@@ -845,6 +855,7 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       break;
     case Property::Font:
       w->SetFont(MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form));
+      view.closed_height = 0;  // measured again with the new font
       FitCaption(view);
       break;
     case Property::Colors:
