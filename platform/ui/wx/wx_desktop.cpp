@@ -1,6 +1,7 @@
 #include "wx_desktop.h"
 
 #include <wx/toplevel.h>
+#include <wx/window.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -47,6 +48,32 @@ void SetFrameFunctions(wxTopLevelWindow* top, FrameFunctions f) {
   if (f.close) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
   gdk_window_set_decorations(gdk, static_cast<GdkWMDecoration>(decorations));
+}
+
+std::optional<wxPoint> ScreenOriginOf(wxWindow* widget) {
+  wxWindow* top = widget ? wxGetTopLevelParent(widget) : nullptr;
+  if (!top || !top->m_widget || !gtk_widget_get_realized(top->m_widget)) return std::nullopt;
+  GtkWidget* inner = widget->m_wxwindow ? widget->m_wxwindow : widget->m_widget;
+  int dx = 0, dy = 0;
+  if (inner != top->m_widget && !gtk_widget_translate_coordinates(inner, top->m_widget, 0, 0, &dx, &dy))
+    return std::nullopt;
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(top->m_widget), &x, &y);
+  return wxPoint(x + dx, y + dy);
+}
+
+std::optional<wxRect> FrameRectOf(wxTopLevelWindow* top) {
+  if (!top || !top->m_widget || !gtk_widget_get_realized(top->m_widget)) return std::nullopt;
+  GdkWindow* gdk = gtk_widget_get_window(top->m_widget);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  // Without a frame the extents are the window's own.
+  if (frame.width <= gdk_window_get_width(gdk) && frame.height <= gdk_window_get_height(gdk)) return std::nullopt;
+  return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+void MoveFrameTo(wxTopLevelWindow* top, wxPoint corner) {
+  if (top && top->m_widget) gtk_window_move(GTK_WINDOW(top->m_widget), corner.x, corner.y);
 }
 
 }  // namespace platform::ui::wx

@@ -3,7 +3,12 @@
 // giving a window the keyboard. Kept apart because the X headers' names
 // clash with the model's.
 
+#include <optional>
+
+#include <wx/gdicmn.h>
+
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace platform::ui::wx {
 
@@ -24,5 +29,19 @@ struct FrameFunctions {
   bool resize = false;
 };
 void SetFrameFunctions(wxTopLevelWindow* top, FrameFunctions functions);
+
+// Where a widget's top-left corner is on the screen, as the X server has it.
+// The toolkit's own idea lags behind while a window manager frames the
+// window: until it has heard how large the frame is, it takes the frame's
+// corner for the client area's. Empty while the window is not realised.
+std::optional<wxPoint> ScreenOriginOf(wxWindow* widget);
+
+// A top-level window's rectangle with the frame its window manager drew
+// around it; empty while no window manager has framed it.
+std::optional<wxRect> FrameRectOf(wxTopLevelWindow* top);
+
+// Asks the window manager to put the window's frame with its top-left corner
+// at a point of the screen.
+void MoveFrameTo(wxTopLevelWindow* top, wxPoint corner);
 
 }  // namespace platform::ui::wx

@@ -7,6 +7,7 @@
 #include <wx/webview.h>
 #include <wx/wx.h>
 
+#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 #include "platform/ui/browser.h"
@@ -171,6 +172,29 @@ struct WebBrowserView::Engine {
     *static_cast<std::string*>(reason) = error && error->message ? error->message : "The page cannot be printed.";
   }
   static void OnPrintFinished(WebKitPrintOperation* operation, gpointer) { g_object_unref(operation); }
+
+  // The engine leaves what another window uncovered unpainted while the
+  // view's window is not the active one (a modal window of the program runs
+  // over it, a message box closed): the uncovered area stays grey until the
+  // window is active again. Every exposure of the view's window is therefore
+  // followed by a redraw of the whole view, which the engine does paint.
+  guint redraw_source = 0;
+  static GdkFilterReturn OnXEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    auto* engine = static_cast<Engine*>(data);
+    const XEvent* event = static_cast<const XEvent*>(xevent);
+    if (event->type != Expose || engine->redraw_source != 0) return GDK_FILTER_CONTINUE;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(engine->web_view));
+    GdkWindow* window = gtk_widget_get_window(top);
+    if (window && GDK_IS_X11_WINDOW(window) && GDK_WINDOW_XID(window) == event->xexpose.window)
+      engine->redraw_source = g_idle_add(&Engine::Redraw, engine);
+    return GDK_FILTER_CONTINUE;
+  }
+  static gboolean Redraw(gpointer data) {
+    auto* engine = static_cast<Engine*>(data);
+    engine->redraw_source = 0;
+    gtk_widget_queue_draw(GTK_WIDGET(engine->web_view));
+    return G_SOURCE_REMOVE;
+  }
 };
 
 WebBrowserView::WebBrowserView(wxWindow* parent, int left, int top, int width, int height,
@@ -222,9 +246,12 @@ WebBrowserView::WebBrowserView(wxWindow* parent, int left, int top, int width, i
                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(engine_->content, guard);
   webkit_user_script_unref(guard);
+  gdk_window_add_filter(nullptr, &Engine::OnXEvent, engine_);
 }
 
 WebBrowserView::~WebBrowserView() {
+  gdk_window_remove_filter(nullptr, &Engine::OnXEvent, engine_);
+  if (engine_->redraw_source) g_source_remove(engine_->redraw_source);
   engine_->ForgetMainResource(this);
   g_signal_handlers_disconnect_by_data(engine_->content, this);
   webkit_user_content_manager_unregister_script_message_handler(engine_->content, kNonWebLinkHandler);

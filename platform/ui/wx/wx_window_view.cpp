@@ -30,6 +30,19 @@ namespace platform::ui::wx {
 
 namespace {
 
+// The hidden first member of a native option-button group, which is on while
+// none of the group's own buttons is.
+const char* const kNoneChosen = "none chosen";
+
+wxRadioButton* NoneChosenOf(wxRadioButton* button) {
+  const wxWindowList& siblings = button->GetParent()->GetChildren();
+  for (auto node = siblings.Find(button); node; node = node->GetPrevious()) {
+    auto* r = dynamic_cast<wxRadioButton*>(node->GetData());
+    if (r && r->GetName() == kNoneChosen) return r;
+  }
+  return nullptr;
+}
+
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -160,6 +173,9 @@ struct WindowView::ControlView {
   bool syncing = false;
   // Set while a new widget takes the model's whole state.
   bool full_sync = false;
+  // A closed drop-down's height; measured once, since measuring looks at
+  // every entry of the list.
+  int closed_height = 0;
   // False once the control is gone (its widget goes a little later).
   std::shared_ptr<bool> live = std::make_shared<bool>(true);
   // An edit's caret is at the end of the model's text, nothing selected, as
@@ -307,6 +323,8 @@ void WindowView::BuildTop() {
   frame_->Bind(wxEVT_SIZE, [this, alive](wxSizeEvent& e) {
     e.Skip();
     if (!*alive || building_ || !frame_->IsShown()) return;
+    // A window manager's frame arriving moves the client area without moving the frame.
+    ReportPosition();
     wxSize size = frame_->GetClientSize();
     WindowState state = frame_->IsMaximized() || self_maximized_ ? WindowState::Maximized
                         : frame_->IsIconized()                   ? WindowState::Minimized
@@ -521,6 +539,10 @@ void WindowView::CreateControl(Control& control) {
       const auto& combo = static_cast<const ComboBox&>(control);
       if (combo.IsDropDownList()) {
         w = new wxChoice(client_, wxID_ANY, pos, size);
+        // The box is as wide as the form says, whatever its entries: it need
+        // not measure every entry (seconds for a long list) whenever it lays out.
+        if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(w->GetHandle())); shown && GTK_IS_CELL_VIEW(shown))
+          gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
       } else {
         auto* edit = new wxComboBox(client_, wxID_ANY, Wx(text), pos, size, 0, nullptr, wxCB_DROPDOWN);
         edit->SetMaxLength(static_cast<unsigned long>(combo.MaxLength()));
@@ -551,7 +573,14 @@ void WindowView::CreateControl(Control& control) {
       // model group's first member, so that the buttons agree on screen.
       auto members = static_cast<RadioButton&>(control).GroupMembers();
       bool leader = members.empty() || members.front() == &control;
-      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size, leader ? wxRB_GROUP : 0);
+      if (leader) {
+        // A native group always has one button on; a hidden first member is
+        // on while the model has none of the group's buttons chosen.
+        auto* none = new wxRadioButton(client_, wxID_ANY, wxString(), pos, wxSize(1, 1), wxRB_GROUP,
+                                       wxDefaultValidator, kNoneChosen);
+        none->Hide();
+      }
+      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size);
       break;
     }
     case ControlKind::CommandButton:
@@ -694,10 +723,18 @@ void WindowView::SyncGeometry(ControlView& view) {
   }
   if (view.model->Kind() == ControlKind::ComboBox) {
     // A drop-down's height in the template includes its dropped list; closed,
-    // it is as high as its text needs, at the template's top.
-    gint minimum = 0, natural = 0;
-    gtk_widget_get_preferred_height(view.widget->GetHandle(), &minimum, &natural);
-    r.height = std::max(minimum, natural);
+    // it is as high as its text needs, at the template's top. A hidden widget
+    // needs no room at all, so it is measured as it will show.
+    if (view.closed_height == 0) {
+      GtkWidget* combo = view.widget->GetHandle();
+      const bool hidden = !gtk_widget_get_visible(combo);
+      if (hidden) gtk_widget_set_visible(combo, TRUE);
+      gint minimum = 0, natural = 0;
+      gtk_widget_get_preferred_height(combo, &minimum, &natural);
+      if (hidden) gtk_widget_set_visible(combo, FALSE);
+      view.closed_height = std::max(minimum, natural);
+    }
+    r.height = view.closed_height;
   }
   view.widget->SetSize(r.left, r.top, std::max(1, r.width), std::max(1, r.height));
 }
@@ -818,6 +855,7 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       break;
     case Property::Font:
       w->SetFont(MakeFont(c.GetFont(), window_.Spec().font, window_.Kind() == WindowKind::Form));
+      view.closed_height = 0;  // measured again with the new font
       FitCaption(view);
       break;
     case Property::Colors:
@@ -871,7 +909,9 @@ void WindowView::SyncControl(ControlView& view, Property what) {
         if (cb->Get3StateValue() != state) cb->Set3StateValue(state);
       } else if (auto* rb = dynamic_cast<wxRadioButton*>(w)) {
         bool v = static_cast<RadioButton&>(c).Value();
-        if (rb->GetValue() != v) rb->SetValue(v);
+        if (rb->GetValue() != v) {
+          if (wxRadioButton* none = v ? rb : NoneChosenOf(rb)) none->SetValue(true);
+        }
       }
       break;
     case Property::Range:
@@ -1313,7 +1353,7 @@ void WindowView::WindowChanged(Window&, Property what) {
       // manager is still placing the frame walks the window off the screen.)
       if (frame_ && !reporting_position_) {
         Point p = window_.ScreenOrigin();
-        wxPoint now = client_->GetScreenPosition();
+        wxPoint now = ScreenOriginOf(client_).value_or(client_->GetScreenPosition());
         if (now != wxPoint(p.x, p.y)) frame_->Move(frame_->GetPosition() + wxPoint(p.x, p.y) - now);
       }
       break;
@@ -1487,6 +1527,10 @@ void WindowView::ShowWindow() {
     } else {
       frame_->CentreOnScreen();
     }
+    // The toolkit centres the window with the frame it expects; the window
+    // manager's frame may differ (before its first window, the toolkit does
+    // not know it at all).
+    centre_when_framed_ = WindowManagerMaximizes();
   }
   if (first) {
     // The window manager shows the caption buttons the window has, no others.
@@ -1505,10 +1549,26 @@ void WindowView::ShowWindow() {
 }
 
 void WindowView::ReportPosition() {
-  wxPoint p = client_->GetScreenPosition();
+  if (centre_when_framed_) CentreFramed();
+  wxPoint p = ScreenOriginOf(client_).value_or(client_->GetScreenPosition());
   reporting_position_ = true;
   window_.SetScreenOrigin({p.x, p.y});
   reporting_position_ = false;
+}
+
+void WindowView::CentreFramed() {
+  std::optional<wxRect> frame = FrameRectOf(frame_);
+  if (!frame) return;
+  centre_when_framed_ = false;
+  wxRect screen = wxGetClientDisplayRect();
+  wxRect around = screen;
+  if (auto* owner = dynamic_cast<wxTopLevelWindow*>(frame_->GetParent()); owner && owner->IsShown())
+    around = FrameRectOf(owner).value_or(owner->GetScreenRect());
+  wxPoint corner(around.x + (around.width - frame->width) / 2, around.y + (around.height - frame->height) / 2);
+  // Never with the title bar above or left of the screen, out of reach.
+  corner.x = std::max(corner.x, screen.x);
+  corner.y = std::max(corner.y, screen.y);
+  if (corner != frame->GetTopLeft()) MoveFrameTo(frame_, corner);
 }
 
 void WindowView::Maximize() {

@@ -111,6 +111,7 @@ class WindowView : public WindowObserver {
   void Maximize();
   // Tells the model where the client area is on the screen.
   void ReportPosition();
+  void CentreFramed();
   void OnClientMouse(wxMouseEvent& event);
   void OnLabelMouse(Control* label, wxMouseEvent& event);
   // The mouse at a point of the client area, over `label` or no label.
@@ -138,6 +139,9 @@ class WindowView : public WindowObserver {
   // frame's place before.
   bool self_maximized_ = false;
   bool reporting_position_ = false;
+  // Centred when first shown, before the window manager's frame was known:
+  // centred again, frame and all, once it is.
+  bool centre_when_framed_ = false;
   wxRect restored_;
 
   // Sheets.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/dcclient.h>
@@ -93,6 +95,17 @@ class WxBackendTest : public ::testing::Test {
 
   std::vector<std::unique_ptr<Window>> windows_;
 };
+
+// An empty form of the data manager's kind, in twips.
+WindowSpec DataManagerForm(Size clientSize) {
+  WindowSpec s;
+  s.kind = WindowKind::Form;
+  s.name = "FrmUpdate";
+  s.caption = "Data Manager";
+  s.units = Units::Twips;
+  s.clientSize = clientSize;
+  return s;
+}
 
 WindowSpec PasswordForm() {
   WindowSpec s;
@@ -811,6 +824,120 @@ TEST_F(WxBackendTest, APictureOfAWindowThatShowsNothingIsNotWritten) {
   ASSERT_TRUE(PumpUntil([&] { return SaveWindowPicture(drawn, file); }, 10s));
   EXPECT_GT(std::filesystem::file_size(file), 500u);
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// Windows as a desktop's window manager (openbox) frames and places them.
+class WxManagedBackendTest : public WxBackendTest {
+ protected:
+  void SetUp() override { REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER(); }
+};
+
+// A window that opens centred has its frame, title bar included, in the
+// middle of the screen once the window manager has framed it, and the model
+// knows where its client area really is. The first window is framed before
+// the toolkit knows how large the window manager's frames are; the later
+// one after.
+TEST_F(WxManagedBackendTest, ACentredWindowIsCentredWithItsFrameOnceTheWindowManagerFramedIt) {
+  WindowSpec spec = DataManagerForm({10170, 8520});
+  spec.sizable = true;
+  spec.minimizeBox = true;
+  const wxRect screen = wxGetClientDisplayRect();
+  for (const char* which : {"first window", "later window"}) {
+    SCOPED_TRACE(which);
+    Window& window = Open(spec);
+    window.Show();
+    wxTopLevelWindow* top = TopLevelOf(window);
+    auto placed = [&] {
+      testing::ScreenPlacement p = testing::PlacementOf(top);
+      return p.framed && std::abs(p.frame_x + p.frame_width / 2 - (screen.x + screen.width / 2)) <= 1 &&
+             std::abs(p.frame_y + p.frame_height / 2 - (screen.y + screen.height / 2)) <= 1 &&
+             window.ScreenOrigin() == Point{p.x, p.y};
+    };
+    // The wait ends as soon as the window is in place; the deadline only
+    // guards against one that never gets there.
+    const bool in_place = PumpUntil(placed, 10s);
+    testing::ScreenPlacement p = testing::PlacementOf(top);
+    ASSERT_TRUE(in_place) << "frame at " << p.frame_x << "," << p.frame_y << " size " << p.frame_width << "x"
+                          << p.frame_height << " (framed " << p.framed << "), client at " << p.x << "," << p.y
+                          << ", model at " << window.ScreenOrigin().x << "," << window.ScreenOrigin().y;
+    // And it stays there: nothing answers the window manager's placing by
+    // moving the window again.
+    for (int round = 0; round < 3; ++round) {
+      testing::Sync();
+      PumpPending();
+    }
+    EXPECT_TRUE(placed());
+    window.Destroy();
+  }
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// A group of option buttons shows on screen what the model holds, none
+// chosen included: a form opens with no task chosen until the user picks one.
+TEST_F(WxBackendTest, OptionButtonsShowTheModelsChoiceAndCanShowNoneChosen) {
+  WindowSpec spec = DataManagerForm({6000, 3000});
+  for (int i = 0; i < 3; ++i)
+    spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionUpdate", .index = i,
+                             .caption = "Task " + std::to_string(i), .rect = {360, 360 + 360 * i, 2000, 255}});
+  for (int i = 0; i < 2; ++i)
+    spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionChange", .index = i,
+                             .caption = "Change " + std::to_string(i), .rect = {3000, 360 + 360 * i, 2000, 255}});
+  Window& form = Open(spec);
+  form.Show();
+  auto shown = [&] {
+    std::string out;
+    for (const char* name : {"OptionUpdate", "OptionChange"})
+      for (int i = 0; i < (std::string(name) == "OptionUpdate" ? 3 : 2); ++i)
+        out += static_cast<wxRadioButton*>(WidgetOf(form, Ref(name, i)))->GetValue() ? '1' : '0';
+    return out;
+  };
+  struct Step {
+    const char* name;
+    int index;
+    bool value;
+    const char* expected;  // OptionUpdate 0-2, then OptionChange 0-1
+  };
+  EXPECT_EQ(shown(), "00000") << "nothing is chosen when the form opens";
+  for (const Step& s : {Step{"OptionUpdate", 1, true, "01000"}, Step{"OptionChange", 0, true, "01010"},
+                        Step{"OptionUpdate", 2, true, "00110"}, Step{"OptionUpdate", 2, false, "00010"},
+                        Step{"OptionChange", 0, false, "00000"}, Step{"OptionUpdate", 0, true, "10000"}}) {
+    SCOPED_TRACE(std::string(s.name) + " " + std::to_string(s.index) + (s.value ? " chosen" : " cleared"));
+    form.Get<RadioButton>(Ref(s.name, s.index)).SetValue(s.value);
+    EXPECT_EQ(shown(), s.expected);
+  }
+}
+
+}  // namespace
+}  // namespace platform::ui::wx
+
+namespace platform::ui::wx {
+namespace {
+
+// A drop-down is as high as its text needs whenever it shows, also when the
+// form shows it only later (the data manager's lists appear with a task).
+TEST_F(WxBackendTest, ADropDownShownLaterIsAsHighAsOneShownAtOnce) {
+  WindowSpec spec = DataManagerForm({9000, 3000});
+  for (const char* name : {"ComboAtOnce", "ComboLater"})
+    spec.controls.push_back({.kind = ControlKind::ComboBox, .name = name,
+                             .rect = {120, std::string(name) == "ComboAtOnce" ? 360 : 1440, 8415, 315},
+                             .style = style::kDropDownList, .visible = std::string(name) == "ComboAtOnce"});
+  Window& form = Open(spec);
+  form.Show();
+  form.At("ComboLater").SetVisible(true);
+  const int at_once = WidgetOf(form, "ComboAtOnce")->GetSize().y;
+  EXPECT_GT(at_once, 10);
+  EXPECT_EQ(WidgetOf(form, "ComboLater")->GetSize().y, at_once);
 }
 
 }  // namespace

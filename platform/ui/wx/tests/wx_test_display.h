@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,27 @@ inline bool RunningUnderCi() {
 }  // namespace platform::ui::wx::testing
 
 // Use at the start of a test or fixture set-up.
-#define REQUIRE_WX_DISPLAY()                                                     \
+#define REQUIRE_WX_DISPLAY() REQUIRE_WX_DISPLAY_MANAGED(false)
+
+// The same, on a display that a window manager (openbox) manages, as a
+// desktop's is: the window manager frames, places and activates windows.
+#define REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER()                                                   \
+  do {                                                                                             \
+    REQUIRE_WX_DISPLAY_MANAGED(true);                                                              \
+    if (std::string why = ::platform::ui::wx::testing::NoWindowManagerReason(); !why.empty()) {    \
+      if (::platform::ui::wx::testing::RunningUnderCi()) {                                         \
+        FAIL() << why;                                                                             \
+      } else {                                                                                     \
+        GTEST_SKIP() << why;                                                                       \
+      }                                                                                            \
+    }                                                                                              \
+  } while (false)
+
+#define REQUIRE_WX_DISPLAY_MANAGED(window_manager)                               \
   do {                                                                           \
     /* GTK's own settings (the file chooser's) stay in memory during tests. */  \
     setenv("GSETTINGS_BACKEND", "memory", 0);                                    \
-    ::platform::ui::wx::testing::UsePrivateDisplay();                           \
+    ::platform::ui::wx::testing::UsePrivateDisplay(window_manager);             \
     if (!::platform::ui::UseRealWindows()) {                                     \
       if (::platform::ui::wx::testing::RunningUnderCi()) {                       \
         FAIL() << "no X display for window tests (run them under xvfb-run)";     \

@@ -26,7 +26,10 @@
 #include "local_web_server.h"
 #include "platform/ui/ui.h"
 #include "wx_app.h"
+#include "wx_backend.h"
+#include "wx_desktop.h"
 #include "wx_test_display.h"
+#include "x_input.h"
 
 namespace platform::ui::wx {
 namespace {
@@ -414,6 +417,85 @@ TEST_F(WebBrowserTest, RefreshLoadsThePageAgainAndStopEndsALoad) {
   EXPECT_GE(Find("title", "First page"), 0);
   EXPECT_EQ(browser_->LocationURL(), server_.Url("/first")) << "a stopped navigation leaves the page on show";
   EXPECT_EQ(Find("complete", server_.Url("/stalled")), -1);
+}
+
+// The page under windows that a window manager frames, as on a desktop.
+class ManagedWebBrowserTest : public WebBrowserTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER();
+    WebBrowserTest::SetUp();
+  }
+};
+
+// While a modal window runs, the page under it still repaints what another
+// window uncovers: here a second modal window, opened over the page from the
+// first and closed again, as a message box over the password dialog is.
+TEST_F(ManagedWebBrowserTest, ThePageRepaintsWhatAClosedWindowUncoversWhileAModalWindowRuns) {
+  constexpr long kPage = 0xCC0000;
+  server_.Add("/red", {"<html><head><title>Red</title></head><body style='background: #cc0000'></body></html>"});
+  LoadAndWait("/red");
+  wxTopLevelWindow* top = TopLevelOf(*window_);
+  ASSERT_TRUE(PumpUntil([&] { return FrameRectOf(top).has_value(); }, 10s)) << "the window manager framed nothing";
+  const ui::Point page = window_->ScreenOrigin();
+  // Every spot a window covered shows the page again: its middle, and its
+  // title bar, drawn by the window manager.
+  auto page_shows_everywhere = [&](const wxRect& covered) {
+    for (wxPoint spot : {wxPoint(covered.x + covered.width / 2, covered.y + covered.height / 2),
+                         wxPoint(covered.x + covered.width / 2, covered.y + 5), wxPoint(covered.x + 5, covered.y + 5),
+                         wxPoint(covered.GetRight() - 5, covered.GetBottom() - 5)})
+      if (testing::ScreenColour(spot.x, spot.y) != kPage) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return page_shows_everywhere(wxRect(page.x + 200, page.y + 100, 200, 150)); }, kLoadTimeout))
+      << "the page never showed";
+
+  auto small_window = [](const char* name, int width, int height) {
+    ui::WindowSpec spec;
+    spec.kind = ui::WindowKind::Dialog;
+    spec.name = name;
+    spec.caption = name;
+    spec.units = ui::Units::Pixels;
+    spec.clientSize = {width, height};
+    spec.centered = false;
+    return spec;
+  };
+  ui::Window outer(small_window("Outer", 120, 60));
+  outer.SetOwner(window_.get());
+  wxRect covered;
+  bool repainted = false;
+  int ticks = 0;
+  outer.On(ui::Event::Timer, ui::Ref(1), [&](ui::EventArgs&) {
+    outer.KillTimer(1);
+    ui::Window inner(small_window("Inner", 200, 120));
+    inner.SetOwner(&outer);
+    inner.On(ui::Event::Timer, ui::Ref(2), [&](ui::EventArgs&) {
+      // Closed once the window manager has framed it where it was put.
+      std::optional<wxRect> frame = FrameRectOf(TopLevelOf(inner));
+      if (!frame || frame->x < page.x + 200) return;
+      covered = *frame;
+      inner.KillTimer(2);
+      inner.EndModal(IDOK);
+    });
+    inner.Create();
+    inner.SetScreenOrigin({page.x + 250, page.y + 150});
+    inner.SetTimer(2, 20);
+    inner.RunModal();
+    outer.SetTimer(3, 20);
+  });
+  // The outer window runs on until the page shows again where the inner one
+  // was; the count only guards against a page that never does.
+  outer.On(ui::Event::Timer, ui::Ref(3), [&](ui::EventArgs&) {
+    repainted = page_shows_everywhere(covered);
+    if (repainted || ++ticks > 500) outer.EndModal(IDOK);
+  });
+  outer.Create();
+  outer.SetScreenOrigin({page.x + 20, page.y + 20});
+  outer.SetTimer(1, 50);
+  outer.RunModal();
+  EXPECT_FALSE(covered.IsEmpty());
+  EXPECT_TRUE(repainted) << "the page stays grey where the closed window was";
+  outer.Destroy();
 }
 
 }  // namespace

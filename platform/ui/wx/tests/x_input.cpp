@@ -8,7 +8,9 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace platform::ui::wx::testing {
@@ -111,6 +113,52 @@ bool HasKeyboard(wxTopLevelWindow* top) {
 
 void Sync() {
   if (Display* d = XDisplay()) XSync(d, False);
+}
+
+ScreenPlacement PlacementOf(wxTopLevelWindow* top) {
+  ScreenPlacement p;
+  Display* d = XDisplay();
+  if (!d || !top || !top->m_widget) return p;
+  GdkWindow* window = gtk_widget_get_window(top->m_widget);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return p;
+  const ::Window xid = GDK_WINDOW_XID(window);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(d, xid, &attributes)) return p;
+  ::Window child = 0;
+  XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
+  p.width = attributes.width;
+  p.height = attributes.height;
+  p.frame_x = p.x;
+  p.frame_y = p.y;
+  p.frame_width = p.width;
+  p.frame_height = p.height;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, xid, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4) {
+    const long* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    p.framed = true;
+    p.frame_x = p.x - static_cast<int>(extents[0]);
+    p.frame_y = p.y - static_cast<int>(extents[2]);
+    p.frame_width = p.width + static_cast<int>(extents[0] + extents[1]);
+    p.frame_height = p.height + static_cast<int>(extents[2] + extents[3]);
+  }
+  if (data) XFree(data);
+  return p;
+}
+
+long ScreenColour(int x, int y) {
+  Display* d = XDisplay();
+  if (!d) return -1;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  // A true-colour screen (Xvfb's 24 bits) holds the colour in the pixel itself.
+  return static_cast<long>(pixel & 0xFFFFFF);
 }
 
 }  // namespace platform::ui::wx::testing

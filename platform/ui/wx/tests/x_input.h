@@ -32,4 +32,18 @@ bool HasKeyboard(wxTopLevelWindow* top);
 // events those requests cause (focus changes) are queued for the toolkit.
 void Sync();
 
+// Where a top-level window is on the screen, as the X server has it: its
+// client area, and the frame the window manager drew around it (the client
+// area itself while no window manager has framed it).
+struct ScreenPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+  int frame_x = 0, frame_y = 0, frame_width = 0, frame_height = 0;
+  bool framed = false;  // the window manager said how large its frame is
+};
+ScreenPlacement PlacementOf(wxTopLevelWindow* top);
+
+// The colour (0xRRGGBB) shown at a point of the screen, as the X server has
+// it now; -1 when it cannot be read.
+long ScreenColour(int x, int y);
+
 }  // namespace platform::ui::wx::testing
