@@ -4,33 +4,18 @@
 // missing display is a failure.
 
 #include <cstdlib>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/real_windows.h"
 #include "private_display.h"
-
-namespace platform::ui::wx::testing {
-
-inline bool RunningUnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
-}
-
-}  // namespace platform::ui::wx::testing
+#include "test_support/test_support.h"
 
 // Use at the start of a test or fixture set-up.
-#define REQUIRE_WX_DISPLAY()                                                     \
-  do {                                                                           \
-    /* GTK's own settings (the file chooser's) stay in memory during tests. */  \
-    setenv("GSETTINGS_BACKEND", "memory", 0);                                    \
-    ::platform::ui::wx::testing::UsePrivateDisplay();                           \
-    if (!::platform::ui::UseRealWindows()) {                                     \
-      if (::platform::ui::wx::testing::RunningUnderCi()) {                       \
-        FAIL() << "no X display for window tests (run them under xvfb-run)";     \
-      } else {                                                                   \
-        GTEST_SKIP() << "no X display; run under xvfb-run for the window tests"; \
-      }                                                                          \
-    }                                                                            \
+#define REQUIRE_WX_DISPLAY()                                                                                \
+  do {                                                                                                      \
+    /* GTK's own settings (the file chooser's) stay in memory during tests. */                              \
+    setenv("GSETTINGS_BACKEND", "memory", 0);                                                               \
+    ::platform::ui::wx::testing::UsePrivateDisplay();                                                       \
+    REQUIRE_OR_SKIP(::platform::ui::UseRealWindows(), "no X display; run the window tests under xvfb-run"); \
   } while (false)
