@@ -68,7 +68,6 @@ class CDib {
   const std::uint8_t* m_lpImage = nullptr;
   const std::uint8_t* m_lpBMIH = nullptr;
   Mode m_nBmihAlloc = kResource;
-  bool m_bImageAlloc = false;
   std::uint32_t m_dwImageSize = 0;
   std::uint32_t m_nColors = 0;
   std::optional<LogPalette> m_Palette;
