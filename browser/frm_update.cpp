@@ -259,10 +259,10 @@ void FrmUpdate::ChooseFirst(std::string_view combo) { form_->Get<ComboBox>(std::
 
 void FrmUpdate::OptionUpdate_Click(int index) {
   Window& f = *form_;
-  // 1.
+  // Each task starts from an empty form.
   UpdateIndex = static_cast<std::int16_t>(index);
   ClearData();
-  // 2. The command buttons.
+  // The command buttons' captions name what the task does with them.
   CommandButton& update = f.Get<CommandButton>("CmdUpdateSites");
   CommandButton& clear = f.Get<CommandButton>("CmdClear");
   update.SetVisible(true);
@@ -297,7 +297,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
   }
   ComboBox& urls = f.Get<ComboBox>("ComboUpdateURL");
   ComboBox& names = f.Get<ComboBox>("ComboUpdateName");
-  // 3. The blocked list, its first fragment chosen.
+  // Blocked sites: the blocked list, its first fragment chosen.
   if (index == task::BlockedSites) {
     Database db = OpenSiteDatabase(databasePath_);
     const std::vector<std::string> blocked = LoadBlockedSites(db);
@@ -305,7 +305,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
     FillList(urls, blocked);
     urls.SetListIndex(0);
   }
-  // 4. The saved lists and the history.
+  // The saved lists and the history: their addresses and names in two lists side by side.
   if (index == task::AddSaved || index == task::DeleteSaved || index == task::History) {
     const std::string_view kind =
         index == task::AddSaved ? kAddList : index == task::DeleteSaved ? kDeleteList : kHistoryList;
@@ -329,7 +329,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
       FillList(category, categories);
     }
   }
-  // 5. The task's controls, captions and instruction.
+  // Only the controls the task uses are shown, with its captions and instruction.
   Label& instruction = f.Get<Label>("LabelUpdate");
   const auto caption = [&](const char* label, const char* text) { f.Get<Label>(label).SetCaption(text); };
   switch (index) {

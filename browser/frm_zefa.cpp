@@ -304,22 +304,22 @@ int FrmZEFA::Run() {
 void FrmZEFA::Form_Load() {
   Window& f = *form_;
   try {
-    // 1. The hand cursor over the two picture links.
+    // The two picture links show the hand, as links on a page do.
     f.At("PictureZefa").SetMouseIcon(Image{.file = File("\\H_point.cur")}, 0);
     f.At("PictureLogo").SetMouseIcon(Image{.file = File("\\H_point.cur")}, 0);
-    // 2. State.
+    // A fresh session: nothing changed or logged, no navigation under way.
     BlocksChanged = false;
     CurrentTitle = "Zefa Home Page";
     PageLogged = Quitting = GoingBack = GoingForward = FromList = FromLink = GoingHome = URLEntered = false;
     NotFromDatabase = ViaBackForward = false;
-    // 3. First enabled state of the toolbar.
+    // Before the first page, only the buttons that need no page are enabled.
     const std::pair<std::string_view, bool> enabled[] = {
         {"PictureBack", false}, {"PictureFwd", false},  {"PictureStop", true},  {"PictureRefresh", false},
         {"PictureHome", false}, {"PicturePrn", true},   {"PictureData", true},  {"PictureFav", false},
         {"PictureSave", false}, {"PictureHelp", true},  {"PictureQuit", true},
     };
     for (const auto& [button, on] : enabled) f.At(std::string(button)).SetEnabled(on);
-    // 4. Pictures.
+    // Each button shows the picture of the state it starts in.
     const std::pair<std::string_view, std::string_view> pictures[] = {
         {"PictureLogo", "\\Logo.gif"},     {"PictureBack", "\\back1.gif"},     {"PictureFwd", "\\forward1.gif"},
         {"PictureStop", "\\stop.gif"},     {"PictureRefresh", "\\recycle1.gif"}, {"PictureHome", "\\home1.gif"},
@@ -327,11 +327,11 @@ void FrmZEFA::Form_Load() {
         {"PictureQuit", "\\quit.gif"},
     };
     for (const auto& [button, file] : pictures) f.Get<PictureButton>(std::string(button)).LoadPicture(File(file));
-    // 5. Layout capture, against the design size.
+    // The layout is captured at the design size, before anything resizes the window.
     layout_.Capture(f);
-    // 6. Category selector; nothing is chosen.
+    // The category selector is filled with nothing chosen, so no site list shows yet.
     LoadComboData("Category");
-    // 7. Blocked list, complete before the first page is asked for.
+    // The blocked list is complete before the first page is asked for, so no page passes unfiltered.
     LoadBlockedList();
   } catch (const platform::dao::DaoError& e) {
     // The site database went away after the start check: end before the lock-down.
@@ -339,9 +339,9 @@ void FrmZEFA::Form_Load() {
     f.Unload();
     return;
   }
-  // 8. Home page; its events follow.
+  // The first page is the home page; its events come as it loads.
   f.Get<WebBrowser>("ZefaBrowser").Navigate(HomePageURL());
-  // 9. Kiosk lock-down, last.
+  // The lock-down comes last: a start that fails before it leaves the desktop as it was.
   LockDown();
 }
 
@@ -397,11 +397,12 @@ void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) 
   }
   // An empty frame of the page on show changes nothing the window shows.
   if (IsEmptyDocument(url)) return;
-  // 1. A navigation that no other origin explains is a link, once a page was logged.
+  // A navigation that no other origin explains is a followed link, once a page was logged.
   if (!URLEntered && !FromList && !GoingBack && !GoingForward && !GoingHome && PageLogged) FromLink = true;
-  // 2.
+  // A page reached by a link may be one to save.
   if (FromLink) TurnButton("PictureSave", true);
-  // 3. and 4. The filter, for followed links and typed addresses only.
+  // The filter judges followed links and typed addresses only: a page from the lists, the home page and
+  // the history buttons pass as they are.
   if (FromLink || URLEntered) {
     if (matcher_.Refuses(url)) {
       MessageBox(form_.get(), kRefusedLink, "Zefa", MB_OK);
@@ -412,14 +413,14 @@ void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) 
   // A navigation that starts while no page is loading leaves the page on
   // show behind: a title that comes from here on is not that page's.
   if (!pageLoading_) untitledHistoryRow_.clear();
-  // 5.
+  // A page picked from a category's list may join the favourites; one from the favourites is there already.
   const bool favourite = FromList && form_->Get<ComboBox>("ComboCategories").Text() != kMyFavorites;
   TurnButton("PictureFav", favourite);
-  // 6. and 7.
+  // While a page loads, Home and Stop are offered and Refresh waits for the page.
   TurnButton("PictureHome", true);
   TurnButton("PictureStop", true);
   TurnButton("PictureRefresh", false);
-  // 8.
+  // The address is the current one from here on; the caption is the plain name until the page's title comes.
   CurrentURL = url;
   form_->SetCaption("ZEFA");
 }

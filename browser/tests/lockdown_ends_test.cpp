@@ -19,12 +19,12 @@
 #include <string>
 
 #include "forwarding_backend.h"
+#include "test_support/test_support.h"
 #include "zefa_fixture.h"
 
 namespace zefa {
 namespace {
 
-using testing::UnderCi;
 
 enum class End { Quit, CloseBox, Terminate, Kill, FailedStart };
 
@@ -58,10 +58,7 @@ class LockDownEndsTest : public testing::ZefaFixture, public ::testing::WithPara
   void SetUp() override {
     ZefaFixture::SetUp();
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "tail"}) {
-      if (Shell(std::string("command -v ") + tool + " > /dev/null 2>&1") != 0) {
-        if (UnderCi()) FAIL() << tool << " is needed to try the lock-down on a display";
-        GTEST_SKIP() << tool << " is needed to try the lock-down on a display";
-      }
+      REQUIRE_OR_SKIP(test_support::HaveProgram(tool), tool << " is needed to try the lock-down on a display");
     }
     folder_ = db_->Folder();
     std::filesystem::copy_file(std::filesystem::path(ZEFA_DIST_DIR) / "zefa", folder_ / "zefa");

@@ -30,21 +30,12 @@
 #include "shell/guard.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "test_support/test_support.h"
 
 extern char** environ;
 
 namespace platform::shell {
 namespace {
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 pid_t Spawn(const std::vector<std::string>& args, int out = -1) {
   posix_spawn_file_actions_t actions;
@@ -124,14 +115,11 @@ class PrivateDesktop {
   std::string dockWindow_;
 };
 
-#define REQUIRE_DESKTOP_TOOLS()                                                              \
-  do {                                                                                       \
-    for (const char* tool : {"Xvfb", "openbox"}) {                                           \
-      if (!OnPath(tool)) {                                                                   \
-        if (UnderCi()) FAIL() << tool << " is needed for the taskbar tests";                 \
-        GTEST_SKIP() << tool << " is needed for the taskbar tests";                          \
-      }                                                                                      \
-    }                                                                                        \
+#define REQUIRE_DESKTOP_TOOLS()                                                                       \
+  do {                                                                                                \
+    for (const char* tool : {"Xvfb", "openbox"}) {                                                    \
+      REQUIRE_OR_SKIP(::test_support::HaveProgram(tool), tool << " is needed for the taskbar tests"); \
+    }                                                                                                 \
   } while (false)
 
 class TaskbarTest : public ::testing::TestWithParam<bool> {

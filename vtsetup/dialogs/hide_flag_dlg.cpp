@@ -53,7 +53,7 @@ ui::WindowSpec HideFlagDialogSpec() {
 
 CHideFlagCtrl::CHideFlagCtrl(ui::Window& dialog, int listId, int hideBox, int unhideBox, ui::Window* owner,
                              int defaultButton)
-    : m_pOwner(owner), dialog_(dialog) {
+    : m_pOwner(owner) {
   m_List.Fill(dialog, listId, false, false);
   m_HideBox = &dialog.Get<ui::CheckBox>(hideBox);
   m_UnhideBox = &dialog.Get<ui::CheckBox>(unhideBox);

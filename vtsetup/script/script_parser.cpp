@@ -356,7 +356,6 @@ void ParseConfigOptions(ScriptCursor& p, const ConfigTarget& t, unsigned allowed
     char a = Lower(p.At()), b = Lower(p.At(1));
     bool colon2 = p.At(2) == ':';
     if ((allowed & OPTION_KIND) && a == 'o' && b == 's' && colon2) {
-      std::string_view keyword;
       std::array<char, 3> k = {Lower(p.At(3)), Lower(p.At(4)), Lower(p.At(5))};
       auto row = std::find_if(kOsKeywords.begin(), kOsKeywords.end(), [&](const OsKeyword& o) {
         return std::equal(o.keyword.begin(), o.keyword.end(), k.begin());
