@@ -17,6 +17,7 @@
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup {
 namespace {
@@ -25,13 +26,7 @@ using fixtures::DiskImage;
 using fixtures::EntrySpec;
 using fixtures::SfdiskPartition;
 
-#define REQUIRE_TOOL(name)                                                         \
-  do {                                                                             \
-    if (!fixtures::ToolAvailable(name)) {                                          \
-      if (fixtures::RunningInCi()) FAIL() << name << " is missing";                \
-      GTEST_SKIP() << name << " is not installed";                                 \
-    }                                                                              \
-  } while (0)
+#define REQUIRE_TOOL(name) REQUIRE_OR_SKIP(fixtures::ToolAvailable(name), (name) << " is needed for this test")
 
 class SfdiskCrossCheck : public ::testing::Test {
  protected:

@@ -19,25 +19,12 @@
 #include "properties_dlg.h"
 #include "setup_fixture.h"
 #include "wizard.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup::testing {
 namespace {
 
 using fixtures::EntrySpec;
-
-std::filesystem::path PictureFolder() {
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-  out /= "vtsetup";
-  std::filesystem::create_directories(out);
-  return out;
-}
-
-bool RealWindows() {
-  if (ui::UseRealWindows()) return true;
-  if (fixtures::RunningInCi()) ADD_FAILURE() << "no X display for the window pictures (run under xvfb-run)";
-  return false;
-}
 
 // Runs `window` modally and calls `step` with 0, 1, 2 ... on a timer, each
 // time after the window had a while to draw itself, until it returns false;
@@ -58,7 +45,7 @@ class PictureRun {
   }
   // A picture of the window as it is now, under `name`.
   void Picture(const std::string& name) {
-    std::string file = (PictureFolder() / (name + ".png")).string();
+    std::string file = (test_support::ScreenshotFolder("vtsetup") / (name + ".png")).string();
     EXPECT_TRUE(ui::SaveWindowPicture(window_, file)) << file;
     files.push_back(file);
   }
@@ -109,7 +96,7 @@ class ConfigWizardWindowTest : public SetupFixture {
 
 TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches) {
   Load();
-  if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
   CWizard wizard(nullptr);
   std::vector<int> pages;
@@ -166,7 +153,7 @@ TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches)
 
 TEST_F(ConfigWizardWindowTest, InvalidConfigurationsPageAndTheTwoDialogs) {
   Load();
-  if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
   // Win 98 with a record made for another layout, and records of a drive that is gone.
   OSDB_ENTRY_EX& win98 = Config("Win 98");
@@ -269,7 +256,7 @@ TEST_F(ConfigWizardBootIniWindowTest, BootMenuPage) {
   CDriveBlockUser reader;
   RebuildConfigurations();
   RestoreAllConfigurations();
-  if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   CWizard wizard(nullptr);
   PictureRun run(wizard, [&](int step) {
     if (step == 0) return wizard.UserNext();

@@ -17,17 +17,14 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "scan_log.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup {
 
-#define REQUIRE_TOOLS(tools)                                                       \
-  do {                                                                             \
-    for (const std::string& tool : tools) {                                        \
-      if (!fixtures::ToolAvailable(tool)) {                                        \
-        if (fixtures::RunningInCi()) FAIL() << tool << " is missing";              \
-        GTEST_SKIP() << tool << " is not installed";                               \
-      }                                                                            \
-    }                                                                              \
+#define REQUIRE_TOOLS(tools)                                                              \
+  do {                                                                                    \
+    for (const std::string& tool : tools)                                                 \
+      REQUIRE_OR_SKIP(fixtures::ToolAvailable(tool), tool << " is needed for this test"); \
   } while (0)
 
 class DetectionTest : public ::testing::Test {
