@@ -44,10 +44,9 @@ constexpr const char* kDesignInstruction = "Select an option below then look her
 
 // The controls that the tasks show and hide; the rest are always shown.
 constexpr std::array<std::string_view, 15> kTaskControls = {
-    "LabelOptionChange",   "LabelNewCategory",     "TextNewCategory",      "LabelUpdateCategory",
-    "ComboUpdateCategory", "LabelChangeCategory",  "ComboChangeCategory",  "LabelComboUpdateName",
-    "ComboUpdateName",     "LabelTextUpdateName",  "TextUpdateName",       "LabelComboUpdateURL",
-    "ComboUpdateURL",      "LabelTextUpdateURL",   "TextUpdateURL",
+    "LabelOptionChange",   "LabelNewCategory",    "TextNewCategory",      "LabelUpdateCategory", "ComboUpdateCategory",
+    "LabelChangeCategory", "ComboChangeCategory", "LabelComboUpdateName", "ComboUpdateName",     "LabelTextUpdateName",
+    "TextUpdateName",      "LabelComboUpdateURL", "ComboUpdateURL",       "LabelTextUpdateURL",  "TextUpdateURL",
 };
 
 ControlSpec LabelRow(std::string name, std::string caption, Rect rect, bool visible = false) {
@@ -307,8 +306,9 @@ void FrmUpdate::OptionUpdate_Click(int index) {
   }
   // The saved lists and the history: their addresses and names in two lists side by side.
   if (index == task::AddSaved || index == task::DeleteSaved || index == task::History) {
-    const std::string_view kind =
-        index == task::AddSaved ? kAddList : index == task::DeleteSaved ? kDeleteList : kHistoryList;
+    const std::string_view kind = index == task::AddSaved      ? kAddList
+                                  : index == task::DeleteSaved ? kDeleteList
+                                                               : kHistoryList;
     Database db = OpenSiteDatabase(databasePath_);
     const std::vector<ComboRow> rows = ListRows(db, kind);
     std::vector<std::string> categories;

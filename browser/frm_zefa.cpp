@@ -48,9 +48,9 @@ struct ButtonPictures {
   std::string_view off;
 };
 constexpr ButtonPictures kButtonPictures[] = {
-    {"PictureBack", "\\back.gif", "\\back1.gif"},       {"PictureFwd", "\\forward.gif", "\\forward1.gif"},
-    {"PictureStop", "\\stop.gif", "\\stop1.gif"},       {"PictureRefresh", "\\recycle.gif", "\\recycle1.gif"},
-    {"PictureHome", "\\home.gif", "\\home1.gif"},       {"PictureFav", "\\favs.gif", "\\favs1.gif"},
+    {"PictureBack", "\\back.gif", "\\back1.gif"}, {"PictureFwd", "\\forward.gif", "\\forward1.gif"},
+    {"PictureStop", "\\stop.gif", "\\stop1.gif"}, {"PictureRefresh", "\\recycle.gif", "\\recycle1.gif"},
+    {"PictureHome", "\\home.gif", "\\home1.gif"}, {"PictureFav", "\\favs.gif", "\\favs1.gif"},
     {"PictureSave", "\\save.gif", "\\save1.gif"},
 };
 
@@ -63,8 +63,8 @@ const ButtonPictures& PicturesOf(std::string_view button) {
 
 // Files the load step reads from the program folder.
 constexpr std::string_view kStartFiles[] = {
-    "\\H_point.cur", "\\Logo.gif", "\\back1.gif", "\\forward1.gif", "\\stop.gif", "\\recycle1.gif",
-    "\\home1.gif",   "\\favs1.gif", "\\save1.gif", "\\help.gif",    "\\quit.gif",
+    "\\H_point.cur", "\\Logo.gif",  "\\back1.gif", "\\forward1.gif", "\\stop.gif", "\\recycle1.gif",
+    "\\home1.gif",   "\\favs1.gif", "\\save1.gif", "\\help.gif",     "\\quit.gif",
 };
 
 ControlSpec Button(std::string name, int left, std::string tooltip, std::string picture, bool enabled = true) {
@@ -198,8 +198,7 @@ void FrmZEFA::Attach() {
   f.On(Event::CommandStateChange, "ZefaBrowser",
        [this](EventArgs& e) { ZefaBrowser_CommandStateChange(e.value, e.flag); });
   f.On(Event::TitleChange, "ZefaBrowser", [this](EventArgs& e) { ZefaBrowser_TitleChange(e.text.value_or("")); });
-  f.On(Event::ProgressChange, "ZefaBrowser",
-       [this](EventArgs& e) { ZefaBrowser_ProgressChange(e.value, e.value2); });
+  f.On(Event::ProgressChange, "ZefaBrowser", [this](EventArgs& e) { ZefaBrowser_ProgressChange(e.value, e.value2); });
   f.On(Event::DocumentComplete, "ZefaBrowser", [this](EventArgs&) { ZefaBrowser_DocumentComplete(); });
   f.OnClick("ComboCategories", [this] { ComboCategories_Click(); });
   f.OnClick("ComboNotes", [this] { ComboNotes_Click(); });
@@ -314,16 +313,16 @@ void FrmZEFA::Form_Load() {
     NotFromDatabase = ViaBackForward = false;
     // Before the first page, only the buttons that need no page are enabled.
     const std::pair<std::string_view, bool> enabled[] = {
-        {"PictureBack", false}, {"PictureFwd", false},  {"PictureStop", true},  {"PictureRefresh", false},
-        {"PictureHome", false}, {"PicturePrn", true},   {"PictureData", true},  {"PictureFav", false},
-        {"PictureSave", false}, {"PictureHelp", true},  {"PictureQuit", true},
+        {"PictureBack", false}, {"PictureFwd", false}, {"PictureStop", true}, {"PictureRefresh", false},
+        {"PictureHome", false}, {"PicturePrn", true},  {"PictureData", true}, {"PictureFav", false},
+        {"PictureSave", false}, {"PictureHelp", true}, {"PictureQuit", true},
     };
     for (const auto& [button, on] : enabled) f.At(std::string(button)).SetEnabled(on);
     // Each button shows the picture of the state it starts in.
     const std::pair<std::string_view, std::string_view> pictures[] = {
-        {"PictureLogo", "\\Logo.gif"},     {"PictureBack", "\\back1.gif"},     {"PictureFwd", "\\forward1.gif"},
-        {"PictureStop", "\\stop.gif"},     {"PictureRefresh", "\\recycle1.gif"}, {"PictureHome", "\\home1.gif"},
-        {"PictureFav", "\\favs1.gif"},     {"PictureSave", "\\save1.gif"},     {"PictureHelp", "\\help.gif"},
+        {"PictureLogo", "\\Logo.gif"}, {"PictureBack", "\\back1.gif"},       {"PictureFwd", "\\forward1.gif"},
+        {"PictureStop", "\\stop.gif"}, {"PictureRefresh", "\\recycle1.gif"}, {"PictureHome", "\\home1.gif"},
+        {"PictureFav", "\\favs1.gif"}, {"PictureSave", "\\save1.gif"},       {"PictureHelp", "\\help.gif"},
         {"PictureQuit", "\\quit.gif"},
     };
     for (const auto& [button, file] : pictures) f.Get<PictureButton>(std::string(button)).LoadPicture(File(file));
@@ -355,7 +354,8 @@ void FrmZEFA::Form_Resize() {
   layout_.Place(f, ScreenTwips());
   if (f.State() == WindowState::Minimized) return;
   // The hosted control draws at its site's new size.
-  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(f.Get<ActiveXSite>("ProgBar"))) bar->SiteResized();
+  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(f.Get<ActiveXSite>("ProgBar")))
+    bar->SiteResized();
 }
 
 // ------------------------------------------------------------------ buttons
@@ -427,8 +427,9 @@ void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) 
 
 void FrmZEFA::ZefaBrowser_NavigateComplete2(const std::string& url) {
   CurrentURL = url;
-  form_->At("PictureSave").SetTooltip(FromList ? "Mark this page for deletion from the database.."
-                                               : "Mark this page for addition to the database.");
+  form_->At("PictureSave")
+      .SetTooltip(FromList ? "Mark this page for deletion from the database.."
+                           : "Mark this page for addition to the database.");
   CurrentURL = StoredAddress(CurrentURL);
   TitleFound = false;
   pageLoading_ = true;

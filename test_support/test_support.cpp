@@ -20,8 +20,8 @@ bool HaveProgram(const std::string& name) {
 
 std::filesystem::path ScreenshotFolder(const std::string& sub) {
   const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path folder = dir != nullptr && *dir != '\0' ? std::filesystem::path(dir)
-                                                                 : std::filesystem::temp_directory_path();
+  std::filesystem::path folder =
+      dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
   if (!sub.empty()) folder /= sub;
   std::filesystem::create_directories(folder);
   return folder;

@@ -33,7 +33,6 @@ constexpr const char* kRefused =
     "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
 constexpr unsigned kFinish = WM_USER + 77;
 
-
 // The real backend, except that message boxes are answered here (and kept),
 // so that the session runs without a person.
 class AnsweringBackend : public testing::ForwardingBackend {
@@ -174,7 +173,8 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   EXPECT_EQ(backend.boxes, std::vector<std::string>{std::string("Zefa: ") + kRefused});
   const std::string home = StoredAddress(HomePageURL());
   bool logged = false;
-  for (const std::vector<std::string>& row : db_->Rows(table::Lists)) logged = logged || (row[0] == "H" && row[2] == home);
+  for (const std::vector<std::string>& row : db_->Rows(table::Lists))
+    logged = logged || (row[0] == "H" && row[2] == home);
   EXPECT_TRUE(logged) << "no history row for " << home;
   for (const std::vector<std::string>& row : db_->Rows(table::Lists)) EXPECT_EQ(row[2].find("away"), std::string::npos);
   ASSERT_FALSE(picture.empty());

@@ -25,7 +25,6 @@
 namespace zefa {
 namespace {
 
-
 enum class End { Quit, CloseBox, Terminate, Kill, FailedStart };
 
 struct Case {
@@ -67,8 +66,7 @@ class LockDownEndsTest : public testing::ZefaFixture, public ::testing::WithPara
 
     // The display, and the window manager when the case has one.
     Fifo("display");
-    Background("Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> " + Quoted(folder_ / "display"),
-               "xvfb");
+    Background("Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> " + Quoted(folder_ / "display"), "xvfb");
     std::ifstream(folder_ / "display") >> display_;
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     display_ = ":" + display_;
@@ -123,9 +121,7 @@ class LockDownEndsTest : public testing::ZefaFixture, public ::testing::WithPara
     return line;
   }
   // True when the program has ended (a minute at most).
-  bool WaitForTheProgramToEnd() const {
-    return Shell("timeout 60 tail --pid=" + Pid("zefa") + " -f /dev/null") == 0;
-  }
+  bool WaitForTheProgramToEnd() const { return Shell("timeout 60 tail --pid=" + Pid("zefa") + " -f /dev/null") == 0; }
 
   // A window of that name, once it is on show (xdotool's search waits for
   // it; it is asked again when a window vanished under it).
@@ -182,7 +178,7 @@ TEST_P(LockDownEndsTest, TheDesktopIsGivenBackHoweverTheProgramEnds) {
       ASSERT_GT(width, 0);
       const int x = width * (12120 + 427) / 13110, y = height * 367 / 8625;
       Shell(Env() + "xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-          " click 1");
+            " click 1");
       break;
     }
     case End::CloseBox: Shell(Env() + Quoted(TEST_DOCK_PATH) + " --close " + window); break;

@@ -41,9 +41,7 @@ inline Result Run(const std::string& command) {
   return r;
 }
 
-inline bool HaveTool(const char* name) {
-  return Run(std::string("command -v ") + name + " >/dev/null").status == 0;
-}
+inline bool HaveTool(const char* name) { return Run(std::string("command -v ") + name + " >/dev/null").status == 0; }
 
 // A missing tool skips the test, except on CI, where it fails it.
 #define REQUIRE_TOOL(name) REQUIRE_OR_SKIP(fat_tools::HaveTool(name), "missing tool " << (name))

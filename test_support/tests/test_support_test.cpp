@@ -111,7 +111,7 @@ TEST(HaveProgram, ANameIsNeverRunAsACommand) {
       std::filesystem::temp_directory_path() / ("test_support_marker_" + std::to_string(getpid()));
   std::filesystem::remove(marker);
   const std::vector<std::string> names = {"sh; touch '" + marker.string() + "'", "$(touch " + marker.string() + ")",
-                                           "sh' ; touch '" + marker.string()};
+                                          "sh' ; touch '" + marker.string()};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(HaveProgram(name));

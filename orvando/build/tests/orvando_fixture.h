@@ -131,7 +131,8 @@ class OrvandoTest : public ::testing::Test {
   void LoadMachine(const std::string& family, const std::string& driveB = "floppy:b.img") {
     std::ofstream(root_ / "machine.ini") << "[os]\nfamily=" << family
                                          << "\n[environment]\nTMP=C:\\tmp\n[drives]\nC=c\nA=floppy:a.img\n"
-                                            "B=" << driveB << "\nZ=\n[format]\nsystemfiles=dossys\n";
+                                            "B="
+                                         << driveB << "\nZ=\n[format]\nsystemfiles=dossys\n";
     // A new machine starts over with its current directory; the test's stays.
     std::string cwd = platform::GetCurrentDirectory();
     platform::Machine::Load(root_ / "machine.ini");
@@ -194,8 +195,8 @@ class OrvandoTest : public ::testing::Test {
 };
 
 // Stops the test when a tool is missing (skips, or fails on CI).
-#define REQUIRE_TOOLS(...)                                   \
-  do {                                                       \
+#define REQUIRE_TOOLS(...)                                        \
+  do {                                                            \
     for (const char* tool : {__VA_ARGS__}) REQUIRE_PROGRAM(tool); \
   } while (0)
 

@@ -672,9 +672,7 @@ void Window::NotifyWindow(Property p) {
 
 // --- User input --------------------------------------------------------------------
 
-bool Window::ControlTakesInput(const Control* c) const {
-  return c && AcceptsInput() && c->Enabled() && c->Visible();
-}
+bool Window::ControlTakesInput(const Control* c) const { return c && AcceptsInput() && c->Enabled() && c->Visible(); }
 
 bool Window::ClickControl(Control& c) {
   if (c.TakesFocus()) {

@@ -24,12 +24,12 @@ std::filesystem::path ScreenshotFolder(const std::string& sub = "");
 
 // Stops a test, or its fixture's set-up, when `condition` does not hold: under CI the test fails,
 // elsewhere it is skipped. `reason` may be a chain of `<<` operands.
-#define REQUIRE_OR_SKIP(condition, reason)                             \
-  do {                                                                 \
-    if (!(condition)) {                                                \
-      if (::test_support::UnderCi()) FAIL() << reason;                 \
-      GTEST_SKIP() << reason;                                          \
-    }                                                                  \
+#define REQUIRE_OR_SKIP(condition, reason)             \
+  do {                                                 \
+    if (!(condition)) {                                \
+      if (::test_support::UnderCi()) FAIL() << reason; \
+      GTEST_SKIP() << reason;                          \
+    }                                                  \
   } while (false)
 
 // A program the test starts (a tool that makes or checks an image, an X server).

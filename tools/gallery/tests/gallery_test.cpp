@@ -153,8 +153,8 @@ TEST(GalleryPictures, ThreePageWizard) {
 
   EXPECT_EQ(result, ID_WIZFINISH);
   ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Gallery Wizard - Welcome", "Gallery Wizard - Name",
-                                              "Gallery Wizard - Finish"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Gallery Wizard - Welcome", "Gallery Wizard - Name", "Gallery Wizard - Finish"}));
   for (const auto& file : files) ExpectWindowPicture(file, 400, 250);
 }
 

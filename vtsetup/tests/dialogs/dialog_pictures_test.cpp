@@ -91,10 +91,24 @@ TEST_F(DialogPicturesTest, EachPageOfTheNewOsWizard) {
     auto page = [&wizard]() -> ui::Page& { return *wizard.ActivePage(); };
     auto note = [&] { seen.push_back(page().TemplateId()); };
     Run(wizard,
-        {{"new_os_162_media", [&] { note(); wizard.UserNext(); }},
-         {"new_os_163_system", [&] { note(); page().UserSelect(IDC_NEW_OS_LIST, 2); wizard.UserNext(); }},
-         {"new_os_164_target", [&] { note(); wizard.UserNext(); }},
-         {"new_os_166_cdrom", [&] {
+        {{"new_os_162_media",
+          [&] {
+            note();
+            wizard.UserNext();
+          }},
+         {"new_os_163_system",
+          [&] {
+            note();
+            page().UserSelect(IDC_NEW_OS_LIST, 2);
+            wizard.UserNext();
+          }},
+         {"new_os_164_target",
+          [&] {
+            note();
+            wizard.UserNext();
+          }},
+         {"new_os_166_cdrom",
+          [&] {
             note();
             wizard.UserBack();
             wizard.UserBack();
@@ -104,7 +118,11 @@ TEST_F(DialogPicturesTest, EachPageOfTheNewOsWizard) {
             page().UserSelect(IDC_NEW_OS_LIST, 8);  // Linux
             wizard.UserNext();
           }},
-         {"new_os_165_floppy", [&] { note(); wizard.UserCancel(); }}},
+         {"new_os_165_floppy",
+          [&] {
+            note();
+            wizard.UserCancel();
+          }}},
         [&] { return wizard.DoModal(); });
   }
   // No partition of the second drive suits a system of drive 0.
@@ -114,8 +132,16 @@ TEST_F(DialogPicturesTest, EachPageOfTheNewOsWizard) {
     auto page = [&wizard]() -> ui::Page& { return *wizard.ActivePage(); };
     Run(wizard,
         {{"", [&] { wizard.UserNext(); }},
-         {"", [&] { page().UserSelect(IDC_NEW_OS_LIST, 0); wizard.UserNext(); }},
-         {"new_os_167_no_partition", [&] { seen.push_back(page().TemplateId()); wizard.UserCancel(); }}},
+         {"",
+          [&] {
+            page().UserSelect(IDC_NEW_OS_LIST, 0);
+            wizard.UserNext();
+          }},
+         {"new_os_167_no_partition",
+          [&] {
+            seen.push_back(page().TemplateId());
+            wizard.UserCancel();
+          }}},
         [&] { return wizard.DoModal(); });
   }
   EXPECT_EQ(seen, (std::vector<int>{162, 163, 164, 166, 165, 167}));

@@ -103,15 +103,9 @@ TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches)
   PictureRun run(wizard, [&](int step) {
     pages.push_back(wizard.ActivePage()->TemplateId());
     switch (step) {
-      case 0:
-        run.Picture("wizard_206_first_page");
-        return wizard.UserNext();
-      case 1:
-        run.Picture("wizard_207_existing_configuration");
-        return wizard.UserNext();
-      case 2:
-        run.Picture("wizard_146_name_and_password");
-        return wizard.UserNext();
+      case 0: run.Picture("wizard_206_first_page"); return wizard.UserNext();
+      case 1: run.Picture("wizard_207_existing_configuration"); return wizard.UserNext();
+      case 2: run.Picture("wizard_146_name_and_password"); return wizard.UserNext();
       case 3:
         Active(wizard).UserSelect(IDC_WIZARD_PARTITIONS, 1);
         Active(wizard).UserClick(IDC_WIZARD_HIDE);
@@ -123,9 +117,7 @@ TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches)
         wizard.UserBack();
         Active(wizard).UserClick(IDC_WIZARD_FROM_BOOTSECTOR);
         return wizard.UserNext();
-      case 5:
-        Active(wizard).UserSetText(IDC_WIZARD_NAME, "C:\\bootsect.bin");
-        return true;
+      case 5: Active(wizard).UserSetText(IDC_WIZARD_NAME, "C:\\bootsect.bin"); return true;
       case 6:
         run.Picture("wizard_205_import");
         wizard.UserBack();
@@ -140,14 +132,13 @@ TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches)
         run.Picture("wizard_208_nt_configuration");
         wizard.UserCancel();
         return false;
-      default:
-        return false;
+      default: return false;
     }
   });
   EXPECT_EQ(wizard.DoModal(), ui::IDCANCEL);
-  EXPECT_EQ(pages, (std::vector<int>{IDD_WIZARD_FIRST, IDD_WIZARD_EXIST, IDD_WIZARD_END1, IDD_WIZARD_END2,
-                                     IDD_WIZARD_END2, IDD_WIZARD_IMPORT, IDD_WIZARD_IMPORT, IDD_WIZARD_UNRECOGNIZED,
-                                     IDD_WIZARD_NT_STYLE}));
+  EXPECT_EQ(pages,
+            (std::vector<int>{IDD_WIZARD_FIRST, IDD_WIZARD_EXIST, IDD_WIZARD_END1, IDD_WIZARD_END2, IDD_WIZARD_END2,
+                              IDD_WIZARD_IMPORT, IDD_WIZARD_IMPORT, IDD_WIZARD_UNRECOGNIZED, IDD_WIZARD_NT_STYLE}));
   ExpectPictures(run.files, 7);
 }
 
@@ -241,9 +232,9 @@ TEST_F(ConfigWizardBootIniWindowTest, BootMenuPage) {
       "multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS=\"Microsoft Windows XP Professional\" /fastdetect\r\n"
       "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"Microsoft Windows 2000 Professional\" /fastdetect\r\n"
       "C:\\=\"Recovery Console\"\r\n";
-  ASSERT_TRUE(fixtures::MakeFatImage(Temp("xp.img"), 16, 32768,
-                                     {{"NTLDR", fixtures::FileOf(1000), "2001-03-01 10:00"},
-                                      {"BOOT.INI", fixtures::TextFile(bootIni)}}));
+  ASSERT_TRUE(fixtures::MakeFatImage(
+      Temp("xp.img"), 16, 32768,
+      {{"NTLDR", fixtures::FileOf(1000), "2001-03-01 10:00"}, {"BOOT.INI", fixtures::TextFile(bootIni)}}));
   fixtures::DiskImage disk(63 + 32768 + 2000);
   disk.SetTable(0, {EntrySpec{0x06, 63, 32768, true}});
   ASSERT_TRUE(disk.PlaceFile(63, Temp("xp.img")));

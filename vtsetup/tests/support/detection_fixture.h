@@ -89,8 +89,6 @@ inline void PutText(platform::Bytes sector, std::size_t at, std::string_view tex
   std::copy(text.begin(), text.end(), sector.begin() + static_cast<std::ptrdiff_t>(at));
 }
 // Empties the end of a boot sector's code, so that a case's own texts are the only ones there.
-inline void ClearBootCode(platform::Bytes sector) {
-  std::fill(sector.begin() + 0x180, sector.begin() + 0x1FE, 0);
-}
+inline void ClearBootCode(platform::Bytes sector) { std::fill(sector.begin() + 0x180, sector.begin() + 0x1FE, 0); }
 
 }  // namespace vtsetup

@@ -17,11 +17,11 @@
 
 // The same, on a display that a window manager (openbox) manages, as a
 // desktop's is: the window manager frames, places and activates windows.
-#define REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER()                                      \
-  do {                                                                                \
-    REQUIRE_WX_DISPLAY_MANAGED(true);                                                 \
-    const std::string why = ::platform::ui::wx::testing::NoWindowManagerReason();    \
-    REQUIRE_OR_SKIP(why.empty(), why);                                                \
+#define REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER()                                  \
+  do {                                                                            \
+    REQUIRE_WX_DISPLAY_MANAGED(true);                                             \
+    const std::string why = ::platform::ui::wx::testing::NoWindowManagerReason(); \
+    REQUIRE_OR_SKIP(why.empty(), why);                                            \
   } while (false)
 
 #define REQUIRE_WX_DISPLAY_MANAGED(window_manager)                                                          \
