@@ -24,6 +24,10 @@ bool ControlAdapter::TakesWindowBackground() const { return false; }
 
 void ControlAdapter::Bind(WindowView&, ControlView&, const ControlInput&) const {}
 
+bool ControlAdapter::NeedsNewWidget(const ControlView&, Property) const { return false; }
+
+void ControlAdapter::Retire(ControlView&) const {}
+
 const ControlAdapter& AdapterFor(ControlKind kind) {
   switch (kind) {
     case ControlKind::Label: return LabelAdapter();

@@ -91,6 +91,10 @@ class ControlAdapter {
   virtual bool TakesWindowBackground() const;
   // Binds the widget's own input (the view binds the focus).
   virtual void Bind(WindowView& host, ControlView& view, const ControlInput& in) const;
+  // A change the widget cannot show: the view makes the control a new one.
+  virtual bool NeedsNewWidget(const ControlView& view, Property what) const;
+  // The control is going: its widget no longer reads the model.
+  virtual void Retire(ControlView& view) const;
 };
 
 // The adapter of a control kind.

@@ -60,6 +60,8 @@ class WebBrowserAdapterView final : public ControlAdapter {
     browser->SetEngine(view.engine.get());
     return view.browser->Window();
   }
+
+  void Retire(ControlView& view) const override { static_cast<WebBrowser*>(view.model)->SetEngine(nullptr); }
 };
 
 class SiteView final : public ControlAdapter {

@@ -252,6 +252,10 @@ class ListViewView final : public ControlAdapter {
     });
   }
 
+  void Retire(ControlView& view) const override {
+    if (auto* list = dynamic_cast<ModelListCtrl*>(view.widget)) list->Detach();
+  }
+
  private:
   static void ShowRows(ControlView& view, Property what) {
     auto* list = static_cast<ModelListCtrl*>(view.widget);

@@ -52,6 +52,12 @@ class LabelView final : public ControlAdapter {
 
   bool TakesWindowBackground() const override { return true; }
 
+  bool NeedsNewWidget(const ControlView& view, Property what) const override {
+    // A label that gains or loses its picture is drawn by another widget.
+    return what == Property::Picture && static_cast<const Label&>(*view.model).Picture().Empty() ==
+                                            (dynamic_cast<PaintedWidget*>(view.widget) != nullptr);
+  }
+
   void Bind(WindowView& host, ControlView& view, const ControlInput& in) const override {
     wxWindow* w = view.widget;
     Control* c = view.model;

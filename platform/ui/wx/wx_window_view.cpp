@@ -14,9 +14,8 @@
 #include "wx_backend.h"
 #include "wx_control_adapter.h"
 #include "wx_desktop.h"
-#include "wx_lists.h"
 #include "wx_pictures.h"
-#include "wx_web_browser.h"
+#include "wx_web_browser.h"  // a control view owns its web view
 
 namespace platform::ui::wx {
 
@@ -726,9 +725,7 @@ void WindowView::ControlChanged(Control& control, Property what) {
   if (!*alive_) return;
   ControlView* view = Find(control);
   if (!view) return;
-  if (what == Property::Picture && control.Kind() == ControlKind::Label &&
-      static_cast<Label&>(control).Picture().Empty() == (dynamic_cast<PaintedWidget*>(view->widget) != nullptr)) {
-    // A label that gains or loses its picture is drawn by another widget.
+  if (view->adapter->NeedsNewWidget(*view, what)) {
     ControlRemoved(control);
     CreateControl(control);
     return;
@@ -813,9 +810,8 @@ void WindowView::ControlRemoved(Control& control) {
   if (it == controls_.end()) return;
   ControlView& view = *it->second;
   *view.live = false;
-  if (auto* list = dynamic_cast<ModelListCtrl*>(view.widget)) list->Detach();
+  view.adapter->Retire(view);
   RetireTimer(view);
-  if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
   view.browser.reset();
   if (view.widget) {
     view.widget->Hide();
@@ -1045,9 +1041,8 @@ void WindowView::Close() {
   *alive_ = false;
   for (auto& [model, view] : controls_) {
     *view->live = false;
-    if (auto* list = dynamic_cast<ModelListCtrl*>(view->widget)) list->Detach();
+    view->adapter->Retire(*view);
     RetireTimer(*view);
-    if (model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view->model)->SetEngine(nullptr);
     view->browser.reset();
   }
   if (capturing_ && client_ && client_->HasCapture()) client_->ReleaseMouse();
