@@ -28,7 +28,7 @@ class WebKitEngine final : public BrowserEngine {
   WebBrowserView& view_;
 };
 
-class WebBrowserAdapterView final : public ControlAdapter {
+class BrowserControlView final : public ControlAdapter {
  public:
   wxWindow* Create(WindowView& host, ControlView& view, wxPoint pos, wxSize size) const override {
     auto* browser = static_cast<WebBrowser*>(view.model);
@@ -81,7 +81,7 @@ class TimerView final : public ControlAdapter {
 
 }  // namespace
 
-const ControlAdapter& WebBrowserAdapter() { return TheAdapter<WebBrowserAdapterView>(); }
+const ControlAdapter& WebBrowserAdapter() { return TheAdapter<BrowserControlView>(); }
 const ControlAdapter& SiteAdapter() { return TheAdapter<SiteView>(); }
 const ControlAdapter& TimerAdapter() { return TheAdapter<TimerView>(); }
 
