@@ -3,16 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <wx/checkbox.h>
-#include <wx/choice.h>
-#include <wx/combobox.h>
-#include <wx/gauge.h>
-#include <wx/imaglist.h>
-#include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/notebook.h>
-#include <wx/radiobut.h>
-#include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/wx.h>
 
@@ -21,49 +12,14 @@
 #include "platform/ui/browser.h"
 #include "platform/ui/listview.h"
 #include "wx_backend.h"
+#include "wx_control_adapter.h"
 #include "wx_desktop.h"
-#include "wx_lists.h"
 #include "wx_pictures.h"
-#include "wx_web_browser.h"
+#include "wx_web_browser.h"  // a control view owns its web view
 
 namespace platform::ui::wx {
 
 namespace {
-
-// The hidden first member of a native option-button group, which is on while
-// none of the group's own buttons is.
-const char* const kNoneChosen = "none chosen";
-
-wxRadioButton* NoneChosenOf(wxRadioButton* button) {
-  const wxWindowList& siblings = button->GetParent()->GetChildren();
-  for (auto node = siblings.Find(button); node; node = node->GetPrevious()) {
-    auto* r = dynamic_cast<wxRadioButton*>(node->GetData());
-    if (r && r->GetName() == kNoneChosen) return r;
-  }
-  return nullptr;
-}
-
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
-
-Ref RefOf(const Control& c) {
-  if (!c.Name().empty()) return c.Index() >= 0 ? Ref(c.Name(), c.Index()) : Ref(c.Name());
-  return Ref(c.Id());
-}
-
-// Buttons a handler pressed on a sheet act once the input that ran the
-// handler is done, whichever control took it.
-void RunPresses(Window* win) {
-  if (auto* page = dynamic_cast<Page*>(win); page && page->Sheet()) {
-    page->Sheet()->RunPendingPresses();
-  } else if (auto* sheet = dynamic_cast<PropertySheet*>(win)) {
-    sheet->RunPendingPresses();
-  }
-}
-
-// Statics of dialogs report the mouse only when they ask to; a form's
-// labels and pictures always do.
-bool Notifies(const Control& c) { return c.Parent().FormsEvents() || c.HasStyle(style::kNotify); }
 
 // The classic sheet buttons, in dialog units.
 constexpr int kButtonWidth = 50;
@@ -96,10 +52,6 @@ int VirtualKey(int wx_key) {
     case WXK_DELETE: return VK_DELETE;
     default: return 0;
   }
-}
-
-int ShiftState(const wxKeyboardState& k) {
-  return (k.ShiftDown() ? kShiftMask : 0) | (k.RawControlDown() ? kCtrlMask : 0) | (k.AltDown() ? kAltMask : 0);
 }
 
 // GDK's key for an accelerator of the old table, for the hint a menu shows.
@@ -159,51 +111,6 @@ void DecorateMenuItem(wxMenuItem* wx_item, const MenuItem& item) {
     gtk_label_set_markup_with_mnemonic(GTK_LABEL(child), markup.c_str());
   }
 }
-
-}  // namespace
-
-struct WindowView::ControlView {
-  Control* model = nullptr;
-  wxWindow* widget = nullptr;
-  std::unique_ptr<WebBrowserView> browser;
-  std::unique_ptr<BrowserEngine> engine;
-  std::unique_ptr<wxTimer> timer;
-  std::unique_ptr<wxImageList> images;
-  std::uint64_t timer_generation = 0;
-  int frame = 0;
-  // Set while the backend writes the widget, so that its own change events
-  // are not taken for the user's input.
-  bool syncing = false;
-  // Set while a new widget takes the model's whole state.
-  bool full_sync = false;
-  // A closed drop-down's height; measured once, since measuring looks at
-  // every entry of the list.
-  int closed_height = 0;
-  // False once the control is gone (its widget goes a little later).
-  std::shared_ptr<bool> live = std::make_shared<bool>(true);
-  // An edit's caret is at the end of the model's text, nothing selected, as
-  // the latest key went down.
-  bool typing_at_end = false;
-  // Line ends relative to the widget.
-  wxPoint line_from, line_to;
-};
-
-namespace {
-
-// Passes the control's operations on to the WebKit view.
-class WebKitEngine final : public BrowserEngine {
- public:
-  explicit WebKitEngine(WebBrowserView& view) : view_(view) {}
-  void Navigate(const std::string& url) override { view_.Navigate(url); }
-  void GoBack() override { view_.GoBack(); }
-  void GoForward() override { view_.GoForward(); }
-  void Stop() override { view_.Stop(); }
-  void Refresh() override { view_.Refresh(); }
-  std::string Print(bool prompt) override { return view_.Print(prompt); }
-
- private:
-  WebBrowserView& view_;
-};
 
 }  // namespace
 
@@ -500,166 +407,8 @@ void WindowView::CreateControl(Control& control) {
   Rect r = PixelsOf(control);
   wxPoint pos(r.left, r.top);
   wxSize size(std::max(1, r.width), std::max(1, r.height));
-  const std::string& text = control.Text();
-  wxWindow* w = nullptr;
-  switch (control.Kind()) {
-    case ControlKind::Label: {
-      auto* label = static_cast<Label*>(&control);
-      if (!label->Picture().Empty()) {
-        // A label with a picture (a dragged row) is drawn here: the picture,
-        // then the text.
-        bool form = window_.Kind() == WindowKind::Form;
-        const Font window_font = window_.Spec().font;
-        w = new PaintedWidget(client_, pos, size, [label, window_font, form](wxDC& dc, wxSize s) {
-          PaintLabel(dc, s, *label, MakeFont(label->GetFont(), window_font, form));
-        });
-        break;
-      }
-      long st = control.HasStyle(style::kCenter)  ? wxALIGN_CENTRE_HORIZONTAL
-                : control.HasStyle(style::kRight) ? wxALIGN_RIGHT
-                                                  : wxALIGN_LEFT;
-      w = new wxStaticText(client_, wxID_ANY, Wx(text), pos, size, st | wxST_NO_AUTORESIZE);
-      break;
-    }
-    case ControlKind::GroupBox: w = new wxStaticBox(client_, wxID_ANY, Wx(text), pos, size); break;
-    case ControlKind::TextBox:
-    case ControlKind::IpAddress: {
-      const auto& box = static_cast<const TextBox&>(control);
-      long st = 0;
-      if (control.HasStyle(style::kMultiLine)) st |= wxTE_MULTILINE;
-      if (box.PasswordChar() != 0 && !control.HasStyle(style::kMultiLine)) st |= wxTE_PASSWORD;
-      auto* t = new wxTextCtrl(client_, wxID_ANY, Wx(text), pos, size, st);
-      if (!control.HasStyle(style::kMultiLine) && box.MaxLength() > 0)
-        t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
-      if (box.Numeric() && GTK_IS_ENTRY(t->GetHandle()))
-        gtk_entry_set_input_purpose(GTK_ENTRY(t->GetHandle()), GTK_INPUT_PURPOSE_DIGITS);
-      // The mask shows the program's own character ("*"), not GTK's dot.
-      if ((st & wxTE_PASSWORD) && GTK_IS_ENTRY(t->GetHandle()))
-        gtk_entry_set_invisible_char(GTK_ENTRY(t->GetHandle()), static_cast<gunichar>(box.PasswordChar()));
-      w = t;
-      break;
-    }
-    case ControlKind::ComboBox: {
-      const auto& combo = static_cast<const ComboBox&>(control);
-      if (combo.IsDropDownList()) {
-        w = new wxChoice(client_, wxID_ANY, pos, size);
-        // The box is as wide as the form says, whatever its entries: it need
-        // not measure every entry (seconds for a long list) whenever it lays out.
-        if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(w->GetHandle())); shown && GTK_IS_CELL_VIEW(shown))
-          gtk_cell_view_set_fit_model(GTK_CELL_VIEW(shown), FALSE);
-      } else {
-        auto* edit = new wxComboBox(client_, wxID_ANY, Wx(text), pos, size, 0, nullptr, wxCB_DROPDOWN);
-        edit->SetMaxLength(static_cast<unsigned long>(combo.MaxLength()));
-        w = edit;
-      }
-      break;
-    }
-    case ControlKind::ListBox: {
-      auto* box = new wxListBox(client_, wxID_ANY, pos, size);
-      UseRowsOfOneHeight(box);
-      w = box;
-      break;
-    }
-    case ControlKind::ListView: {
-      long st = wxBORDER_SUNKEN;
-      if (control.HasStyle(style::kEditLabels)) st |= wxLC_EDIT_LABELS;
-      if (control.HasStyle(style::kSingleSel)) st |= wxLC_SINGLE_SEL;
-      if (control.HasStyle(style::kNoColumnHeader)) st |= wxLC_NO_HEADER;
-      w = new ModelListCtrl(client_, static_cast<const ListView&>(control), pos, size, st);
-      break;
-    }
-    case ControlKind::CheckBox:
-      w = new wxCheckBox(client_, wxID_ANY, Wx(text), pos, size,
-                         control.HasStyle(style::kThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : 0);
-      break;
-    case ControlKind::RadioButton: {
-      // The model decides the groups; the native group starts at the
-      // model group's first member, so that the buttons agree on screen.
-      auto members = static_cast<RadioButton&>(control).GroupMembers();
-      bool leader = members.empty() || members.front() == &control;
-      if (leader) {
-        // A native group always has one button on; a hidden first member is
-        // on while the model has none of the group's buttons chosen.
-        auto* none = new wxRadioButton(client_, wxID_ANY, wxString(), pos, wxSize(1, 1), wxRB_GROUP, wxDefaultValidator,
-                                       kNoneChosen);
-        none->Hide();
-      }
-      w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size);
-      break;
-    }
-    case ControlKind::CommandButton:
-      w = new wxButton(client_, wxID_ANY, Wx(text), pos, size);
-      if (static_cast<const CommandButton&>(control).IsDefault()) static_cast<wxButton*>(w)->SetDefault();
-      break;
-    case ControlKind::PictureButton:
-    case ControlKind::StaticPicture: {
-      bool button = control.Kind() == ControlKind::PictureButton;
-      Control* c = &control;
-      w = new PaintedWidget(client_, pos, size, [c, button](wxDC& dc, wxSize s) {
-        const Image& image =
-            button ? static_cast<PictureButton*>(c)->Picture() : static_cast<StaticPicture*>(c)->Picture();
-        PaintPicture(dc, s, *c, image, button);
-      });
-      break;
-    }
-    case ControlKind::Line: {
-      ControlView* v = view.get();
-      auto* line = static_cast<Line*>(&control);
-      w = new PaintedWidget(client_, pos, size,
-                            [v, line](wxDC& dc, wxSize s) { PaintLine(dc, s, *line, v->line_from, v->line_to); });
-      break;
-    }
-    case ControlKind::ProgressBar: {
-      long st = control.HasStyle(style::kVertical) ? wxGA_VERTICAL : wxGA_HORIZONTAL;
-      if (control.HasStyle(style::kSmooth)) st |= wxGA_SMOOTH;
-      w = new wxGauge(client_, wxID_ANY, 100, pos, size, st);
-      break;
-    }
-    case ControlKind::Animation: {
-      ControlView* v = view.get();
-      auto* animation = static_cast<Animation*>(&control);
-      w = new PaintedWidget(client_, pos, size,
-                            [v, animation](wxDC& dc, wxSize s) { PaintAnimation(dc, s, *animation, v->frame); });
-      break;
-    }
-    case ControlKind::Timer: break;
-    case ControlKind::WebBrowser: {
-      auto* browser = static_cast<WebBrowser*>(&control);
-      WebBrowserEvents events;
-      auto alive = alive_;
-      events.before_navigate = [alive, browser](const std::string& url, bool& cancel) {
-        if (*alive) cancel = browser->RaiseBeforeNavigate(url);
-      };
-      events.navigate_complete = [alive, browser](const std::string& url) {
-        if (*alive) browser->RaiseNavigateComplete(url);
-      };
-      events.new_window = [alive, browser](const std::string& url, bool& cancel) {
-        if (*alive) cancel = browser->RaiseNewWindow(url);
-      };
-      events.command_state_change = [alive, browser](int command, bool enable) {
-        if (*alive) browser->RaiseCommandStateChange(command, enable);
-      };
-      events.title_change = [alive, browser](const std::string& title) {
-        if (*alive) browser->RaiseTitleChange(title);
-      };
-      events.progress_change = [alive, browser](int progress, int maximum) {
-        if (*alive) browser->RaiseProgressChange(progress, maximum);
-      };
-      events.document_complete = [alive, browser](const std::string& url) {
-        if (*alive) browser->RaiseDocumentComplete(url);
-      };
-      view->browser = std::make_unique<WebBrowserView>(client_, pos.x, pos.y, size.x, size.y, std::move(events));
-      view->engine = std::make_unique<WebKitEngine>(*view->browser);
-      browser->SetEngine(view->engine.get());
-      w = view->browser->Window();
-      break;
-    }
-    case ControlKind::ActiveXSite: {
-      auto* site = static_cast<ActiveXSite*>(&control);
-      w = new PaintedWidget(client_, pos, size, [site](wxDC& dc, wxSize s) { PaintSite(dc, s, *site); });
-      break;
-    }
-  }
+  view->adapter = &AdapterFor(control.Kind());
+  wxWindow* w = view->adapter->Create(*this, *view, pos, size);
   view->widget = w;
   ControlView& ref = *view;
   controls_[&control] = std::move(view);
@@ -688,16 +437,6 @@ void WindowView::CreateControl(Control& control) {
     return;
   }
   if (!w) return;
-  if (control.Kind() == ControlKind::Animation) {
-    ref.timer = std::make_unique<wxTimer>();
-    auto alive = alive_;
-    ControlView* v = &ref;
-    ref.timer->Bind(wxEVT_TIMER, [alive, v](wxTimerEvent&) {
-      if (!*alive) return;
-      ++v->frame;
-      if (v->widget) v->widget->Refresh();
-    });
-  }
   SyncAll(ref);
   BindControl(ref);
 }
@@ -721,38 +460,14 @@ void WindowView::RestartTimer(ControlView& view) {
 void WindowView::SyncGeometry(ControlView& view) {
   if (!view.widget) return;
   Rect r = PixelsOf(*view.model);
-  if (view.model->Kind() == ControlKind::Line) {
-    const auto& line = static_cast<const Line&>(*view.model);
-    Units u = window_.GetUnits();
-    view.line_from = wxPoint(scale_.X(line.X1(), u) - r.left, scale_.Y(line.Y1(), u) - r.top);
-    view.line_to = wxPoint(scale_.X(line.X2(), u) - r.left, scale_.Y(line.Y2(), u) - r.top);
-  }
-  if (view.model->Kind() == ControlKind::ComboBox) {
-    // A drop-down's height in the template includes its dropped list; closed,
-    // it is as high as its text needs, at the template's top. A hidden widget
-    // needs no room at all, so it is measured as it will show.
-    if (view.closed_height == 0) {
-      GtkWidget* combo = view.widget->GetHandle();
-      const bool hidden = !gtk_widget_get_visible(combo);
-      if (hidden) gtk_widget_set_visible(combo, TRUE);
-      gint minimum = 0, natural = 0;
-      gtk_widget_get_preferred_height(combo, &minimum, &natural);
-      if (hidden) gtk_widget_set_visible(combo, FALSE);
-      view.closed_height = std::max(minimum, natural);
-    }
-    r.height = view.closed_height;
-  }
+  view.adapter->Place(*this, view, r);
   view.widget->SetSize(r.left, r.top, std::max(1, r.width), std::max(1, r.height));
 }
 
 void WindowView::FitCaption(ControlView& view) {
   const Control& c = *view.model;
   wxWindow* w = view.widget;
-  bool caption =
-      c.Kind() == ControlKind::CheckBox || c.Kind() == ControlKind::RadioButton ||
-      c.Kind() == ControlKind::CommandButton ||
-      (c.Kind() == ControlKind::Label && dynamic_cast<wxStaticText*>(w) && c.Text().find('\n') == std::string::npos);
-  if (!caption || !w || c.Text().empty()) return;
+  if (!w || !view.adapter->FitsCaption(view) || c.Text().empty()) return;
   // This machine's faces are a little wider than the old ones for some
   // texts; a caption that would be cut at its box's edge is set a little
   // smaller instead (never below seven eighths of its size).
@@ -783,28 +498,6 @@ void WindowView::SyncAll(ControlView& view) {
   view.full_sync = false;
 }
 
-void WindowView::SyncListView(ControlView& view, Property what) {
-  auto* list = static_cast<ModelListCtrl*>(view.widget);
-  const auto& model = static_cast<const ListView&>(*view.model);
-  view.syncing = true;
-  switch (what) {
-    case Property::ImageList: {
-      const ImageList& small = model.SmallImages();
-      if (small.images.empty()) break;
-      view.images = std::make_unique<wxImageList>(small.width, small.height, true);
-      for (const Image& image : small.images) view.images->Add(ListIcon(image, small.width, small.height));
-      list->SetImageList(view.images.get(), wxIMAGE_LIST_SMALL);
-      list->Refresh();
-      break;
-    }
-    case Property::Columns: list->SyncColumns(); break;
-    case Property::Items: list->SyncRows(view.full_sync); break;
-    case Property::Selection: list->SyncStates(); break;
-    default: break;
-  }
-  view.syncing = false;
-}
-
 void WindowView::SyncControl(ControlView& view, Property what) {
   Control& c = *view.model;
   wxWindow* w = view.widget;
@@ -814,44 +507,11 @@ void WindowView::SyncControl(ControlView& view, Property what) {
   }
   if (!w) return;
   view.syncing = true;
+  // What every control has; the adapter shows the rest (and for a style, the
+  // widget is drawn again once the adapter has applied it).
   switch (what) {
-    case Property::Text:
-      switch (c.Kind()) {
-        case ControlKind::TextBox:
-        case ControlKind::IpAddress: {
-          auto* t = static_cast<wxTextCtrl*>(w);
-          if (Utf8(t->GetValue()) != c.Text()) {
-            t->ChangeValue(Wx(c.Text()));
-            t->SetInsertionPointEnd();
-          }
-          break;
-        }
-        case ControlKind::ComboBox:
-          if (auto* cb = dynamic_cast<wxComboBox*>(w); cb && Utf8(cb->GetValue()) != c.Text()) {
-            cb->ChangeValue(Wx(c.Text()));
-            cb->SetInsertionPointEnd();
-          }
-          break;
-        case ControlKind::Label:
-          if (dynamic_cast<PaintedWidget*>(w)) {
-            w->Refresh();
-          } else if (Utf8(w->GetLabel()) != c.Text()) {
-            w->SetLabel(Wx(c.Text()));
-          }
-          break;
-        case ControlKind::PictureButton:
-        case ControlKind::StaticPicture: w->Refresh(); break;
-        default:
-          if (Utf8(w->GetLabel()) != c.Text()) {
-            w->SetLabel(Wx(c.Text()));
-            FitCaption(view);
-          }
-          break;
-      }
-      break;
     case Property::Enabled:
       if (w->IsEnabled() != c.Enabled()) w->Enable(c.Enabled());
-      if (c.Kind() == ControlKind::PictureButton) w->Refresh();
       break;
     case Property::Visible:
       if (w->IsShown() != c.Visible()) w->Show(c.Visible());
@@ -869,9 +529,7 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       if (c.ForeColor() != kDefaultColor) w->SetForegroundColour(ToWx(c.ForeColor(), wxNullColour));
       if (c.BackColor() != kDefaultColor) {
         w->SetBackgroundColour(ToWx(c.BackColor(), wxNullColour));
-      } else if (window_.BackColor() != kDefaultColor &&
-                 (c.Kind() == ControlKind::Label || c.Kind() == ControlKind::CheckBox ||
-                  c.Kind() == ControlKind::RadioButton)) {
+      } else if (window_.BackColor() != kDefaultColor && view.adapter->TakesWindowBackground()) {
         w->SetBackgroundColour(ToWx(window_.BackColor(), wxNullColour));
       }
       w->Refresh();
@@ -887,88 +545,15 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       // A custom pointer of the forms runtime is a hand over a link picture.
       w->SetCursor(c.MousePointer() == 0 ? wxNullCursor : wxCursor(wxCURSOR_HAND));
       break;
-    case Property::Items:
-    case Property::Selection:
-    case Property::Columns:
-    case Property::ImageList:
-      if (c.Kind() == ControlKind::ListView) {
-        SyncListView(view, what);
-        break;
-      }
-      if (auto* lc = dynamic_cast<ListControl*>(&c)) {
-        if (what == Property::Items) SyncEntries(w, *lc, view.full_sync);
-        SyncChoice(w, *lc);
-      }
-      break;
-    case Property::LabelEdit:
-      if (c.Kind() == ControlKind::ListView) {
-        auto& list = static_cast<ListView&>(c);
-        if (list.IsEditingLabel()) {
-          wxTextCtrl* edit = static_cast<wxListCtrl*>(w)->EditLabel(list.EditingItem());
-          if (edit) edit->SetMaxLength(static_cast<unsigned long>(list.LabelEditLimit()));
-        }
-      }
-      break;
-    case Property::Checked:
-      if (auto* cb = dynamic_cast<wxCheckBox*>(w)) {
-        int v = static_cast<CheckBox&>(c).Value();
-        wxCheckBoxState state = v == 1                     ? wxCHK_CHECKED
-                                : v == 2 && cb->Is3State() ? wxCHK_UNDETERMINED
-                                                           : wxCHK_UNCHECKED;
-        if (cb->Get3StateValue() != state) cb->Set3StateValue(state);
-      } else if (auto* rb = dynamic_cast<wxRadioButton*>(w)) {
-        bool v = static_cast<RadioButton&>(c).Value();
-        if (rb->GetValue() != v) {
-          if (wxRadioButton* none = v ? rb : NoneChosenOf(rb)) none->SetValue(true);
-        }
-      }
-      break;
-    case Property::Range:
-    case Property::Value:
-      if (auto* g = dynamic_cast<wxGauge*>(w)) {
-        auto& bar = static_cast<ProgressBar&>(c);
-        int span = std::max(1, bar.Max() - bar.Min());
-        if (g->GetRange() != span) g->SetRange(span);
-        int value = std::clamp(bar.Pos() - bar.Min(), 0, span);
-        if (g->GetValue() != value) g->SetValue(value);
-      }
-      break;
-    case Property::Playing:
-      if (c.Kind() == ControlKind::Animation && view.timer) {
-        if (static_cast<Animation&>(c).Playing()) {
-          if (!view.timer->IsRunning()) view.timer->Start(120);
-        } else {
-          view.timer->Stop();
-        }
-        w->Refresh();
-      }
-      break;
     case Property::Focus:
       if (c.HasFocus() && wxWindow::FindFocus() != w) w->SetFocus();
-      break;
-    case Property::Style:
-      if (c.Kind() == ControlKind::ComboBox) {
-        if (auto* edit = dynamic_cast<wxComboBox*>(w))
-          edit->SetMaxLength(static_cast<unsigned long>(static_cast<const ComboBox&>(c).MaxLength()));
-      }
-      if (c.Kind() == ControlKind::TextBox || c.Kind() == ControlKind::IpAddress) {
-        const auto& box = static_cast<const TextBox&>(c);
-        auto* t = static_cast<wxTextCtrl*>(w);
-        if (!c.HasStyle(style::kMultiLine) && box.MaxLength() > 0)
-          t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
-        if (t->IsEditable() == box.ReadOnly()) t->SetEditable(!box.ReadOnly());
-        if (GTK_IS_ENTRY(t->GetHandle())) {
-          GtkEntry* entry = GTK_ENTRY(t->GetHandle());
-          gtk_entry_set_visibility(entry, box.PasswordChar() == 0);
-          if (box.PasswordChar() != 0) gtk_entry_set_invisible_char(entry, static_cast<gunichar>(box.PasswordChar()));
-        }
-      }
-      w->Refresh();
       break;
     case Property::Picture:
     case Property::Repaint: w->Refresh(); break;
     default: break;
   }
+  view.adapter->Show(*this, view, what);
+  if (what == Property::Style) w->Refresh();
   view.syncing = false;
 }
 
@@ -985,7 +570,7 @@ void WindowView::BindControl(ControlView& view) {
   // goes only later: `live` says whether `v` still stands for it.
   auto live = view.live;
   auto guard = [alive, live, v] { return *alive && *live && !v->syncing; };
-  auto input = [guard, win](auto&& take) {
+  auto input = [guard, win](const std::function<void()>& take) {
     if (!guard()) return;
     take();
     RunPresses(win);
@@ -1031,177 +616,20 @@ void WindowView::BindControl(ControlView& view) {
     input([&] { win->UserType(RefOf(*c), typed); });
     show(Property::Text);
   };
-  switch (c->Kind()) {
-    case ControlKind::CommandButton:
-      w->Bind(wxEVT_BUTTON, [input, win, c](wxCommandEvent&) { input([&] { win->UserClick(RefOf(*c)); }); });
-      break;
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton: {
-      auto handler = [this, input, win, c](wxCommandEvent&) {
-        input([&] {
-          win->UserClick(RefOf(*c));
-          if (!*alive_) return;
-          // The model decides the value (and clears the group's other buttons).
-          for (auto& [model, other] : controls_)
-            if (other->model->Kind() == c->Kind()) SyncControl(*other, Property::Checked);
-        });
-      };
-      if (c->Kind() == ControlKind::CheckBox) {
-        w->Bind(wxEVT_CHECKBOX, handler);
-      } else {
-        w->Bind(wxEVT_RADIOBUTTON, handler);
-        w->Bind(wxEVT_LEFT_DCLICK, [input, win, c](wxMouseEvent& e) {
-          e.Skip();
-          input([&] { win->UserDoubleClick(RefOf(*c)); });
-        });
-      }
-      break;
-    }
-    case ControlKind::TextBox:
-    case ControlKind::IpAddress:
-      w->Bind(wxEVT_TEXT, [input, win, c, v, show](wxCommandEvent&) {
-        input([&] { win->UserSetText(RefOf(*c), Utf8(static_cast<wxTextCtrl*>(v->widget)->GetValue())); });
-        show(Property::Text);
-      });
-      w->Bind(wxEVT_KEY_DOWN, key_down);
-      w->Bind(wxEVT_CHAR, typing);
-      break;
-    case ControlKind::ComboBox: {
-      auto picked_again = [input, win, c, show](int index) {
-        input([&] { win->UserSelect(RefOf(*c), index); });
-        show(Property::Selection);
-      };
-      if (auto* edit = dynamic_cast<wxComboBox*>(w)) {
-        edit->Bind(wxEVT_COMBOBOX, [input, win, c, show](wxCommandEvent& e) {
-          // Typing takes the list's choice away and reports -1 here: the
-          // text event says what was typed.
-          if (e.GetSelection() < 0) return;
-          input([&] { win->UserSelect(RefOf(*c), e.GetSelection()); });
-          show(Property::Selection);
-        });
-        edit->Bind(wxEVT_TEXT, [input, win, c, v, show](wxCommandEvent&) {
-          auto* combo = static_cast<wxComboBox*>(v->widget);
-          std::string text = Utf8(combo->GetValue());
-          // A pick writes the entry's text into the edit first; the pick
-          // itself follows as the selection event.
-          int active = ActiveEntry(combo);
-          if (active >= 0 && EntryText(combo, active) == text) return;
-          input([&] { win->UserSetText(RefOf(*c), text); });
-          show(Property::Text);
-        });
-        edit->Bind(wxEVT_KEY_DOWN, key_down);
-        edit->Bind(wxEVT_CHAR, typing);
-      } else {
-        // wxComboBox derives from wxChoice here: the drop-down list is tested second.
-        w->Bind(wxEVT_CHOICE, [input, win, c, show](wxCommandEvent& e) {
-          input([&] { win->UserSelect(RefOf(*c), e.GetSelection()); });
-          show(Property::Selection);
-        });
-      }
-      WatchSameEntryPicks(w, picked_again);
-      break;
-    }
-    case ControlKind::ListBox:
-      w->Bind(wxEVT_LISTBOX, [input, win, c, show](wxCommandEvent& e) {
-        input([&] { win->UserSelect(RefOf(*c), e.GetSelection()); });
-        show(Property::Selection);
-      });
-      w->Bind(wxEVT_LISTBOX_DCLICK, [input, win, c](wxCommandEvent& e) {
-        input([&] { win->UserDoubleClick(RefOf(*c), e.GetSelection()); });
-      });
-      break;
-    case ControlKind::ListView: {
-      auto* list = static_cast<wxListCtrl*>(w);
-      list->Bind(wxEVT_LIST_ITEM_SELECTED, [input, win, c](wxListEvent& e) {
-        input([&] { win->UserSelect(RefOf(*c), static_cast<int>(e.GetIndex())); });
-      });
-      list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [input, win, c](wxListEvent& e) {
-        input([&] { win->UserDoubleClick(RefOf(*c), static_cast<int>(e.GetIndex())); });
-      });
-      list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [input, win, c](wxListEvent& e) {
-        input([&] {
-          wxPoint p = wxGetMousePosition();
-          win->UserRightClick(RefOf(*c), {p.x, p.y}, static_cast<int>(e.GetIndex()));
-        });
-      });
-      list->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, [guard, win, c, v, alive, live](wxListEvent& e) {
-        auto* lv = static_cast<ListView*>(c);
-        // An edit the program started (EditLabel) has already been allowed.
-        if (!*alive || !*live || v->syncing || lv->IsEditingLabel()) return;
-        if (!guard() || !win->UserBeginLabelEdit(RefOf(*c), static_cast<int>(e.GetIndex()))) {
-          e.Veto();
-          return;
-        }
-        // The edit field exists once this event is over; the handler set its limit.
-        wxTheApp->CallAfter([alive, live, v, lv] {
-          if (!*alive || !*live || !v->widget || !lv->IsEditingLabel()) return;
-          if (wxTextCtrl* edit = static_cast<wxListCtrl*>(v->widget)->GetEditControl())
-            edit->SetMaxLength(static_cast<unsigned long>(lv->LabelEditLimit()));
-        });
-      });
-      list->Bind(wxEVT_LIST_END_LABEL_EDIT, [alive, live, win, c, v](wxListEvent& e) {
-        if (!*alive || !*live) return;
-        std::optional<std::string> text;
-        if (!e.IsEditCancelled()) text = Utf8(e.GetLabel());
-        win->UserEndLabelEdit(RefOf(*c), text);
-        RunPresses(win);
-        // The model's rows are what the list shows, whatever the edit left.
-        e.Veto();
-        wxTheApp->CallAfter([alive, live, v] {
-          if (*alive && *live && v->widget) v->widget->Refresh();
-        });
-      });
-      list->Bind(wxEVT_LIST_BEGIN_DRAG, [input, win, c](wxListEvent& e) {
-        input([&] {
-          wxPoint p = wxGetMousePosition();
-          win->UserBeginDrag(RefOf(*c), static_cast<int>(e.GetIndex()), {p.x, p.y});
-        });
-      });
-      break;
-    }
-    case ControlKind::Label:
-      if (dynamic_cast<wxStaticText*>(w)) {
-        for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK})
-          w->Bind(type, [this, alive, c](wxMouseEvent& e) {
-            if (*alive) {
-              OnLabelMouse(c, e);
-            } else {
-              e.Skip();
-            }
-          });
-      }
-      break;
-    case ControlKind::PictureButton:
-      w->Bind(wxEVT_LEFT_UP, [input, win, c](wxMouseEvent& e) {
-        e.Skip();
-        input([&] { win->UserClick(RefOf(*c)); });
-      });
-      break;
-    case ControlKind::StaticPicture:
-    case ControlKind::ActiveXSite: {
-      // A hosted control sees the whole mouse; a picture only when it asks.
-      bool site = c->Kind() == ControlKind::ActiveXSite;
-      auto mouse = [input, win, c, site](Event ev) {
-        return [input, win, c, site, ev](wxMouseEvent& e) {
-          e.Skip();
-          if (!site && !Notifies(*c)) return;
-          input([&] {
-            Ref ref = RefOf(*c);
-            int button = e.RightIsDown() || e.GetButton() == wxMOUSE_BTN_RIGHT ? kRightButton : kLeftButton;
-            win->UserMouse(ev, &ref, {e.GetX(), e.GetY()}, button, ShiftState(e));
-            // A dialog's static reports its click as the button goes down.
-            bool click = c->Parent().FormsEvents() || site ? ev == Event::MouseUp : ev == Event::MouseDown;
-            if (click && button == kLeftButton) win->UserClick(ref);
-          });
-        };
-      };
-      w->Bind(wxEVT_LEFT_DOWN, mouse(Event::MouseDown));
-      w->Bind(wxEVT_LEFT_UP, mouse(Event::MouseUp));
-      w->Bind(wxEVT_MOTION, mouse(Event::MouseMove));
-      break;
-    }
-    default: break;
-  }
+  view.adapter->Bind(*this, view,
+                     {.alive = alive,
+                      .live = live,
+                      .win = win,
+                      .guard = guard,
+                      .input = input,
+                      .show = show,
+                      .key_down = key_down,
+                      .typing = typing});
+}
+
+void WindowView::ShowOnEach(ControlKind kind, Property what) {
+  for (auto& [model, other] : controls_)
+    if (other->model->Kind() == kind) SyncControl(*other, what);
 }
 
 void WindowView::OnClientMouse(wxMouseEvent& e) {
@@ -1277,7 +705,7 @@ void WindowView::ClientMouse(int type, Point at, Control* label) {
   if (still()) RunPresses(&window_);
 }
 
-WindowView::ControlView* WindowView::Find(const Control& control) {
+ControlView* WindowView::Find(const Control& control) {
   auto it = controls_.find(&control);
   return it == controls_.end() ? nullptr : it->second.get();
 }
@@ -1297,9 +725,7 @@ void WindowView::ControlChanged(Control& control, Property what) {
   if (!*alive_) return;
   ControlView* view = Find(control);
   if (!view) return;
-  if (what == Property::Picture && control.Kind() == ControlKind::Label &&
-      static_cast<Label&>(control).Picture().Empty() == (dynamic_cast<PaintedWidget*>(view->widget) != nullptr)) {
-    // A label that gains or loses its picture is drawn by another widget.
+  if (view->adapter->NeedsNewWidget(*view, what)) {
     ControlRemoved(control);
     CreateControl(control);
     return;
@@ -1384,9 +810,8 @@ void WindowView::ControlRemoved(Control& control) {
   if (it == controls_.end()) return;
   ControlView& view = *it->second;
   *view.live = false;
-  if (auto* list = dynamic_cast<ModelListCtrl*>(view.widget)) list->Detach();
+  view.adapter->Retire(view);
   RetireTimer(view);
-  if (view.model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view.model)->SetEngine(nullptr);
   view.browser.reset();
   if (view.widget) {
     view.widget->Hide();
@@ -1616,9 +1041,8 @@ void WindowView::Close() {
   *alive_ = false;
   for (auto& [model, view] : controls_) {
     *view->live = false;
-    if (auto* list = dynamic_cast<ModelListCtrl*>(view->widget)) list->Detach();
+    view->adapter->Retire(*view);
     RetireTimer(*view);
-    if (model->Kind() == ControlKind::WebBrowser) static_cast<WebBrowser*>(view->model)->SetEngine(nullptr);
     view->browser.reset();
   }
   if (capturing_ && client_ && client_->HasCapture()) client_->ReleaseMouse();

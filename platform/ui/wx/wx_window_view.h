@@ -26,7 +26,7 @@ class wxStaticLine;
 namespace platform::ui::wx {
 
 class WxBackend;
-class WebBrowserView;
+struct ControlView;
 
 // The frame of every model window. Modality is the model's: a modal run
 // disables the other windows and pumps until the model says the run is over.
@@ -90,18 +90,23 @@ class WindowView : public WindowObserver {
   // Fills a wx menu from a model menu (shared with context menus).
   static void FillMenu(wxMenu& target, const Menu& source, MenuIds& ids);
 
- private:
-  struct ControlView;
+  // For the adapters of the controls.
+  std::shared_ptr<bool> AliveFlag() const { return alive_; }
+  // A caption that would be cut at its box's edge is set a little smaller.
+  void FitCaption(ControlView& view);
+  // Shows a property again on every control of a kind.
+  void ShowOnEach(ControlKind kind, Property what);
+  // The mouse over a label, which the client area tracks.
+  void OnLabelMouse(Control* label, wxMouseEvent& event);
 
+ private:
   void BuildTop();
   void BuildSheet();
   void CreateControl(Control& control);
   void BindControl(ControlView& view);
   void SyncControl(ControlView& view, Property what);
   void SyncAll(ControlView& view);
-  void SyncListView(ControlView& view, Property what);
   void SyncGeometry(ControlView& view);
-  void FitCaption(ControlView& view);
   void RestartTimer(ControlView& view);
   void RetireTimer(ControlView& view);
   void RebuildMenu();
@@ -113,7 +118,6 @@ class WindowView : public WindowObserver {
   void ReportPosition();
   void CentreFramed();
   void OnClientMouse(wxMouseEvent& event);
-  void OnLabelMouse(Control* label, wxMouseEvent& event);
   // The mouse at a point of the client area, over `label` or no label.
   void ClientMouse(int type, Point at, Control* label);
   void OnSheetButton(int which);
