@@ -209,6 +209,12 @@ void WatchSameEntryPicks(wxWindow* combo, std::function<void(int)> picked) {
                         GConnectFlags(0));
 }
 
+bool DropListShown(wxWindow* combo) {
+  gboolean shown = FALSE;
+  g_object_get(combo->GetHandle(), "popup-shown", &shown, nullptr);
+  return shown == TRUE;
+}
+
 // --- List views ------------------------------------------------------------------
 
 ModelListCtrl::ModelListCtrl(wxWindow* parent, const ListView& model, const wxPoint& pos, const wxSize& size,

@@ -37,6 +37,8 @@ std::string EntryText(wxWindow* combo, int index);
 // entry that was already chosen: the toolkit reports no change then, the
 // old system reported the pick. The watch ends with the widget.
 void WatchSameEntryPicks(wxWindow* combo, std::function<void(int index)> picked);
+// Whether a drop-down's list is open now.
+bool DropListShown(wxWindow* combo);
 
 // A report-view list whose rows are the model's rows.
 class ModelListCtrl : public wxListCtrl {
