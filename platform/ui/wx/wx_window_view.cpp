@@ -1088,6 +1088,7 @@ void WindowView::BindControl(ControlView& view) {
           show(Property::Selection);
         });
       }
+      UseOwnDropList(w);
       WatchSameEntryPicks(w, picked_again);
       break;
     }
