@@ -460,6 +460,44 @@ GtkWidget* DropButtonOf(GtkWidget* widget) {
   return found;
 }
 
+// The open list of a drop-down: the tree view in the popup window the
+// platform shows for it.
+GtkTreeView* OpenListView() {
+  GtkTreeView* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t && !found; t = t->next) {
+    auto* window = GTK_WINDOW(t->data);
+    if (gtk_window_get_window_type(window) != GTK_WINDOW_POPUP || !gtk_widget_get_visible(GTK_WIDGET(window)) ||
+        gtk_window_get_type_hint(window) != GDK_WINDOW_TYPE_HINT_COMBO)
+      continue;
+    std::function<void(GtkWidget*)> look = [&](GtkWidget* w) {
+      if (GTK_IS_TREE_VIEW(w)) found = GTK_TREE_VIEW(w);
+      if (!found && GTK_IS_CONTAINER(w))
+        gtk_container_foreach(
+            GTK_CONTAINER(w), [](GtkWidget* child, gpointer f) { (*static_cast<decltype(look)*>(f))(child); }, &look);
+    };
+    look(GTK_WIDGET(window));
+  }
+  g_list_free(tops);
+  return found;
+}
+
+// Clicks on a row of the open list.
+void ClickRow(int row) {
+  GtkTreeView* view = OpenListView();
+  ASSERT_NE(view, nullptr);
+  GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+  GdkRectangle cell;
+  gtk_tree_view_get_background_area(view, path, nullptr, &cell);
+  gtk_tree_path_free(path);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_tree_view_get_bin_window(view), &x, &y);
+  x::MovePointer(x + cell.x + 20, y + cell.y + cell.height / 2);
+  x::Sync();
+  PumpPending();
+  x::ClickPointer();
+}
+
 // The blocked fragments of the data manager: a drop-down of 100,000 entries
 // opens its list at once (the toolkit's own list of that length ends the
 // program), whichever way the user opens it, and picks from it as a short
@@ -495,6 +533,10 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
        keys({"Down", "Return"}), 6, {"click 6 Fragment 6"}},
       {"with edit, opened by the toolkit's call, Escape", 0, Open::ByCall, keys({"Up", "Escape"}), 5, {}},
       {"with edit, a click elsewhere", 0, Open::ByKey, click_far_away, 5, {}},
+      {"list, a click on the third entry shown", style::kDropDownList, Open::ByClick,
+       [](wxWindow*) { ClickRow(7); }, 7, {"click 7 Fragment 7"}},
+      {"with edit, a click on the second entry shown", 0, Open::ByCall, [](wxWindow*) { ClickRow(6); }, 6,
+       {"click 6 Fragment 6"}},
   };
   std::vector<ListEntry> fragments;
   for (int i = 0; i < 100000; ++i) fragments.push_back({"Fragment " + std::to_string(i)});
@@ -537,6 +579,24 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
     ASSERT_TRUE(PumpUntil([&] { return DropListShown(widget); }, kGuard)) << "the list did not open";
     x::Sync();
     PumpPending();
+    {
+      // Under the box, on the screen, the chosen entry selected.
+      GtkTreeView* view = OpenListView();
+      ASSERT_NE(view, nullptr);
+      GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+      int px = 0, py = 0;
+      gdk_window_get_origin(gtk_widget_get_window(popup), &px, &py);
+      wxRect box = widget->GetScreenRect();
+      EXPECT_GE(py, box.GetBottom());
+      EXPECT_LE(py + gtk_widget_get_allocated_height(popup), wxGetDisplaySize().y);
+      EXPECT_GE(gtk_widget_get_allocated_width(popup), box.width);
+      GtkTreeModel* model = nullptr;
+      GtkTreeIter iter;
+      ASSERT_TRUE(gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter));
+      GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+      EXPECT_EQ(gtk_tree_path_get_indices(path)[0], 5);
+      gtk_tree_path_free(path);
+    }
     c.act(widget);
     ASSERT_TRUE(PumpUntil([&] { return !DropListShown(widget); }, kGuard)) << "the list stays open";
     PumpUntil([&] { return events.size() >= c.events.size(); }, kGuard);
