@@ -200,8 +200,7 @@ bool IsWebAddress(std::string_view address) {
   const std::size_t colon = address.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string_view scheme = address.substr(0, colon);
-  return platform::EqualsNoCase(scheme, "http") || platform::EqualsNoCase(scheme, "https") ||
-         IsEmptyDocument(address);
+  return platform::EqualsNoCase(scheme, "http") || platform::EqualsNoCase(scheme, "https") || IsEmptyDocument(address);
 }
 
 std::string PercentDecoded(std::string_view text) {

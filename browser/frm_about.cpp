@@ -14,11 +14,18 @@ WindowSpec FrmAboutSpec() {
       .controls =
           {
               // The form prints its one line; here a label carries it.
-              {.kind = ControlKind::Label, .name = "LabelAbout", .caption = kAboutLine, .rect = {240, 300, 5370, 330},
-               .style = style::kCenter, .font = {.name = "Arial", .points = 9.75, .bold = true},
+              {.kind = ControlKind::Label,
+               .name = "LabelAbout",
+               .caption = kAboutLine,
+               .rect = {240, 300, 5370, 330},
+               .style = style::kCenter,
+               .font = {.name = "Arial", .points = 9.75, .bold = true},
                .foreColor = RGB(0, 0, 192)},
-              {.kind = ControlKind::CommandButton, .name = "CmdAboutOK", .caption = "OK",
-               .rect = {2333, 960, 975, 495}, .font = {.name = "Arial", .points = 12, .bold = true}},
+              {.kind = ControlKind::CommandButton,
+               .name = "CmdAboutOK",
+               .caption = "OK",
+               .rect = {2333, 960, 975, 495},
+               .font = {.name = "Arial", .points = 12, .bold = true}},
           },
       .backColor = RGB(255, 255, 255),
       .closeBox = true,

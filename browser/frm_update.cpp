@@ -44,10 +44,9 @@ constexpr const char* kDesignInstruction = "Select an option below then look her
 
 // The controls that the tasks show and hide; the rest are always shown.
 constexpr std::array<std::string_view, 15> kTaskControls = {
-    "LabelOptionChange",   "LabelNewCategory",     "TextNewCategory",      "LabelUpdateCategory",
-    "ComboUpdateCategory", "LabelChangeCategory",  "ComboChangeCategory",  "LabelComboUpdateName",
-    "ComboUpdateName",     "LabelTextUpdateName",  "TextUpdateName",       "LabelComboUpdateURL",
-    "ComboUpdateURL",      "LabelTextUpdateURL",   "TextUpdateURL",
+    "LabelOptionChange",   "LabelNewCategory",    "TextNewCategory",      "LabelUpdateCategory", "ComboUpdateCategory",
+    "LabelChangeCategory", "ComboChangeCategory", "LabelComboUpdateName", "ComboUpdateName",     "LabelTextUpdateName",
+    "TextUpdateName",      "LabelComboUpdateURL", "ComboUpdateURL",       "LabelTextUpdateURL",  "TextUpdateURL",
 };
 
 ControlSpec LabelRow(std::string name, std::string caption, Rect rect, bool visible = false) {
@@ -259,10 +258,10 @@ void FrmUpdate::ChooseFirst(std::string_view combo) { form_->Get<ComboBox>(std::
 
 void FrmUpdate::OptionUpdate_Click(int index) {
   Window& f = *form_;
-  // 1.
+  // Each task starts from an empty form.
   UpdateIndex = static_cast<std::int16_t>(index);
   ClearData();
-  // 2. The command buttons.
+  // The command buttons' captions name what the task does with them.
   CommandButton& update = f.Get<CommandButton>("CmdUpdateSites");
   CommandButton& clear = f.Get<CommandButton>("CmdClear");
   update.SetVisible(true);
@@ -297,7 +296,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
   }
   ComboBox& urls = f.Get<ComboBox>("ComboUpdateURL");
   ComboBox& names = f.Get<ComboBox>("ComboUpdateName");
-  // 3. The blocked list, its first fragment chosen.
+  // Blocked sites: the blocked list, its first fragment chosen.
   if (index == task::BlockedSites) {
     Database db = OpenSiteDatabase(databasePath_);
     const std::vector<std::string> blocked = LoadBlockedSites(db);
@@ -305,10 +304,11 @@ void FrmUpdate::OptionUpdate_Click(int index) {
     FillList(urls, blocked);
     urls.SetListIndex(0);
   }
-  // 4. The saved lists and the history.
+  // The saved lists and the history: their addresses and names in two lists side by side.
   if (index == task::AddSaved || index == task::DeleteSaved || index == task::History) {
-    const std::string_view kind =
-        index == task::AddSaved ? kAddList : index == task::DeleteSaved ? kDeleteList : kHistoryList;
+    const std::string_view kind = index == task::AddSaved      ? kAddList
+                                  : index == task::DeleteSaved ? kDeleteList
+                                                               : kHistoryList;
     Database db = OpenSiteDatabase(databasePath_);
     const std::vector<ComboRow> rows = ListRows(db, kind);
     std::vector<std::string> categories;
@@ -329,7 +329,7 @@ void FrmUpdate::OptionUpdate_Click(int index) {
       FillList(category, categories);
     }
   }
-  // 5. The task's controls, captions and instruction.
+  // Only the controls the task uses are shown, with its captions and instruction.
   Label& instruction = f.Get<Label>("LabelUpdate");
   const auto caption = [&](const char* label, const char* text) { f.Get<Label>(label).SetCaption(text); };
   switch (index) {

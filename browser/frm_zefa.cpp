@@ -48,9 +48,9 @@ struct ButtonPictures {
   std::string_view off;
 };
 constexpr ButtonPictures kButtonPictures[] = {
-    {"PictureBack", "\\back.gif", "\\back1.gif"},       {"PictureFwd", "\\forward.gif", "\\forward1.gif"},
-    {"PictureStop", "\\stop.gif", "\\stop1.gif"},       {"PictureRefresh", "\\recycle.gif", "\\recycle1.gif"},
-    {"PictureHome", "\\home.gif", "\\home1.gif"},       {"PictureFav", "\\favs.gif", "\\favs1.gif"},
+    {"PictureBack", "\\back.gif", "\\back1.gif"}, {"PictureFwd", "\\forward.gif", "\\forward1.gif"},
+    {"PictureStop", "\\stop.gif", "\\stop1.gif"}, {"PictureRefresh", "\\recycle.gif", "\\recycle1.gif"},
+    {"PictureHome", "\\home.gif", "\\home1.gif"}, {"PictureFav", "\\favs.gif", "\\favs1.gif"},
     {"PictureSave", "\\save.gif", "\\save1.gif"},
 };
 
@@ -63,8 +63,8 @@ const ButtonPictures& PicturesOf(std::string_view button) {
 
 // Files the load step reads from the program folder.
 constexpr std::string_view kStartFiles[] = {
-    "\\H_point.cur", "\\Logo.gif", "\\back1.gif", "\\forward1.gif", "\\stop.gif", "\\recycle1.gif",
-    "\\home1.gif",   "\\favs1.gif", "\\save1.gif", "\\help.gif",    "\\quit.gif",
+    "\\H_point.cur", "\\Logo.gif",  "\\back1.gif", "\\forward1.gif", "\\stop.gif", "\\recycle1.gif",
+    "\\home1.gif",   "\\favs1.gif", "\\save1.gif", "\\help.gif",     "\\quit.gif",
 };
 
 ControlSpec Button(std::string name, int left, std::string tooltip, std::string picture, bool enabled = true) {
@@ -198,8 +198,7 @@ void FrmZEFA::Attach() {
   f.On(Event::CommandStateChange, "ZefaBrowser",
        [this](EventArgs& e) { ZefaBrowser_CommandStateChange(e.value, e.flag); });
   f.On(Event::TitleChange, "ZefaBrowser", [this](EventArgs& e) { ZefaBrowser_TitleChange(e.text.value_or("")); });
-  f.On(Event::ProgressChange, "ZefaBrowser",
-       [this](EventArgs& e) { ZefaBrowser_ProgressChange(e.value, e.value2); });
+  f.On(Event::ProgressChange, "ZefaBrowser", [this](EventArgs& e) { ZefaBrowser_ProgressChange(e.value, e.value2); });
   f.On(Event::DocumentComplete, "ZefaBrowser", [this](EventArgs&) { ZefaBrowser_DocumentComplete(); });
   f.OnClick("ComboCategories", [this] { ComboCategories_Click(); });
   f.OnClick("ComboNotes", [this] { ComboNotes_Click(); });
@@ -304,34 +303,34 @@ int FrmZEFA::Run() {
 void FrmZEFA::Form_Load() {
   Window& f = *form_;
   try {
-    // 1. The hand cursor over the two picture links.
+    // The two picture links show the hand, as links on a page do.
     f.At("PictureZefa").SetMouseIcon(Image{.file = File("\\H_point.cur")}, 0);
     f.At("PictureLogo").SetMouseIcon(Image{.file = File("\\H_point.cur")}, 0);
-    // 2. State.
+    // A fresh session: nothing changed or logged, no navigation under way.
     BlocksChanged = false;
     CurrentTitle = "Zefa Home Page";
     PageLogged = Quitting = GoingBack = GoingForward = FromList = FromLink = GoingHome = URLEntered = false;
     NotFromDatabase = ViaBackForward = false;
-    // 3. First enabled state of the toolbar.
+    // Before the first page, only the buttons that need no page are enabled.
     const std::pair<std::string_view, bool> enabled[] = {
-        {"PictureBack", false}, {"PictureFwd", false},  {"PictureStop", true},  {"PictureRefresh", false},
-        {"PictureHome", false}, {"PicturePrn", true},   {"PictureData", true},  {"PictureFav", false},
-        {"PictureSave", false}, {"PictureHelp", true},  {"PictureQuit", true},
+        {"PictureBack", false}, {"PictureFwd", false}, {"PictureStop", true}, {"PictureRefresh", false},
+        {"PictureHome", false}, {"PicturePrn", true},  {"PictureData", true}, {"PictureFav", false},
+        {"PictureSave", false}, {"PictureHelp", true}, {"PictureQuit", true},
     };
     for (const auto& [button, on] : enabled) f.At(std::string(button)).SetEnabled(on);
-    // 4. Pictures.
+    // Each button shows the picture of the state it starts in.
     const std::pair<std::string_view, std::string_view> pictures[] = {
-        {"PictureLogo", "\\Logo.gif"},     {"PictureBack", "\\back1.gif"},     {"PictureFwd", "\\forward1.gif"},
-        {"PictureStop", "\\stop.gif"},     {"PictureRefresh", "\\recycle1.gif"}, {"PictureHome", "\\home1.gif"},
-        {"PictureFav", "\\favs1.gif"},     {"PictureSave", "\\save1.gif"},     {"PictureHelp", "\\help.gif"},
+        {"PictureLogo", "\\Logo.gif"}, {"PictureBack", "\\back1.gif"},       {"PictureFwd", "\\forward1.gif"},
+        {"PictureStop", "\\stop.gif"}, {"PictureRefresh", "\\recycle1.gif"}, {"PictureHome", "\\home1.gif"},
+        {"PictureFav", "\\favs1.gif"}, {"PictureSave", "\\save1.gif"},       {"PictureHelp", "\\help.gif"},
         {"PictureQuit", "\\quit.gif"},
     };
     for (const auto& [button, file] : pictures) f.Get<PictureButton>(std::string(button)).LoadPicture(File(file));
-    // 5. Layout capture, against the design size.
+    // The layout is captured at the design size, before anything resizes the window.
     layout_.Capture(f);
-    // 6. Category selector; nothing is chosen.
+    // The category selector is filled with nothing chosen, so no site list shows yet.
     LoadComboData("Category");
-    // 7. Blocked list, complete before the first page is asked for.
+    // The blocked list is complete before the first page is asked for, so no page passes unfiltered.
     LoadBlockedList();
   } catch (const platform::dao::DaoError& e) {
     // The site database went away after the start check: end before the lock-down.
@@ -339,9 +338,9 @@ void FrmZEFA::Form_Load() {
     f.Unload();
     return;
   }
-  // 8. Home page; its events follow.
+  // The first page is the home page; its events come as it loads.
   f.Get<WebBrowser>("ZefaBrowser").Navigate(HomePageURL());
-  // 9. Kiosk lock-down, last.
+  // The lock-down comes last: a start that fails before it leaves the desktop as it was.
   LockDown();
 }
 
@@ -355,7 +354,8 @@ void FrmZEFA::Form_Resize() {
   layout_.Place(f, ScreenTwips());
   if (f.State() == WindowState::Minimized) return;
   // The hosted control draws at its site's new size.
-  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(f.Get<ActiveXSite>("ProgBar"))) bar->SiteResized();
+  if (platform::com::ActiveXHost* bar = platform::com::ActiveXHost::Of(f.Get<ActiveXSite>("ProgBar")))
+    bar->SiteResized();
 }
 
 // ------------------------------------------------------------------ buttons
@@ -397,11 +397,12 @@ void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) 
   }
   // An empty frame of the page on show changes nothing the window shows.
   if (IsEmptyDocument(url)) return;
-  // 1. A navigation that no other origin explains is a link, once a page was logged.
+  // A navigation that no other origin explains is a followed link, once a page was logged.
   if (!URLEntered && !FromList && !GoingBack && !GoingForward && !GoingHome && PageLogged) FromLink = true;
-  // 2.
+  // A page reached by a link may be one to save.
   if (FromLink) TurnButton("PictureSave", true);
-  // 3. and 4. The filter, for followed links and typed addresses only.
+  // The filter judges followed links and typed addresses only: a page from the lists, the home page and
+  // the history buttons pass as they are.
   if (FromLink || URLEntered) {
     if (matcher_.Refuses(url)) {
       MessageBox(form_.get(), kRefusedLink, "Zefa", MB_OK);
@@ -412,22 +413,23 @@ void FrmZEFA::ZefaBrowser_BeforeNavigate2(const std::string& url, bool& cancel) 
   // A navigation that starts while no page is loading leaves the page on
   // show behind: a title that comes from here on is not that page's.
   if (!pageLoading_) untitledHistoryRow_.clear();
-  // 5.
+  // A page picked from a category's list may join the favourites; one from the favourites is there already.
   const bool favourite = FromList && form_->Get<ComboBox>("ComboCategories").Text() != kMyFavorites;
   TurnButton("PictureFav", favourite);
-  // 6. and 7.
+  // While a page loads, Home and Stop are offered and Refresh waits for the page.
   TurnButton("PictureHome", true);
   TurnButton("PictureStop", true);
   TurnButton("PictureRefresh", false);
-  // 8.
+  // The address is the current one from here on; the caption is the plain name until the page's title comes.
   CurrentURL = url;
   form_->SetCaption("ZEFA");
 }
 
 void FrmZEFA::ZefaBrowser_NavigateComplete2(const std::string& url) {
   CurrentURL = url;
-  form_->At("PictureSave").SetTooltip(FromList ? "Mark this page for deletion from the database.."
-                                               : "Mark this page for addition to the database.");
+  form_->At("PictureSave")
+      .SetTooltip(FromList ? "Mark this page for deletion from the database.."
+                           : "Mark this page for addition to the database.");
   CurrentURL = StoredAddress(CurrentURL);
   TitleFound = false;
   pageLoading_ = true;

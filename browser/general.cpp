@@ -17,9 +17,12 @@ struct Hive {
   platform::HKEY handle;
 };
 constexpr Hive kHives[] = {
-    {"HKEY_CLASSES_ROOT", platform::HKEY_CLASSES_ROOT},   {"HKEY_CURRENT_USER", platform::HKEY_CURRENT_USER},
-    {"HKEY_LOCAL_MACHINE", platform::HKEY_LOCAL_MACHINE}, {"HKEY_USERS", platform::HKEY_USERS},
-    {"HKEY_PERFORMANCE_DATA", platform::HKEY_PERFORMANCE_DATA}, {"HKEY_CURRENT_CONFIG", platform::HKEY_CURRENT_CONFIG},
+    {"HKEY_CLASSES_ROOT", platform::HKEY_CLASSES_ROOT},
+    {"HKEY_CURRENT_USER", platform::HKEY_CURRENT_USER},
+    {"HKEY_LOCAL_MACHINE", platform::HKEY_LOCAL_MACHINE},
+    {"HKEY_USERS", platform::HKEY_USERS},
+    {"HKEY_PERFORMANCE_DATA", platform::HKEY_PERFORMANCE_DATA},
+    {"HKEY_CURRENT_CONFIG", platform::HKEY_CURRENT_CONFIG},
     {"HKEY_DYN_DATA", platform::HKEY_DYN_DATA},
 };
 

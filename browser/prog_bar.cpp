@@ -37,8 +37,10 @@ void SetProgBarProgress(platform::ui::ActiveXSite& site, std::int32_t progress, 
   ActiveXHost* host = ActiveXHost::Of(site);
   if (host == nullptr) return;
   // Every 32-bit number is a CURRENCY; the control keeps its range rules.
-  PutProperty(host->Object(), DISPID_ProgBar_MaxValue, Variant::Cy(Currency::FromCount(std::int64_t{maximum} * kCurrencyScale)));
-  PutProperty(host->Object(), DISPID_ProgBar_Value, Variant::Cy(Currency::FromCount(std::int64_t{progress} * kCurrencyScale)));
+  PutProperty(host->Object(), DISPID_ProgBar_MaxValue,
+              Variant::Cy(Currency::FromCount(std::int64_t{maximum} * kCurrencyScale)));
+  PutProperty(host->Object(), DISPID_ProgBar_Value,
+              Variant::Cy(Currency::FromCount(std::int64_t{progress} * kCurrencyScale)));
 }
 
 }  // namespace zefa

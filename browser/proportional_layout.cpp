@@ -13,23 +13,20 @@ namespace {
 
 // A single-precision product assigned to a whole-twip property rounds to the
 // nearest value, a half going to the even neighbour.
-int Scaled(int size, float fraction) {
-  return static_cast<int>(std::lrint(static_cast<float>(size) * fraction));
-}
+int Scaled(int size, float fraction) { return static_cast<int>(std::lrint(static_cast<float>(size) * fraction)); }
 
 float Part(int value, int size) { return size > 0 ? static_cast<float>(value) / static_cast<float>(size) : 0.0f; }
 
 // Controls placed with all four fractions of their own.
-constexpr std::string_view kOwnGeometry[] = {"PictureLogo", "PictureZefa", "LabelSelectSubject", "LabelSelectURL",
-                                              "ComboCategories", "ComboNotes", "ZefaBrowser", "ProgBar"};
+constexpr std::string_view kOwnGeometry[] = {"PictureLogo",     "PictureZefa", "LabelSelectSubject", "LabelSelectURL",
+                                             "ComboCategories", "ComboNotes",  "ZefaBrowser",        "ProgBar"};
 
 }  // namespace
 
 ProportionalLayout::Fractions ProportionalLayout::Of(const Window& form, std::string_view name) const {
   const Size size = form.ClientSize();
   const Rect r = form.At(std::string(name)).Geometry();
-  return {Part(r.left, size.width), Part(r.top, size.height), Part(r.width, size.width),
-          Part(r.height, size.height)};
+  return {Part(r.left, size.width), Part(r.top, size.height), Part(r.width, size.width), Part(r.height, size.height)};
 }
 
 void ProportionalLayout::Capture(const Window& form) {

@@ -18,8 +18,8 @@ namespace zefa {
 
 // The eleven toolbar buttons, left to right; all share PictureBack's row and size.
 inline constexpr std::string_view kToolbarButtons[] = {
-    "PictureBack", "PictureFwd",  "PictureRefresh", "PictureStop", "PictureHome", "PicturePrn",
-    "PictureData", "PictureFav",  "PictureSave",    "PictureHelp", "PictureQuit",
+    "PictureBack", "PictureFwd", "PictureRefresh", "PictureStop", "PictureHome", "PicturePrn",
+    "PictureData", "PictureFav", "PictureSave",    "PictureHelp", "PictureQuit",
 };
 
 // The selectors and their labels, in the order the three-quarter rule sets them.

@@ -74,9 +74,8 @@ bool HistoryStep(Database& database, std::string_view currentURL, std::string_vi
 void NameHistoryRow(Database& database, std::string_view currentURL, std::string_view title) {
   Recordset rs = database.OpenRecordset(table::Lists, dbOpenTable);
   const std::string list(kHistoryList);
-  const bool keep =
-      !title.empty() && CharacterCount(title) <= kListsFieldLimit &&
-      !rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(title)}});
+  const bool keep = !title.empty() && CharacterCount(title) <= kListsFieldLimit &&
+                    !rs.FindFirst({{std::string(field::List), list}, {std::string(field::Name), std::string(title)}});
   if (rs.FindFirst({{std::string(field::List), list},
                     {std::string(field::URL), std::string(currentURL)},
                     {std::string(field::Name), std::string()}})) {

@@ -92,8 +92,7 @@ void NameHistoryRow(platform::dao::Database& database, std::string_view currentU
 // The favourites move on "Sites": the first row whose "URL" equals
 // `currentURL` or whose "Location Name" equals `currentTitle` gets the category
 // "My Favorites". False when no row matches (nothing changes then).
-bool MoveSiteToFavorites(platform::dao::Database& database, std::string_view currentURL,
-                         std::string_view currentTitle);
+bool MoveSiteToFavorites(platform::dao::Database& database, std::string_view currentURL, std::string_view currentTitle);
 
 // The mark on "Lists": true (TitleFound) when a row of another kind than "H"
 // with this address and this name exists. Otherwise, unless the page was

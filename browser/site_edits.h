@@ -36,8 +36,8 @@ Scan DeleteFirstSiteByURL(platform::dao::Database& db, std::string_view url);
 Scan FindSiteByURLOrName(platform::dao::Database& db, std::string_view url, std::string_view name);
 // "Sites": sets one field of the first row whose "URL" equals `url` or whose
 // "Location Name" equals `name`.
-Scan ChangeSiteField(platform::dao::Database& db, std::string_view url, std::string_view name,
-                     std::string_view field, std::string_view value);
+Scan ChangeSiteField(platform::dao::Database& db, std::string_view url, std::string_view name, std::string_view field,
+                     std::string_view value);
 
 // "Categories".
 void AddCategory(platform::dao::Database& db, std::string_view category);

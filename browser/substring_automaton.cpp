@@ -16,7 +16,7 @@ void SubstringAutomaton::Build(std::vector<std::string> strings) {
   // Sorted input builds the trie in depth-first order: the nodes of a string
   // that are not shared with the one before it are new, and each new child is
   // its parent's last so far.
-  std::vector<std::uint32_t> path = {0};        // path[d]: node of the first d bytes
+  std::vector<std::uint32_t> path = {0};           // path[d]: node of the first d bytes
   std::vector<std::uint32_t> lastChild = {kNone};  // lastChild[d]: latest child of path[d]
   std::string_view previous;
   for (const std::string& s : strings) {

@@ -32,7 +32,8 @@ std::vector<ComboRow> ReadComboRows(platform::dao::Database& database, std::stri
                                     std::string_view category) {
   std::vector<ComboRow> rows;
   const bool sites = kind == "Site";
-  platform::dao::Recordset rs = database.OpenRecordset(sites ? table::Sites : table::Categories, dbOpenTable, dbReadOnly);
+  platform::dao::Recordset rs =
+      database.OpenRecordset(sites ? table::Sites : table::Categories, dbOpenTable, dbReadOnly);
   if (rs.RecordCount() > 0) {
     for (rs.MoveFirst(); !rs.EndOfTable(); rs.MoveNext()) {
       if (!sites) {

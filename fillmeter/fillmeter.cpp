@@ -127,7 +127,7 @@ HRESULT Fillmeter::QueryInterface(const IID& iid, void** object) {
     return S_OK;
   }
   return QueryInterfaceOf<Fillmeter, IDispatch, IControl, IPersistPropertyBag, IConnectionPointContainer>(this, iid,
-                                                                                                         object);
+                                                                                                          object);
 }
 
 std::uint32_t Fillmeter::AddRef() { return ++refs_; }
@@ -270,7 +270,9 @@ HRESULT Fillmeter::SetEnumeration(std::int16_t& field, std::int32_t v, DISPID id
   return UserControl_Paint();
 }
 
-HRESULT Fillmeter::SetBorderStyle(std::int32_t v) { return SetEnumeration(BorderStyle, v, DISPID_Fillmeter_BorderStyle); }
+HRESULT Fillmeter::SetBorderStyle(std::int32_t v) {
+  return SetEnumeration(BorderStyle, v, DISPID_Fillmeter_BorderStyle);
+}
 HRESULT Fillmeter::SetColorStyle(std::int32_t v) { return SetEnumeration(ColorStyle, v, DISPID_Fillmeter_ColorStyle); }
 HRESULT Fillmeter::SetDirection(std::int32_t v) { return SetEnumeration(Direction, v, DISPID_Fillmeter_Direction); }
 HRESULT Fillmeter::SetFillStyle(std::int32_t v) { return SetEnumeration(FillStyle, v, DISPID_Fillmeter_FillStyle); }
@@ -399,7 +401,8 @@ void Fillmeter::ApplyCaptionVisible() {
 }
 
 void Fillmeter::RestoreUnderLabels() {
-  for (auto it = underLabels_.rbegin(); it != underLabels_.rend(); ++it) surface_.Raster.WriteRect(it->rect, it->pixels);
+  for (auto it = underLabels_.rbegin(); it != underLabels_.rend(); ++it)
+    surface_.Raster.WriteRect(it->rect, it->pixels);
 }
 
 void Fillmeter::DrawLabels() {
@@ -487,7 +490,11 @@ HRESULT Fillmeter::UserControl_ReadProperties(IPropertyBag* bag) {
   OLE_COLOR colour = 0;
   if (Failed(hr = ReadColor(bag, "BackColor", 0x8000000F, &colour))) return hr;
   surface_.BackColor = colour;
-  struct EnumKey { const char* name; std::int16_t fallback; std::int16_t* field; };
+  struct EnumKey {
+    const char* name;
+    std::int16_t fallback;
+    std::int16_t* field;
+  };
   const EnumKey enumKeys1[] = {{"BorderStyle", 3, &BorderStyle}, {"ColorStyle", 1, &ColorStyle}};
   for (const EnumKey& k : enumKeys1) {
     if (Failed(hr = ReadAs(bag, k.name, Variant::I2(k.fallback), VT_I2, &v))) return hr;
@@ -502,7 +509,11 @@ HRESULT Fillmeter::UserControl_ReadProperties(IPropertyBag* bag) {
     if (Failed(hr = ReadAs(bag, k.name, Variant::I2(k.fallback), VT_I2, &v))) return hr;
     *k.field = v.AsI2();
   }
-  struct TextKey { const char* name; const char* fallback; int label; };
+  struct TextKey {
+    const char* name;
+    const char* fallback;
+    int label;
+  };
   for (const TextKey& k : {TextKey{"CaptionLeft", "Label1", 0}, TextKey{"CaptionRight", "Label4", 3},
                            TextKey{"CaptionUnit", "Label3", 2}}) {
     if (Failed(hr = ReadAs(bag, k.name, Variant::Str(k.fallback), VT_BSTR, &v))) return hr;
@@ -526,7 +537,10 @@ HRESULT Fillmeter::UserControl_ReadProperties(IPropertyBag* bag) {
   surface_.ForeColor = colour;
 
   Currency range[3];
-  struct RangeKey { const char* name; std::int16_t fallback; };
+  struct RangeKey {
+    const char* name;
+    std::int16_t fallback;
+  };
   const RangeKey rangeKeys[] = {{"MinValue", 0}, {"MaxValue", 100}, {"Value", 60}};
   for (int i = 0; i < 3; ++i) {
     if (Failed(hr = ReadAs(bag, rangeKeys[i].name, Variant::I2(rangeKeys[i].fallback), VT_CY, &v))) return hr;
@@ -649,9 +663,7 @@ HRESULT Fillmeter::Save(IPropertyBag* bag, bool, bool) { return UserControl_Writ
 HRESULT Fillmeter::FindConnectionPoint(const IID& iid, IConnectionPoint** point) {
   if (!point) return E_POINTER;
   *point = nullptr;
-  ConnectionPoint* found = iid == DIID___Fillmeter            ? &events_
-                           : iid == IPropertyNotifySink::kIid ? &notices_
-                                                              : nullptr;
+  ConnectionPoint* found = iid == DIID___Fillmeter ? &events_ : iid == IPropertyNotifySink::kIid ? &notices_ : nullptr;
   if (!found) return CONNECT_E_NOCONNECTION;
   found->AddRef();
   *point = found;

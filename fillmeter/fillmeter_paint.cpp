@@ -75,7 +75,8 @@ HRESULT Fillmeter::UserControl_Paint() {
   PixelHeight = surface_.HeightTwips / kTwipsPerPixel;
   platform::gfx::Raster& raster = surface_.Raster;
   const Rgb background = platform::gfx::ResolveColor(surface_.BackColor);
-  if (raster.Width() != PixelWidth || raster.Height() != PixelHeight) raster.Resize(PixelWidth, PixelHeight, background);
+  if (raster.Width() != PixelWidth || raster.Height() != PixelHeight)
+    raster.Resize(PixelWidth, PixelHeight, background);
   underLabels_.clear();
   // A surface without area (a control not sized yet) only clears: the layers
   // below would divide by its size, and it is not yet the first paint.
@@ -170,15 +171,19 @@ std::vector<Rgb> Fillmeter::GradientProfile(Rgb background, std::int64_t bandSte
       case fillmeter::Up_Down:
         band(p, p + bandStep, colour);
         p += bandStep;
-        if (p > extent) ended = true;
-        else if (i == 255) band(p, extent, colour);
+        if (p > extent)
+          ended = true;
+        else if (i == 255)
+          band(p, extent, colour);
         break;
       case fillmeter::Right_Left:
       case fillmeter::Down_Up:
         band(extent - q, extent - q + bandStep, colour);
         q += bandStep;
-        if (q > extent) ended = true;
-        else if (i == 255) band(0, extent - q + bandStep, colour);
+        if (q > extent)
+          ended = true;
+        else if (i == 255)
+          band(0, extent - q + bandStep, colour);
         break;
       default: break;
     }
@@ -196,8 +201,7 @@ void Fillmeter::PaintFillLayer() {
   if (FillStyle != fillmeter::Continuous) {
     BlockCount = across ? *Ratio::Of(w, h)->ToCurrency() : *Ratio::Of(h, w)->ToCurrency();
     // A block count or block value of 0 counts as no filled blocks.
-    BlockValue = BlockCount.count == 0 ? Currency{}
-                                       : SaturatedCy(*Fraction(DrawMax, DrawMin, BlockCount, Currency{}));
+    BlockValue = BlockCount.count == 0 ? Currency{} : SaturatedCy(*Fraction(DrawMax, DrawMin, BlockCount, Currency{}));
     FilledBlocks = Currency{};
     if (BlockValue.count != 0) {
       const Ratio blocks = *Fraction(DrawValue, DrawMin, BlockValue, Currency{});
@@ -227,7 +231,8 @@ void Fillmeter::PaintFillLayer() {
       case fillmeter::Right_Left: {
         const std::int64_t first = w - h - 6, advance = h + 2;
         std::int64_t x = first;
-        for (std::int64_t k = 1; k <= n && x + 2 >= 0; ++k, x -= advance) boxes.FillBox(d(x), 4, d(x + 2), d(h - 5), cover);
+        for (std::int64_t k = 1; k <= n && x + 2 >= 0; ++k, x -= advance)
+          boxes.FillBox(d(x), 4, d(x + 2), d(h - 5), cover);
         x = first - n * advance + h + 2;
         boxes.FillBox(4, 4, d(x), d(h - 5), cover);
         break;
@@ -235,7 +240,8 @@ void Fillmeter::PaintFillLayer() {
       case fillmeter::Down_Up: {
         const std::int64_t first = h - w - 7, advance = w + 2;
         std::int64_t y = first;
-        for (std::int64_t k = 1; k <= n && y + 2 >= 0; ++k, y -= advance) boxes.FillBox(4, d(y), d(w - 5), d(y + 2), cover);
+        for (std::int64_t k = 1; k <= n && y + 2 >= 0; ++k, y -= advance)
+          boxes.FillBox(4, d(y), d(w - 5), d(y + 2), cover);
         y = first - n * advance + w + 2;
         boxes.FillBox(4, 4, d(w - 5), d(y), cover);
         break;
@@ -282,14 +288,24 @@ void Fillmeter::PaintBorder() {
   switch (BorderStyle) {
     case fillmeter::Flat: boxes.BoxOutline(0, 0, w - 1, h - 1, kBlack); break;
     case fillmeter::Raised:
-      draw({{w - 1, 0, 0, 0, kWhite}, {0, 0, 0, h - 1, kWhite}, {0, h - 1, w - 1, h - 1, kBlack},
-            {w - 1, h - 1, w - 1, 0, kBlack}, {w - 2, 1, 1, 1, kWhite}, {1, 1, 1, h - 2, kWhite},
-            {1, h - 2, w - 2, h - 2, kGrey}, {w - 2, h - 2, w - 2, 1, kGrey}});
+      draw({{w - 1, 0, 0, 0, kWhite},
+            {0, 0, 0, h - 1, kWhite},
+            {0, h - 1, w - 1, h - 1, kBlack},
+            {w - 1, h - 1, w - 1, 0, kBlack},
+            {w - 2, 1, 1, 1, kWhite},
+            {1, 1, 1, h - 2, kWhite},
+            {1, h - 2, w - 2, h - 2, kGrey},
+            {w - 2, h - 2, w - 2, 1, kGrey}});
       break;
     case fillmeter::Lowered:
-      draw({{w - 1, 0, 0, 0, kGrey}, {0, 0, 0, h - 1, kGrey}, {0, h - 1, w - 1, h - 1, kWhite},
-            {w - 1, h - 1, w - 1, 0, kWhite}, {w - 2, 1, 1, 1, kBlack}, {1, 1, 1, h - 2, kBlack},
-            {1, h - 2, w - 2, h - 2, kWhite}, {w - 2, h - 2, w - 2, 1, kWhite}});
+      draw({{w - 1, 0, 0, 0, kGrey},
+            {0, 0, 0, h - 1, kGrey},
+            {0, h - 1, w - 1, h - 1, kWhite},
+            {w - 1, h - 1, w - 1, 0, kWhite},
+            {w - 2, 1, 1, 1, kBlack},
+            {1, 1, 1, h - 2, kBlack},
+            {1, h - 2, w - 2, h - 2, kWhite},
+            {w - 2, h - 2, w - 2, 1, kWhite}});
       break;
     default: break;
   }

@@ -96,7 +96,8 @@ TypeLibrary Build() {
     dispatch.members.push_back({p.name, p.id, MemberKind::PropertyGet, p.type, {}, p.help});
     dispatch.members.push_back({p.name, p.id, put, p.type, {}, p.help});
   }
-  dispatch.members.push_back({"AboutBox", DISPID_Fillmeter_AboutBox, MemberKind::Method, "void", {}, "About FM Progress Bar."});
+  dispatch.members.push_back(
+      {"AboutBox", DISPID_Fillmeter_AboutBox, MemberKind::Method, "void", {}, "About FM Progress Bar."});
   lib.types.push_back(std::move(dispatch));
 
   TypeInfo events;

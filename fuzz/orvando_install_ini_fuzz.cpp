@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvando::CIniFile install("..\\install.ini", "Installation", false);
   std::vector<std::string> names;
   install.GetSectionNames(names);
-  for (const char* section : {"Installation", "IniPageButtonNames", "InfoPageHint", "dos.files", "dos.windows",
-                              "default"}) {
+  for (const char* section :
+       {"Installation", "IniPageButtonNames", "InfoPageHint", "dos.files", "dos.windows", "default"}) {
     std::vector<std::string> pairs;
     install.GetSectionPairs(pairs, section);
     install.FormatSection(section, "%s=%s\n");

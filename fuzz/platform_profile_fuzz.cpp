@@ -39,7 +39,8 @@ bool PlainFile(std::string_view text) {
 
 std::string Read(std::string_view section, std::string_view key) {
   std::array<char, 256> buffer{};
-  platform::DWORD n = platform::GetPrivateProfileString(section, key, "\x01missing", buffer.data(), buffer.size(), kFile);
+  platform::DWORD n =
+      platform::GetPrivateProfileString(section, key, "\x01missing", buffer.data(), buffer.size(), kFile);
   return std::string(buffer.data(), n);
 }
 

@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!bag) return 0;
   for (const auto& name : bag->Names()) {
     // A read asks for the type of the value it is given; a font is asked for as a dispatch.
-    for (const Variant& wanted : {Variant(), Variant::I2(0), Variant::I4(0), Variant::UI1(0), Variant::R8(0),
-                                  Variant::Bool(false), Variant::Str(""), Variant::Cy({}), Variant::Dispatch(nullptr)}) {
+    for (const Variant& wanted :
+         {Variant(), Variant::I2(0), Variant::I4(0), Variant::UI1(0), Variant::R8(0), Variant::Bool(false),
+          Variant::Str(""), Variant::Cy({}), Variant::Dispatch(nullptr)}) {
       Variant v = wanted;
       bag->Read(name, &v);
     }

@@ -60,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   library.Clear();
   MakeDrive(0, true);
   MakeDrive(1, false);
-  {
-    vtsetup::CDriveBlockUser reader;
-  }
+  { vtsetup::CDriveBlockUser reader; }
   vtsetup::RebuildConfigurations();
   try {
     vtsetup::RunScript(parts[0]);

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.Write(std::string(vtsetup::SETUP_INI_NAME), fuzz::AsText(data, size));
   std::int32_t mode = vtsetup::ReadViewMode();
   if (size >= vtsetup::SETUP_INI_SIZE) vtsetup::DecodeViewMode(platform::ConstBytes(data, size));
-  if (vtsetup::WriteViewMode(mode ^ 1)) fuzz::Check(vtsetup::ReadViewMode() == (mode ^ 1), "a view mode did not read back");
+  if (vtsetup::WriteViewMode(mode ^ 1))
+    fuzz::Check(vtsetup::ReadViewMode() == (mode ^ 1), "a view mode did not read back");
   return 0;
 }

@@ -16,13 +16,28 @@ namespace {
 
 // ------------------------------------------------------------ palette canvas
 
+// clang-format off
 enum Colour : std::uint8_t {
   kBack, kBlack, kDark, kGrey, kWhite, kBlue, kRed, kGreen, kYellow, kOrange, kSky, kBrown, kLight, kNavy, kPink, kPale
 };
+// clang-format on
 constexpr std::array<std::array<std::uint8_t, 3>, 16> kPalette = {{
-    {224, 224, 224}, {0, 0, 0},       {96, 96, 96},   {160, 160, 160}, {255, 255, 255}, {0, 0, 192},
-    {200, 30, 30},   {20, 150, 60},   {250, 210, 40}, {240, 140, 20},  {120, 180, 240}, {140, 90, 40},
-    {200, 200, 200}, {0, 0, 96},      {250, 180, 190}, {236, 236, 236},
+    {224, 224, 224},
+    {0, 0, 0},
+    {96, 96, 96},
+    {160, 160, 160},
+    {255, 255, 255},
+    {0, 0, 192},
+    {200, 30, 30},
+    {20, 150, 60},
+    {250, 210, 40},
+    {240, 140, 20},
+    {120, 180, 240},
+    {140, 90, 40},
+    {200, 200, 200},
+    {0, 0, 96},
+    {250, 180, 190},
+    {236, 236, 236},
 }};
 
 struct Canvas {
@@ -49,21 +64,25 @@ struct Canvas {
     Fill([=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, c);
   }
   void Ring(double cx, double cy, double r0, double r1, Colour c) {
-    Fill([=](double x, double y) {
-      double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      return d >= r0 * r0 && d <= r1 * r1;
-    }, c);
+    Fill(
+        [=](double x, double y) {
+          double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+          return d >= r0 * r0 && d <= r1 * r1;
+        },
+        c);
   }
   void Polygon(const std::vector<std::pair<double, double>>& p, Colour c) {
-    Fill([&](double x, double y) {
-      bool in = false;
-      for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        if ((p[i].second > y) != (p[j].second > y) &&
-            x < (p[j].first - p[i].first) * (y - p[i].second) / (p[j].second - p[i].second) + p[i].first)
-          in = !in;
-      }
-      return in;
-    }, c);
+    Fill(
+        [&](double x, double y) {
+          bool in = false;
+          for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+            if ((p[i].second > y) != (p[j].second > y) &&
+                x < (p[j].first - p[i].first) * (y - p[i].second) / (p[j].second - p[i].second) + p[i].first)
+              in = !in;
+          }
+          return in;
+        },
+        c);
   }
 };
 
@@ -91,8 +110,8 @@ void Text(Canvas& c, int x, int y, int scale, const std::string& s, Colour colou
     const char* g = Glyph(ch);
     for (int row = 0; row < 7; ++row)
       for (int col = 0; col < 5; ++col)
-        if (g[row * 5 + col] == '1') c.Rect(x + col * scale, y + row * scale, x + col * scale + scale - 1,
-                                           y + row * scale + scale - 1, colour);
+        if (g[row * 5 + col] == '1')
+          c.Rect(x + col * scale, y + row * scale, x + col * scale + scale - 1, y + row * scale + scale - 1, colour);
     x += 6 * scale;
   }
 }
@@ -178,8 +197,13 @@ Canvas ButtonFace(bool on, bool pressed = false) {
 void Greyed(Canvas& c) {
   for (auto& p : c.px) {
     switch (p) {
-      case kBack: case kPale: case kLight: case kWhite: break;
-      case kBlack: case kNavy: case kDark: p = kGrey; break;
+      case kBack:
+      case kPale:
+      case kLight:
+      case kWhite: break;
+      case kBlack:
+      case kNavy:
+      case kDark: p = kGrey; break;
       default: p = kLight; break;
     }
   }
@@ -244,14 +268,18 @@ void DrawPrint(Canvas& c, Colour k) {
 }
 void DrawData(Canvas& c, Colour k) {
   for (int i = 0; i < 3; ++i) {
-    c.Fill([=](double x, double y) {
-      double dx = (x - 28.5) / 16, dy = (y - (12.0 + 11 * i)) / 5;
-      return dx * dx + dy * dy <= 1 || (std::abs(x - 28.5) <= 16 && y >= 12.0 + 11 * i && y <= 21.0 + 11 * i);
-    }, k);
-    c.Fill([=](double x, double y) {
-      double dx = (x - 28.5) / 16, dy = (y - (12.0 + 11 * i)) / 5;
-      return dx * dx + dy * dy <= 0.55;
-    }, kSky);
+    c.Fill(
+        [=](double x, double y) {
+          double dx = (x - 28.5) / 16, dy = (y - (12.0 + 11 * i)) / 5;
+          return dx * dx + dy * dy <= 1 || (std::abs(x - 28.5) <= 16 && y >= 12.0 + 11 * i && y <= 21.0 + 11 * i);
+        },
+        k);
+    c.Fill(
+        [=](double x, double y) {
+          double dx = (x - 28.5) / 16, dy = (y - (12.0 + 11 * i)) / 5;
+          return dx * dx + dy * dy <= 0.55;
+        },
+        kSky);
   }
 }
 
@@ -262,12 +290,9 @@ struct Button {
   Colour colour;
 };
 constexpr Button kButtons[] = {
-    {"back.gif", "back1.gif", DrawBack, kBlue},
-    {"forward.gif", "forward1.gif", DrawForward, kBlue},
-    {"stop.gif", "stop1.gif", DrawStop, kRed},
-    {"recycle.gif", "recycle1.gif", DrawRecycle, kGreen},
-    {"home.gif", "home1.gif", DrawHome, kOrange},
-    {"favs.gif", "favs1.gif", DrawFavs, kYellow},
+    {"back.gif", "back1.gif", DrawBack, kBlue},   {"forward.gif", "forward1.gif", DrawForward, kBlue},
+    {"stop.gif", "stop1.gif", DrawStop, kRed},    {"recycle.gif", "recycle1.gif", DrawRecycle, kGreen},
+    {"home.gif", "home1.gif", DrawHome, kOrange}, {"favs.gif", "favs1.gif", DrawFavs, kYellow},
     {"save.gif", "save1.gif", DrawSave, kNavy},
 };
 

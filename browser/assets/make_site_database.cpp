@@ -60,11 +60,13 @@ int main(int argc, char** argv) {
         for (const zefa::TableSchema& schema : zefa::SiteDatabaseSchema()) {
           if (schema.table == name) current = &schema;
         }
-        if (current == nullptr) throw platform::dao::DaoError("unknown table [" + name + "] in line " + std::to_string(number));
+        if (current == nullptr)
+          throw platform::dao::DaoError("unknown table [" + name + "] in line " + std::to_string(number));
         rs = db.OpenRecordset(current->table);
         continue;
       }
-      if (current == nullptr) throw platform::dao::DaoError("a row before the first table, line " + std::to_string(number));
+      if (current == nullptr)
+        throw platform::dao::DaoError("a row before the first table, line " + std::to_string(number));
       std::vector<std::string> values = SplitTabs(line);
       if (values.size() != current->fields.size()) {
         throw platform::dao::DaoError("line " + std::to_string(number) + " has " + std::to_string(values.size()) +

@@ -82,8 +82,8 @@ class DataManagerFaults : public testing::DataManagerFixture, public ::testing::
   }
 
   bool OnTheDatabase(const Operation& step) const {
-    return step.seam == Seam::File && fs::path(step.target).filename().string().starts_with(
-                                          db_->File().filename().string());
+    return step.seam == Seam::File &&
+           fs::path(step.target).filename().string().starts_with(db_->File().filename().string());
   }
   std::string NameOf(const Operation& step) const {
     const bool journal = fs::path(step.target).filename() != db_->File().filename();

@@ -54,11 +54,11 @@ class DataManagerFixture : public ZefaFixture {
 
   // The task controls that are visible now.
   static std::set<std::string> ShownTaskControls(const platform::ui::headless::User& u) {
-    static const char* const kNames[] = {
-        "LabelOptionChange",   "LabelNewCategory",    "TextNewCategory",     "LabelUpdateCategory",
-        "ComboUpdateCategory", "LabelChangeCategory", "ComboChangeCategory", "LabelComboUpdateName",
-        "ComboUpdateName",     "LabelTextUpdateName", "TextUpdateName",      "LabelComboUpdateURL",
-        "ComboUpdateURL",      "LabelTextUpdateURL",  "TextUpdateURL"};
+    static const char* const kNames[] = {"LabelOptionChange",   "LabelNewCategory",     "TextNewCategory",
+                                         "LabelUpdateCategory", "ComboUpdateCategory",  "LabelChangeCategory",
+                                         "ComboChangeCategory", "LabelComboUpdateName", "ComboUpdateName",
+                                         "LabelTextUpdateName", "TextUpdateName",       "LabelComboUpdateURL",
+                                         "ComboUpdateURL",      "LabelTextUpdateURL",   "TextUpdateURL"};
     std::set<std::string> shown;
     for (const char* name : kNames) {
       if (u.IsVisible(name)) shown.insert(name);

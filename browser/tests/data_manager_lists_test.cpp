@@ -40,8 +40,8 @@ TEST_F(DataManagerListsTest, AddSavedSitesSkipsKnownOnesAndRemovesEveryMark) {
                               {"A", "Zoo", "zoo-new.example"},  // a known name
                               {"A", "Third", "third.example"},
                               {"D", "Gone", "gone.example"},
-                              {"A", "Again", "first.example"},  // the address added just before
-                              {"A", "Other", "ants.example"}}); // a known address
+                              {"A", "Again", "first.example"},   // the address added just before
+                              {"A", "Other", "ants.example"}});  // a known address
   Run([&](User& u, FrmUpdate& dm) {
     u.Click({"OptionUpdate", 4});
     u.SelectText("ComboUpdateCategory", "c");
@@ -64,7 +64,8 @@ TEST_F(DataManagerListsTest, AddSavedSitesSkipsKnownOnesAndRemovesEveryMark) {
 
 TEST_F(DataManagerListsTest, AddSavedSitesNeedsACategoryAndTakesAnyNumberOfRows) {
   std::vector<std::vector<std::string>> marks;
-  for (int i = 0; i < 60; ++i) marks.push_back({"A", "Site " + std::to_string(i), "s" + std::to_string(i) + ".example"});
+  for (int i = 0; i < 60; ++i)
+    marks.push_back({"A", "Site " + std::to_string(i), "s" + std::to_string(i) + ".example"});
   db_->AddRows(table::Lists, marks);
   db_->Clear(table::Sites);
   Run([&](User& u, FrmUpdate&) {
@@ -168,9 +169,10 @@ TEST_F(DataManagerListsTest, RemoveOneSavedEntryKeepsTheOtherRows) {
 }
 
 TEST_F(DataManagerListsTest, ClearingTheHistoryLeavesTheMarks) {
-  db_->AddRows(table::Lists,
-               {{"H", "One", "one.example"}, {"A", "Two", "two.example"}, {"H", "Three", "three.example"},
-                {"D", "Four", "four.example"}});
+  db_->AddRows(table::Lists, {{"H", "One", "one.example"},
+                              {"A", "Two", "two.example"},
+                              {"H", "Three", "three.example"},
+                              {"D", "Four", "four.example"}});
   Run([&](User& u, FrmUpdate&) {
     u.Click({"OptionUpdate", 6});
     EXPECT_EQ(Entries(u, "ComboUpdateName"), (std::vector<std::string>{"One", "Three"}));
@@ -230,7 +232,7 @@ TEST_F(DataManagerListsTest, BlockedFragmentsAddAndDelete) {
   constexpr const char* kTooLong = "A URL in the list can have at most 255 characters.";
   struct Case {
     std::string typed;
-    std::string stored;          // empty: refused with the message
+    std::string stored;  // empty: refused with the message
     const char* message = kEmpty;
   } cases[] = {
       {"http://Search.Example/", "Search.Example/"},
@@ -273,8 +275,13 @@ TEST_F(DataManagerListsTest, BlockedFragmentsAddAndDelete) {
               (std::vector<std::string>{"Other.Example", "Search.Example/", "Caps.Example", "Secure.Example/page",
                                         "Mixed.Example", "www.x", long255, accented255}));
   });
-  EXPECT_EQ(db_->Rows(table::BlockedSites), (Rows{{"Other.Example"}, {"Search.Example/"}, {"Caps.Example"},
-                                                  {"Secure.Example/page"}, {"Mixed.Example"}, {"www.x"}, {long255},
+  EXPECT_EQ(db_->Rows(table::BlockedSites), (Rows{{"Other.Example"},
+                                                  {"Search.Example/"},
+                                                  {"Caps.Example"},
+                                                  {"Secure.Example/page"},
+                                                  {"Mixed.Example"},
+                                                  {"www.x"},
+                                                  {long255},
                                                   {accented255}}));
 }
 

@@ -25,7 +25,8 @@ TEST_F(DataManagerTest, LoadStepShowsNoTaskAndSortedCategories) {
     EXPECT_EQ(ShownTaskControls(u), Names{});
     EXPECT_EQ(u.Text("CmdUpdateSites"), "Update");
     EXPECT_EQ(u.Text("CmdClear"), "Clear");
-    for (const char* always : {"CmdUpdateSites", "CmdClear", "CmdAbout", "CommandExit"}) EXPECT_TRUE(u.IsVisible(always));
+    for (const char* always : {"CmdUpdateSites", "CmdClear", "CmdAbout", "CommandExit"})
+      EXPECT_TRUE(u.IsVisible(always));
     EXPECT_EQ(Entries(u, "ComboUpdateCategory"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(Entries(u, "ComboChangeCategory"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(dm.UpdateIndex, -1);
@@ -50,31 +51,49 @@ TEST_F(DataManagerTest, EveryTaskShowsItsOwnControlsCaptionsAndButtons) {
       {0,
        {"LabelUpdateCategory", "ComboUpdateCategory", "LabelTextUpdateURL", "TextUpdateURL", "LabelTextUpdateName",
         "TextUpdateName"},
-       "Update", "Clear",
+       "Update",
+       "Clear",
        "Select the category for the site then enter the name and URL for the site then click 'Update'.  Click 'Clear' "
        "to clear the information in the boxes."},
       {1,
        {"LabelUpdateCategory", "ComboUpdateCategory", "LabelComboUpdateURL", "ComboUpdateURL", "LabelComboUpdateName",
         "ComboUpdateName"},
-       "Update", "Clear",
+       "Update",
+       "Clear",
        "Select the category for the site then select the name or URL for the site then click 'Update'.  Click "
        "'Clear' to clear the information in the boxes."},
-      {2, {"LabelNewCategory", "TextNewCategory", "LabelUpdateCategory", "ComboUpdateCategory"}, "Delete", "Add",
+      {2,
+       {"LabelNewCategory", "TextNewCategory", "LabelUpdateCategory", "ComboUpdateCategory"},
+       "Delete",
+       "Add",
        "Enter a new category name and click 'Add' or Select a category and click 'Delete'."},
-      {3, {"LabelOptionChange", "OptionChange(0)", "OptionChange(1)", "OptionChange(2)"}, "Update", "Clear",
+      {3,
+       {"LabelOptionChange", "OptionChange(0)", "OptionChange(1)", "OptionChange(2)"},
+       "Update",
+       "Clear",
        "Select the information you want to change."},
       {4,
        {"LabelUpdateCategory", "ComboUpdateCategory", "LabelComboUpdateURL", "ComboUpdateURL", "LabelComboUpdateName",
         "ComboUpdateName"},
-       "Update", "Delete",
+       "Update",
+       "Delete",
        "Select a category for the new sites. Click 'Add' to add all sites to the database or click 'Delete' to clear "
        "the list."},
-      {5, {"LabelComboUpdateURL", "ComboUpdateURL", "LabelComboUpdateName", "ComboUpdateName"}, "Update", "Delete",
+      {5,
+       {"LabelComboUpdateURL", "ComboUpdateURL", "LabelComboUpdateName", "ComboUpdateName"},
+       "Update",
+       "Delete",
        "Click 'Delete' to clear the list or click 'Update' to delete the listed sites from the database."},
-      {6, {"LabelComboUpdateURL", "ComboUpdateURL", "LabelComboUpdateName", "ComboUpdateName"}, nullptr, "Clear",
+      {6,
+       {"LabelComboUpdateURL", "ComboUpdateURL", "LabelComboUpdateName", "ComboUpdateName"},
+       nullptr,
+       "Clear",
        "Click 'Clear' to clear the list."},
       {7, {"LabelNewCategory", "TextNewCategory"}, "Change", nullptr, "Enter a new password below."},
-      {8, {"LabelComboUpdateURL", "ComboUpdateURL", "LabelTextUpdateURL", "TextUpdateURL"}, "Delete", "Add",
+      {8,
+       {"LabelComboUpdateURL", "ComboUpdateURL", "LabelTextUpdateURL", "TextUpdateURL"},
+       "Delete",
+       "Add",
        "Select a site to delete from the list and click 'Delete' or enter a URL to add to the list and click 'Add'."},
   };
   Run([&](User& u, FrmUpdate& dm) {
@@ -188,13 +207,19 @@ TEST_F(DataManagerTest, SubChoicesOfChangeData) {
     const char* nameLabel;
     const char* instruction;
   } cases[] = {
-      {0, {"LabelChangeCategory", "ComboChangeCategory"}, "Select the name of the site.",
+      {0,
+       {"LabelChangeCategory", "ComboChangeCategory"},
+       "Select the name of the site.",
        "Select the current category, then select the name or URL for the site, then select the new category, then "
        "click 'Update'."},
-      {1, {"LabelTextUpdateURL", "TextUpdateURL"}, "Select the name of the site.",
+      {1,
+       {"LabelTextUpdateURL", "TextUpdateURL"},
+       "Select the name of the site.",
        "Select a category, then select the current name or URL for the site, then enter the new URL, then click "
        "'Update'."},
-      {2, {"LabelTextUpdateName", "TextUpdateName"}, "Select the current name of the site.",
+      {2,
+       {"LabelTextUpdateName", "TextUpdateName"},
+       "Select the current name of the site.",
        "Select a category, then select the current name or URL for the site, then enter the new name, then click "
        "'Update'."},
   };
@@ -206,8 +231,8 @@ TEST_F(DataManagerTest, SubChoicesOfChangeData) {
         ASSERT_TRUE(u.Click({"OptionUpdate", 3}));
         EXPECT_FALSE(u.Get<RadioButton>({"OptionChange", c.index}).Value());
         ASSERT_TRUE(u.Click({"OptionChange", c.index}));
-        Names shown = {"LabelOptionChange",   "OptionChange(0)",     "OptionChange(1)", "OptionChange(2)",
-                       "LabelUpdateCategory", "ComboUpdateCategory", "LabelComboUpdateURL", "ComboUpdateURL",
+        Names shown = {"LabelOptionChange",    "OptionChange(0)",     "OptionChange(1)",     "OptionChange(2)",
+                       "LabelUpdateCategory",  "ComboUpdateCategory", "LabelComboUpdateURL", "ComboUpdateURL",
                        "LabelComboUpdateName", "ComboUpdateName"};
         shown.insert(c.further.begin(), c.further.end());
         EXPECT_EQ(ShownTaskControls(u), shown) << c.index;

@@ -9,6 +9,7 @@
 #include "forwarding_backend.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/real_windows.h"
+#include "test_support/test_support.h"
 
 namespace zefa {
 namespace {
@@ -17,8 +18,6 @@ using namespace platform::ui;
 
 constexpr unsigned kChoose = WM_USER + 70;
 constexpr unsigned kPicture = WM_USER + 71;
-
-using testing::UnderCi;
 
 // The real backend; when the data manager's modal run starts, the steps of
 // the session are posted to it, so they run inside that run.
@@ -43,18 +42,13 @@ class DataManagerWindowTest : public testing::DataManagerFixture {};
 TEST_F(DataManagerWindowTest, DeleteASiteInARealWindow) {
   browser_.reset();
   host_.reset();
-  if (!UseRealWindows()) {
-    if (UnderCi()) FAIL() << "no X display for the data manager's window (run it under xvfb-run)";
-    GTEST_SKIP() << "no X display; run under xvfb-run to picture the data manager";
-  }
+  REQUIRE_OR_SKIP(UseRealWindows(), "no X display; run under xvfb-run to picture the data manager");
   Backend& real = RequireBackend();
   SteeringBackend backend(real);
   SetBackend(&backend);
   browser_ = std::make_unique<FrmZEFA>(ProgramFolder());
 
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  const std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(out);
+  const std::filesystem::path out = test_support::ScreenshotFolder();
   const std::string picture = (out / "zefa_data_manager.png").string();
   std::filesystem::remove(picture);
   bool chosen = false, saved = false, exited = false;

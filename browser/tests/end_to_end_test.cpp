@@ -21,6 +21,7 @@
 #include "platform/ui/real_windows.h"
 #include "settings.h"
 #include "site_database.h"
+#include "test_support/test_support.h"
 #include "zefa_fixture.h"
 
 namespace zefa {
@@ -31,8 +32,6 @@ using namespace platform::ui;
 constexpr const char* kRefused =
     "The link you clicked attempted to connect to a search engine.  For security reasons the link is not allowed.";
 constexpr unsigned kFinish = WM_USER + 77;
-
-using testing::UnderCi;
 
 // The real backend, except that message boxes are answered here (and kept),
 // so that the session runs without a person.
@@ -85,14 +84,8 @@ class EndToEndTest : public testing::ZefaFixture {};
 TEST_F(EndToEndTest, SessionInARealWindow) {
   // The fixture's headless host steps aside for the real windows.
   host_.reset();
-  if (!UseRealWindows()) {
-    if (UnderCi()) FAIL() << "no X display for the end-to-end run (run it under xvfb-run)";
-    GTEST_SKIP() << "no X display; run under xvfb-run for the end-to-end run";
-  }
-  if (std::system("python3 --version > /dev/null 2>&1") != 0) {
-    if (UnderCi()) FAIL() << "python3 is needed for the local web server";
-    GTEST_SKIP() << "python3 is needed for the local web server";
-  }
+  REQUIRE_OR_SKIP(UseRealWindows(), "no X display; run under xvfb-run for the end-to-end run");
+  REQUIRE_OR_SKIP(std::system("python3 --version > /dev/null 2>&1") == 0, "python3 is needed for the local web server");
   Backend& real = RequireBackend();
   AnsweringBackend backend(real);
   SetBackend(&backend);
@@ -137,10 +130,7 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
     if (!progBar.Visible()) return;
     progBarShown = true;
     if (progressPicture.empty() && e.value > 0 && e.value < e.value2) {
-      const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-      std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-      std::filesystem::create_directories(out);
-      progressPicture = (out / "zefa_page_loading.png").string();
+      progressPicture = (test_support::ScreenshotFolder() / "zefa_page_loading.png").string();
       SaveWindowPicture(form, progressPicture);
     }
   });
@@ -151,10 +141,7 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   // After the refusal: let the page settle, take the picture, close the window.
   backend.onBox = [&] { form.Post(kFinish); };
   form.OnMessage(kFinish, [&](const Message&) -> std::intptr_t {
-    const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-    std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(out);
-    picture = (out / "zefa_browser_window.png").string();
+    picture = (test_support::ScreenshotFolder() / "zefa_browser_window.png").string();
     DoEvents();
     SaveWindowPicture(form, picture);
     // Quit: the lock-down is undone at once, the program ends a second later.
@@ -186,7 +173,8 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
   EXPECT_EQ(backend.boxes, std::vector<std::string>{std::string("Zefa: ") + kRefused});
   const std::string home = StoredAddress(HomePageURL());
   bool logged = false;
-  for (const std::vector<std::string>& row : db_->Rows(table::Lists)) logged = logged || (row[0] == "H" && row[2] == home);
+  for (const std::vector<std::string>& row : db_->Rows(table::Lists))
+    logged = logged || (row[0] == "H" && row[2] == home);
   EXPECT_TRUE(logged) << "no history row for " << home;
   for (const std::vector<std::string>& row : db_->Rows(table::Lists)) EXPECT_EQ(row[2].find("away"), std::string::npos);
   ASSERT_FALSE(picture.empty());
@@ -202,14 +190,8 @@ TEST_F(EndToEndTest, SessionInARealWindow) {
 // redirect: the history has one row per page, each with the page's own title.
 TEST_F(EndToEndTest, HistoryOfFollowedLinksInARealWindow) {
   host_.reset();
-  if (!UseRealWindows()) {
-    if (UnderCi()) FAIL() << "no X display for the end-to-end run (run it under xvfb-run)";
-    GTEST_SKIP() << "no X display; run under xvfb-run for the end-to-end run";
-  }
-  if (std::system("python3 --version > /dev/null 2>&1") != 0) {
-    if (UnderCi()) FAIL() << "python3 is needed for the local web server";
-    GTEST_SKIP() << "python3 is needed for the local web server";
-  }
+  REQUIRE_OR_SKIP(UseRealWindows(), "no X display; run under xvfb-run for the end-to-end run");
+  REQUIRE_OR_SKIP(std::system("python3 --version > /dev/null 2>&1") == 0, "python3 is needed for the local web server");
   Backend& real = RequireBackend();
   AnsweringBackend backend(real);
   SetBackend(&backend);

@@ -1,20 +1,12 @@
 #pragma once
 // For the tests in real windows: a backend that hands everything to the real
 // one, so that a test can take over a part of it (answer message boxes, step
-// into a modal run), and the rule for a missing display under CI.
-
-#include <cstdlib>
-#include <cstring>
+// into a modal run).
 
 #include "platform/ui/backend.h"
 #include "platform/ui/window.h"
 
 namespace zefa::testing {
-
-inline bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
 
 class ForwardingBackend : public platform::ui::Backend {
  public:

@@ -42,12 +42,12 @@ TEST_F(FrmZEFATest, LoadStepLeavesTheFirstState) {
       bool enabled;
       const char* picture;
     } rows[] = {
-        {"PictureBack", false, "\\back1.gif"},    {"PictureFwd", false, "\\forward1.gif"},
-        {"PictureStop", true, "\\stop.gif"},      {"PictureRefresh", false, "\\recycle1.gif"},
-        {"PictureHome", false, "\\home1.gif"},    {"PicturePrn", true, "\\print.gif"},
-        {"PictureData", true, "\\data.gif"},      {"PictureFav", false, "\\favs1.gif"},
-        {"PictureSave", false, "\\save1.gif"},    {"PictureHelp", true, "\\help.gif"},
-        {"PictureQuit", true, "\\quit.gif"},      {"PictureLogo", true, "\\Logo.gif"},
+        {"PictureBack", false, "\\back1.gif"}, {"PictureFwd", false, "\\forward1.gif"},
+        {"PictureStop", true, "\\stop.gif"},   {"PictureRefresh", false, "\\recycle1.gif"},
+        {"PictureHome", false, "\\home1.gif"}, {"PicturePrn", true, "\\print.gif"},
+        {"PictureData", true, "\\data.gif"},   {"PictureFav", false, "\\favs1.gif"},
+        {"PictureSave", false, "\\save1.gif"}, {"PictureHelp", true, "\\help.gif"},
+        {"PictureQuit", true, "\\quit.gif"},   {"PictureLogo", true, "\\Logo.gif"},
         {"PictureZefa", true, "\\zefa.gif"},
     };
     for (const Row& r : rows) {
@@ -91,19 +91,38 @@ TEST_F(FrmZEFATest, EmptyBlockedTableGivesMinusOne) {
 // The filter as one table: where the navigation comes from, the form of its
 // address, and the blocked fragments.
 TEST_F(FrmZEFATest, FilterByOriginAddressAndFragment) {
-  enum class Origin { StartUp, SiteList, Link, Typed, Home, Back, Forward, HelpBefore, InfoBefore, LogoBefore,
-                      HelpAfter, InfoAfter, LogoAfter };
+  enum class Origin {
+    StartUp,
+    SiteList,
+    Link,
+    Typed,
+    Home,
+    Back,
+    Forward,
+    HelpBefore,
+    InfoBefore,
+    LogoBefore,
+    HelpAfter,
+    InfoAfter,
+    LogoAfter
+  };
   struct OriginRow {
     Origin origin;
     const char* name;
     bool filtered;
   } origins[] = {
-      {Origin::StartUp, "start-up", false},   {Origin::SiteList, "site list", false},
-      {Origin::Link, "link", true},           {Origin::Typed, "typed", true},
-      {Origin::Home, "home", false},          {Origin::Back, "back", false},
-      {Origin::Forward, "forward", false},    {Origin::HelpBefore, "help before", false},
-      {Origin::InfoBefore, "info before", false}, {Origin::LogoBefore, "logo before", false},
-      {Origin::HelpAfter, "help after", true},    {Origin::InfoAfter, "info after", true},
+      {Origin::StartUp, "start-up", false},
+      {Origin::SiteList, "site list", false},
+      {Origin::Link, "link", true},
+      {Origin::Typed, "typed", true},
+      {Origin::Home, "home", false},
+      {Origin::Back, "back", false},
+      {Origin::Forward, "forward", false},
+      {Origin::HelpBefore, "help before", false},
+      {Origin::InfoBefore, "info before", false},
+      {Origin::LogoBefore, "logo before", false},
+      {Origin::HelpAfter, "help after", true},
+      {Origin::InfoAfter, "info after", true},
       {Origin::LogoAfter, "logo after", true},
   };
   const char* addresses[] = {
@@ -156,8 +175,7 @@ TEST_F(FrmZEFATest, FilterByOriginAddressAndFragment) {
           const bool refused = o.filtered && fr.matches[a];
           if (refused) host_->ExpectMessageBox(MessageBoxAnswer{.text = kRefused, .caption = "Zefa", .buttons = MB_OK});
           // The engine reports the navigation with the table's address.
-          EXPECT_EQ(browser.FollowLink(addresses[a]), !refused)
-              << o.name << " / " << addresses[a] << " / " << fr.name;
+          EXPECT_EQ(browser.FollowLink(addresses[a]), !refused) << o.name << " / " << addresses[a] << " / " << fr.name;
         }
       }
     });
@@ -346,8 +364,9 @@ TEST_F(FrmZEFATest, MissingOrIncompleteDatabaseEndsBeforeTheLockDown) {
 
 TEST_F(FrmZEFATest, MissingProgramFileEndsTheStart) {
   std::filesystem::remove(db_->Folder() / "H_point.cur");
-  host_->ExpectMessageBox(MessageBoxAnswer{
-      .text = "Zefa cannot start: the file \"" + ProgramFolder() + "\\H_point.cur\" is missing.", .caption = "Zefa"});
+  host_->ExpectMessageBox(
+      MessageBoxAnswer{.text = "Zefa cannot start: the file \"" + ProgramFolder() + "\\H_point.cur\" is missing.",
+                       .caption = "Zefa"});
   FrmZEFA frm(ProgramFolder());
   EXPECT_EQ(frm.Run(), 1);
   EXPECT_TRUE(taskbar_->Calls().empty());
@@ -393,17 +412,17 @@ TEST_F(FrmZEFATest, AddressesThatAreNotWebPagesAreRefusedWithAMessage) {
     headless::FakeBrowser& browser = u.Browser("ZefaBrowser");
     browser.SetTitle(HomePageURL(), "Home");
     browser.SetFrames(HomePageURL(), {"about:blank", "data:text/html,framed"});
-    host_->ExpectMessageBox(MessageBoxAnswer{
-        .text = "\"data:text/html,framed\" is not a web page.  For security reasons it is not opened.",
-        .caption = "Zefa",
-        .buttons = MB_OK});
+    host_->ExpectMessageBox(
+        MessageBoxAnswer{.text = "\"data:text/html,framed\" is not a web page.  For security reasons it is not opened.",
+                         .caption = "Zefa",
+                         .buttons = MB_OK});
     ASSERT_TRUE(browser.LoadPending());
     EXPECT_EQ(browser.RefusedFrames(), std::vector<std::string>{"data:text/html,framed"});
     EXPECT_EQ(frm.CurrentURL, StoredAddress(HomePageURL())) << "the empty frame changed nothing";
     const std::string caption = frm.Form().Caption();
     const std::string longData = "data:text/html," + std::string(300, 'x');
     for (const std::string& address : {std::string("file:///etc/passwd"), std::string("FTP://files.example/a"),
-                                      std::string("mailto:someone@site.example"), longData}) {
+                                       std::string("mailto:someone@site.example"), longData}) {
       const std::string shown = address.size() > 120 ? address.substr(0, 120) + "..." : address;
       host_->ExpectMessageBox("\"" + shown + "\" is not a web page.  For security reasons it is not opened.");
       EXPECT_FALSE(browser.FollowLink(address)) << address;
@@ -421,7 +440,8 @@ TEST_F(FrmZEFATest, PrintWithoutAPrinterSaysSo) {
     ASSERT_TRUE(browser.LoadPending());
     EXPECT_TRUE(u.Click("PicturePrn"));  // a printer: nothing to say
     browser.SetPrintFailure("Printer not found");
-    host_->ExpectMessageBox(MessageBoxAnswer{.text = "The page cannot be printed.\n\nPrinter not found", .caption = "Zefa"});
+    host_->ExpectMessageBox(
+        MessageBoxAnswer{.text = "The page cannot be printed.\n\nPrinter not found", .caption = "Zefa"});
     EXPECT_TRUE(u.Click("PicturePrn"));
     EXPECT_EQ(std::count(browser.Requests().begin(), browser.Requests().end(), "Print without prompt"), 2);
   });

@@ -19,12 +19,11 @@
 #include <string>
 
 #include "forwarding_backend.h"
+#include "test_support/test_support.h"
 #include "zefa_fixture.h"
 
 namespace zefa {
 namespace {
-
-using testing::UnderCi;
 
 enum class End { Quit, CloseBox, Terminate, Kill, FailedStart };
 
@@ -58,10 +57,7 @@ class LockDownEndsTest : public testing::ZefaFixture, public ::testing::WithPara
   void SetUp() override {
     ZefaFixture::SetUp();
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "tail"}) {
-      if (Shell(std::string("command -v ") + tool + " > /dev/null 2>&1") != 0) {
-        if (UnderCi()) FAIL() << tool << " is needed to try the lock-down on a display";
-        GTEST_SKIP() << tool << " is needed to try the lock-down on a display";
-      }
+      REQUIRE_OR_SKIP(test_support::HaveProgram(tool), tool << " is needed to try the lock-down on a display");
     }
     folder_ = db_->Folder();
     std::filesystem::copy_file(std::filesystem::path(ZEFA_DIST_DIR) / "zefa", folder_ / "zefa");
@@ -70,8 +66,7 @@ class LockDownEndsTest : public testing::ZefaFixture, public ::testing::WithPara
 
     // The display, and the window manager when the case has one.
     Fifo("display");
-    Background("Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> " + Quoted(folder_ / "display"),
-               "xvfb");
+    Background("Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> " + Quoted(folder_ / "display"), "xvfb");
     std::ifstream(folder_ / "display") >> display_;
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     display_ = ":" + display_;
@@ -126,9 +121,7 @@ class LockDownEndsTest : public testing::ZefaFixture, public ::testing::WithPara
     return line;
   }
   // True when the program has ended (a minute at most).
-  bool WaitForTheProgramToEnd() const {
-    return Shell("timeout 60 tail --pid=" + Pid("zefa") + " -f /dev/null") == 0;
-  }
+  bool WaitForTheProgramToEnd() const { return Shell("timeout 60 tail --pid=" + Pid("zefa") + " -f /dev/null") == 0; }
 
   // A window of that name, once it is on show (xdotool's search waits for
   // it; it is asked again when a window vanished under it).
@@ -185,7 +178,7 @@ TEST_P(LockDownEndsTest, TheDesktopIsGivenBackHoweverTheProgramEnds) {
       ASSERT_GT(width, 0);
       const int x = width * (12120 + 427) / 13110, y = height * 367 / 8625;
       Shell(Env() + "xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-          " click 1");
+            " click 1");
       break;
     }
     case End::CloseBox: Shell(Env() + Quoted(TEST_DOCK_PATH) + " --close " + window); break;

@@ -16,11 +16,16 @@ TEST_F(LockDownTest, HiveNames) {
     const char* name;
     platform::HKEY root;
   } cases[] = {
-      {"HKEY_CLASSES_ROOT", 0x80000000u},    {"HKEY_CURRENT_USER", 0x80000001u},
-      {"HKEY_LOCAL_MACHINE", 0x80000002u},   {"HKEY_USERS", 0x80000003u},
-      {"HKEY_PERFORMANCE_DATA", 0x80000004u}, {"HKEY_CURRENT_CONFIG", 0x80000005u},
-      {"HKEY_DYN_DATA", 0x80000006u},        {"hkey_current_user", 0},
-      {"HKEY_CURRENT_USERS", 0},             {"", 0},
+      {"HKEY_CLASSES_ROOT", 0x80000000u},
+      {"HKEY_CURRENT_USER", 0x80000001u},
+      {"HKEY_LOCAL_MACHINE", 0x80000002u},
+      {"HKEY_USERS", 0x80000003u},
+      {"HKEY_PERFORMANCE_DATA", 0x80000004u},
+      {"HKEY_CURRENT_CONFIG", 0x80000005u},
+      {"HKEY_DYN_DATA", 0x80000006u},
+      {"hkey_current_user", 0},
+      {"HKEY_CURRENT_USERS", 0},
+      {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(General::HiveFromName(c.name), c.root) << c.name;
 }
@@ -36,8 +41,9 @@ TEST_F(LockDownTest, SplitRegPath) {
   EXPECT_EQ(root, platform::HKEY_CURRENT_USER);
   EXPECT_EQ(path, "");
   for (const char* bad : {"HKEY_CURRENT_USER\\", "hkey_current_user\\Software", "Software\\A"}) {
-    host_->ExpectMessageBox(platform::ui::headless::MessageBoxAnswer{
-        .text = std::string("Incorrect Format:\n\n") + bad, .caption = "Zefa", .buttons = platform::ui::MB_OK});
+    host_->ExpectMessageBox(platform::ui::headless::MessageBoxAnswer{.text = std::string("Incorrect Format:\n\n") + bad,
+                                                                     .caption = "Zefa",
+                                                                     .buttons = platform::ui::MB_OK});
     path = bad;
     General::SplitRegPath(path, root);
     EXPECT_EQ(root, 0u) << bad;

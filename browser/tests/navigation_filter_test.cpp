@@ -13,12 +13,9 @@ TEST(NavigationFilterTest, StoredAddressDropsHttpAndOneSlash) {
     const char* address;
     const char* stored;
   } cases[] = {
-      {"http://site.example/", "site.example"},
-      {"http://site.example/a//", "site.example/a/"},
-      {"http://site.example/a", "site.example/a"},
-      {"site.example/a/", "site.example/a"},
-      {"https://site.example/", "https://site.example"},
-      {"", ""},
+      {"http://site.example/", "site.example"},          {"http://site.example/a//", "site.example/a/"},
+      {"http://site.example/a", "site.example/a"},       {"site.example/a/", "site.example/a"},
+      {"https://site.example/", "https://site.example"}, {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(StoredAddress(c.address), c.stored) << c.address;
 }
@@ -28,11 +25,21 @@ TEST(NavigationFilterTest, OnlyWebAddressesAndEmptyDocumentsMayLoad) {
     const char* address;
     bool web;
   } cases[] = {
-      {"http://site.example/", true},      {"HTTPS://site.example/", true},  {"Http://x", true},
-      {"about:blank", true},               {"about:srcdoc", true},           {"about:config", false},
-      {"file:///etc/passwd", false},       {"data:text/html,hi", false},     {"ftp://site.example/", false},
-      {"javascript:alert(1)", false},      {"blob:http://x/1", false},       {"view-source:http://x/", false},
-      {"mailto:a@site.example", false},    {"httpx://site.example/", false}, {"", false},
+      {"http://site.example/", true},
+      {"HTTPS://site.example/", true},
+      {"Http://x", true},
+      {"about:blank", true},
+      {"about:srcdoc", true},
+      {"about:config", false},
+      {"file:///etc/passwd", false},
+      {"data:text/html,hi", false},
+      {"ftp://site.example/", false},
+      {"javascript:alert(1)", false},
+      {"blob:http://x/1", false},
+      {"view-source:http://x/", false},
+      {"mailto:a@site.example", false},
+      {"httpx://site.example/", false},
+      {"", false},
       {"site.example/page", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
@@ -44,12 +51,20 @@ TEST(NavigationFilterTest, PiecesOfTheNormalForm) {
   EXPECT_EQ(PercentDecoded("%zz%4"), "%zz%4");
   EXPECT_EQ(PercentDecoded("%25%36%36"), "%66");  // decoded once, as a server does
   EXPECT_EQ(FoldedCase("WWW.Search.EXAMPLE"), "www.search.example");
-  EXPECT_EQ(FoldedCase("B\xC3\x9C" "CHER \xC3\x84\xC3\x96 \xC5\xB9 \xCE\xA3 \xD0\x96 \xC3\x97"),
-            "b\xC3\xBC" "cher \xC3\xA4\xC3\xB6 \xC5\xBA \xCF\x83 \xD0\xB6 \xC3\x97");
+  EXPECT_EQ(FoldedCase("B\xC3\x9C"
+                       "CHER \xC3\x84\xC3\x96 \xC5\xB9 \xCE\xA3 \xD0\x96 \xC3\x97"),
+            "b\xC3\xBC"
+            "cher \xC3\xA4\xC3\xB6 \xC5\xBA \xCF\x83 \xD0\xB6 \xC3\x97");
   EXPECT_EQ(FoldedCase("\xFF\xC3"), "\xFF\xC3");  // broken sequences are kept as they are
-  EXPECT_EQ(UnicodeLabel("xn--bcher-kva"), "b\xC3\xBC" "cher");
-  EXPECT_EQ(UnicodeLabel("XN--BCHER-KVA"), "b\xC3\xBC" "cher");
-  EXPECT_EQ(UnicodeLabel("xn--mnchen-3ya"), "m\xC3\xBC" "nchen");
+  EXPECT_EQ(UnicodeLabel("xn--bcher-kva"),
+            "b\xC3\xBC"
+            "cher");
+  EXPECT_EQ(UnicodeLabel("XN--BCHER-KVA"),
+            "b\xC3\xBC"
+            "cher");
+  EXPECT_EQ(UnicodeLabel("xn--mnchen-3ya"),
+            "m\xC3\xBC"
+            "nchen");
   EXPECT_EQ(UnicodeLabel("xn--"), "xn--");
   EXPECT_EQ(UnicodeLabel("xn--99999999999"), "xn--99999999999");  // not valid: kept
   EXPECT_EQ(UnicodeLabel("example"), "example");
@@ -66,7 +81,10 @@ TEST(NavigationFilterTest, TestStringsOfAnAddress) {
       {"https://site.example//a///b/./c/../d.html", {"site.example/a/b/d.html/"}},
       {"http://site.example/%2e%2e/%2E/x", {"site.example/x/"}},
       {"http://site.example/a%3Fb?q=%41%2F#%42", {"site.example/a?b?q=a/#b/"}},
-      {"http://user@xn--bcher-kva.example:81/", {"user@xn--bcher-kva.example:81/", "user@b\xC3\xBC" "cher.example:81/"}},
+      {"http://user@xn--bcher-kva.example:81/",
+       {"user@xn--bcher-kva.example:81/",
+        "user@b\xC3\xBC"
+        "cher.example:81/"}},
       {"http://[::1]:80/x", {"[::1]:80/x/"}},
       {"file:///etc/passwd", {}},
       {"about:blank", {}},
@@ -79,12 +97,22 @@ TEST(NavigationFilterTest, FragmentsInTheSameForm) {
     const char* fragment;
     const char* form;
   } cases[] = {
-      {"/forbidden/", "/forbidden/"},        {"  /Forbidden/\t", "/forbidden/"},
-      {"%2Fforbidden%2F", "/forbidden/"},    {"//forbidden//", "/forbidden/"},
-      {"HTTP://www.Site.Example/", "site.example/"}, {"https://site.example", "site.example"},
-      {"www.", ""},                          {"http://", ""},
-      {"", ""},                              {"B\xC3\x9C" "CHER.example", "b\xC3\xBC" "cher.example"},
-      {"xn--bcher-kva.example/a", "b\xC3\xBC" "cher.example/a"},
+      {"/forbidden/", "/forbidden/"},
+      {"  /Forbidden/\t", "/forbidden/"},
+      {"%2Fforbidden%2F", "/forbidden/"},
+      {"//forbidden//", "/forbidden/"},
+      {"HTTP://www.Site.Example/", "site.example/"},
+      {"https://site.example", "site.example"},
+      {"www.", ""},
+      {"http://", ""},
+      {"", ""},
+      {"B\xC3\x9C"
+       "CHER.example",
+       "b\xC3\xBC"
+       "cher.example"},
+      {"xn--bcher-kva.example/a",
+       "b\xC3\xBC"
+       "cher.example/a"},
   };
   for (const Case& c : cases) EXPECT_EQ(FragmentTestString(c.fragment), c.form) << c.fragment;
 }
@@ -92,18 +120,18 @@ TEST(NavigationFilterTest, FragmentsInTheSameForm) {
 // The filter's normal form as one table: each fragment against each address.
 TEST(NavigationFilterTest, FragmentsAgainstAddresses) {
   const char* addresses[] = {
-      "http://127.0.0.1:8642/forbidden/index.html",      // 0
-      "http://127.0.0.1:8642/%66orbidden/",              // 1 an escape for a letter
-      "http://127.0.0.1:8642/forbidden%2Findex.html",    // 2 an escape for the slash
-      "http://127.0.0.1:8642/sites//planets.html",       // 3 a doubled slash
-      "http://127.0.0.1:8642/sites/%70lanets.html",      // 4
-      "http://127.0.0.1:8642/forbidden",                 // 5 the folder before the server's redirect
-      "HTTPS://WWW.Search.Example/find?q=1",             // 6 case and the secure scheme
-      "http://xn--bcher-kva.example/",                   // 7 a name outside ASCII, as the engine reports it
-      "http://127.0.0.1:8642/sites/../forbidden/x.html", // 8 a dot segment
-      "http://127.0.0.1:8642/forbiddenfruit.html",       // 9 a name that only begins like the folder
-      "http://127.0.0.1:8642/sites/zoo.html",            // 10
-      "file:///forbidden/index.html",                    // 11 no web address: refused elsewhere
+      "http://127.0.0.1:8642/forbidden/index.html",       // 0
+      "http://127.0.0.1:8642/%66orbidden/",               // 1 an escape for a letter
+      "http://127.0.0.1:8642/forbidden%2Findex.html",     // 2 an escape for the slash
+      "http://127.0.0.1:8642/sites//planets.html",        // 3 a doubled slash
+      "http://127.0.0.1:8642/sites/%70lanets.html",       // 4
+      "http://127.0.0.1:8642/forbidden",                  // 5 the folder before the server's redirect
+      "HTTPS://WWW.Search.Example/find?q=1",              // 6 case and the secure scheme
+      "http://xn--bcher-kva.example/",                    // 7 a name outside ASCII, as the engine reports it
+      "http://127.0.0.1:8642/sites/../forbidden/x.html",  // 8 a dot segment
+      "http://127.0.0.1:8642/forbiddenfruit.html",        // 9 a name that only begins like the folder
+      "http://127.0.0.1:8642/sites/zoo.html",             // 10
+      "file:///forbidden/index.html",                     // 11 no web address: refused elsewhere
   };
   struct Row {
     std::vector<std::string> fragments;
@@ -119,7 +147,9 @@ TEST(NavigationFilterTest, FragmentsAgainstAddresses) {
       {{"search.example"}, "......x....."},
       {{"www.search.example"}, "......x....."},
       {{"SEARCH.Example/FIND"}, "......x....."},
-      {{"B\xC3\x9C" "cher.example"}, ".......x...."},
+      {{"B\xC3\x9C"
+        "cher.example"},
+       ".......x...."},
       {{"xn--bcher-kva"}, ".......x...."},
       {{"other.example", "/sites/zoo"}, "..........x."},
   };
@@ -141,7 +171,7 @@ TEST(NavigationFilterTest, AutomatonFindsEveryStringAnywhere) {
   } cases[] = {
       {{"he", "she", "his", "hers"}, "ushers", true},
       {{"hers"}, "ushe", false},
-      {{"abcd", "bc"}, "xabcx", true},   // found through a failure link
+      {{"abcd", "bc"}, "xabcx", true},  // found through a failure link
       {{"abcd", "bcx"}, "xabcx", true},
       {{"abcd", "bcy"}, "xabcx", false},
       {{"aab"}, "aaab", true},
@@ -150,7 +180,10 @@ TEST(NavigationFilterTest, AutomatonFindsEveryStringAnywhere) {
       {{"zz"}, "", false},
       {{""}, "anything", false},
       {{}, "anything", false},
-      {{"\xC3\xBC"}, "b\xC3\xBC" "cher", true},
+      {{"\xC3\xBC"},
+       "b\xC3\xBC"
+       "cher",
+       true},
       {{"same", "same"}, "the same", true},
   };
   for (const Case& c : cases) {

@@ -73,12 +73,11 @@ TEST_F(ProgBarTest, ProgressSetsTheRangeThenTheValueAndShowsUnlessZero) {
     const char* max;
     const char* value;
   } steps[] = {
-      {0, 100, false, "100", "0"},      // a zero progress does not show the bar
-      {50, 100, true, "100", "50"},
-      {150, 200, true, "200", "150"},   // the new maximum comes first: not clamped to 100
-      {5, 0, true, "1", "1"},           // the control makes an empty range 1 wide
-      {-1, 100, true, "100", "0"},      // the engine's end mark shows as the minimum
-      {0, 100, true, "100", "0"},       // shown stays shown until the document is complete
+      {0, 100, false, "100", "0"},                                   // a zero progress does not show the bar
+      {50, 100, true, "100", "50"}, {150, 200, true, "200", "150"},  // the new maximum comes first: not clamped to 100
+      {5, 0, true, "1", "1"},                                        // the control makes an empty range 1 wide
+      {-1, 100, true, "100", "0"},                                   // the engine's end mark shows as the minimum
+      {0, 100, true, "100", "0"},                                    // shown stays shown until the document is complete
   };
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {
@@ -135,9 +134,10 @@ TEST_F(ProgBarTest, ResizeKeepsTheLeftEdgeAndScalesTopWidthAndHeight) {
 
 TEST_F(ProgBarTest, WithoutARegisteredControlTheUserIsToldAndBrowsingGoesOn) {
   ASSERT_EQ(UnregisterServerModule(ProgBarModule()), S_OK);
-  const std::string expected = "Zefa shows no page-loading progress: the progress bar \"PrjFillmeter.Fillmeter\" is "
-                               "not registered on this computer.\n\nRegister \"" +
-                               ProgBarModule() + "\" and start Zefa again.";
+  const std::string expected =
+      "Zefa shows no page-loading progress: the progress bar \"PrjFillmeter.Fillmeter\" is "
+      "not registered on this computer.\n\nRegister \"" +
+      ProgBarModule() + "\" and start Zefa again.";
   host_->ExpectMessageBox(headless::MessageBoxAnswer{.text = expected, .caption = "Zefa", .buttons = MB_OK});
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {

@@ -43,8 +43,7 @@ TEST_F(ProportionalLayoutTest, ThreeQuarterRuleIsStrict) {
       {{11520, 8640}, false},  // exactly three quarters both ways
       {{11519, 8640}, true},   // one twip narrower
       {{11520, 8639}, true},   // one twip lower
-      {{15360, 11520}, false},
-      {{0, 0}, true},
+      {{15360, 11520}, false}, {{0, 0}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NarrowWindow(c.window, screen), c.narrow) << c.window.width << "x" << c.window.height;
@@ -57,8 +56,8 @@ TEST_F(ProportionalLayoutTest, ControlsFollowTheWindowAndComeBackToTheirDesign) 
   RunWindow(frm, [&](User& u) {
     Window& f = frm.Form();
     const Size screen = ScreenTwips();
-    for (Size px : {Size{1700, 1100}, Size{913, 611}, Size{2000, 300}, Size{screen.width / kTwipsPerPixel,
-                                                                            screen.height / kTwipsPerPixel}}) {
+    for (Size px : {Size{1700, 1100}, Size{913, 611}, Size{2000, 300},
+                    Size{screen.width / kTwipsPerPixel, screen.height / kTwipsPerPixel}}) {
       ASSERT_TRUE(u.Resize(px));
       const Size client = f.ClientSize();
       const std::string where = std::to_string(px.width) + "x" + std::to_string(px.height);

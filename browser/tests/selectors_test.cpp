@@ -317,10 +317,10 @@ TEST_F(SelectorsTest, MarksKeepToTheFieldLengthAndAnExistingMarkOfEitherKind) {
       std::string url, title;
       bool notFromDatabase;
     } marks[] = {
-        {address + "q", "Long", true},         // 256 characters: no row
+        {address + "q", "Long", true},  // 256 characters: no row
         {"t.example", std::string(256, 't'), true},
         {address, std::string(255, 't'), true},  // 255 each: a row
-        {"known.example", "Known", true},      // an "A" mark where a "D" row exists: none
+        {"known.example", "Known", true},        // an "A" mark where a "D" row exists: none
     };
     for (const Mark& m : marks) {
       frm.CurrentURL = m.url;

@@ -42,8 +42,7 @@ TEST(SiteDatabaseTest, BlockedEntryWithoutValueReadsAsEmpty) {
 
 TEST(SiteDatabaseTest, HistoryStepAddsNoDuplicateByAddressOrName) {
   TempSiteDatabase temp;
-  temp.AddRows(table::Lists, {{"A", "Marked", "marked.example"},
-                              {"H", "Zoo", "zoo.example/index.html"}});
+  temp.AddRows(table::Lists, {{"A", "Marked", "marked.example"}, {"H", "Zoo", "zoo.example/index.html"}});
   struct Step {
     const char* url;
     const char* title;
@@ -60,11 +59,11 @@ TEST(SiteDatabaseTest, HistoryStepAddsNoDuplicateByAddressOrName) {
     EXPECT_EQ(HistoryStep(db, s.url, s.title), s.found) << s.url << " " << s.title;
   }
   EXPECT_EQ(temp.Rows(table::Lists), (std::vector<std::vector<std::string>>{
-                                          {"A", "Marked", "marked.example"},
-                                          {"H", "Zoo", "zoo.example/index.html"},
-                                          {"H", "zoo", "ZOO.example/index.html"},
-                                          {"H", "Marked", "marked.example"},
-                                      }));
+                                         {"A", "Marked", "marked.example"},
+                                         {"H", "Zoo", "zoo.example/index.html"},
+                                         {"H", "zoo", "ZOO.example/index.html"},
+                                         {"H", "Marked", "marked.example"},
+                                     }));
 }
 
 TEST(SiteDatabaseTest, HistoryStepOnAnEmptyTableAddsTheRow) {

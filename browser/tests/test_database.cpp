@@ -21,7 +21,8 @@ TempSiteDatabase::TempSiteDatabase() {
   // that this process made itself: a name taken already is never shared.
   std::random_device random;
   for (int attempt = 0;; ++attempt) {
-    folder_ = std::filesystem::temp_directory_path() / ("zefa_test_" + std::to_string(random()) + std::to_string(random()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("zefa_test_" + std::to_string(random()) + std::to_string(random()));
     if (std::filesystem::create_directory(folder_)) break;
     if (attempt == 100) throw std::runtime_error("cannot make a folder for the test database");
   }

@@ -42,14 +42,17 @@ TEST_F(ToolbarTest, EachButtonSetsItsOriginsButtonsAndRequest) {
       {"PictureFwd", "GoForward", true, {false, false, false, true, false, false}, {"PictureSave", "PictureFav"}},
       {"PictureStop", "Stop", true, kept, {"PictureStop"}},
       {"PictureRefresh", "Refresh", true, {false, false, false, false, false, false}, {}},
-      {"PictureHome", "Navigate " + HomePageURL(), false, {true, false, false, false, true, false},
+      {"PictureHome",
+       "Navigate " + HomePageURL(),
+       false,
+       {true, false, false, false, true, false},
        {"PictureHome", "PictureFav", "PictureSave"}},
       {"PicturePrn", "Print without prompt", true, kept, {}},
       {"PictureHelp", "Navigate " + HelpPageURL(), true, kept, {}},
       {"PictureZefa", "Navigate " + InfoSiteURL(), false, kept, {}},
       {"PictureLogo", "Navigate " + ShopPageURL(), false, kept, {"PictureFav"}},
   };
-  const char* switched[] = {"PictureBack", "PictureFwd",  "PictureStop", "PictureRefresh",
+  const char* switched[] = {"PictureBack", "PictureFwd", "PictureStop", "PictureRefresh",
                             "PictureHome", "PictureFav", "PictureSave"};
   FrmZEFA frm(ProgramFolder());
   RunWindow(frm, [&](User& u) {
@@ -70,7 +73,7 @@ TEST_F(ToolbarTest, EachButtonSetsItsOriginsButtonsAndRequest) {
       EXPECT_EQ(sounds_->Played(), r.clicks ? std::vector<std::string>{Click()} : std::vector<std::string>{})
           << r.button;
       EXPECT_EQ(frm.Form().Get<Timer>("SoundTimer").Enabled(), r.clicks) << r.button;
-      const std::array<bool, 6> flags{frm.FromList, frm.FromLink,  frm.GoingBack,
+      const std::array<bool, 6> flags{frm.FromList,     frm.FromLink,  frm.GoingBack,
                                       frm.GoingForward, frm.GoingHome, frm.URLEntered};
       EXPECT_EQ(flags, r.flags) << r.button;
       for (const char* b : switched) {

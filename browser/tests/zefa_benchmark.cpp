@@ -73,7 +73,8 @@ void BM_HistoryStep(benchmark::State& state) {
   zefa::testing::TempSiteDatabase temp;
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < 100000; ++i) {
-    rows.push_back({i % 3 ? "H" : "A", "Page title " + std::to_string(i), "site" + std::to_string(i) + ".example/page"});
+    rows.push_back(
+        {i % 3 ? "H" : "A", "Page title " + std::to_string(i), "site" + std::to_string(i) + ".example/page"});
   }
   temp.AddRows(zefa::table::Lists, rows);
   {

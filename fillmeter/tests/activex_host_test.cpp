@@ -29,8 +29,8 @@ class ActiveXHostTest : public ::testing::Test {
   void SetUp() override {
     // Tests run side by side in processes of their own: one machine each.
     folder_ = fs::temp_directory_path() /
-              (std::string("fillmeter_activex_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-               std::to_string(std::random_device{}()));
+              (std::string("fillmeter_activex_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(std::random_device{}()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     std::ofstream(folder_ / "machine.ini") << "[registry]\nfile=registry.ini\n";
@@ -49,7 +49,9 @@ class ActiveXHostTest : public ::testing::Test {
     spec.units = ui::Units::Twips;
     spec.clientSize = {4500, 1500};
     spec.font = {.name = "MS Sans Serif", .points = 8.25};
-    spec.controls = {{.kind = ui::ControlKind::ActiveXSite, .name = "ProgBar", .rect = {150, 150, 3000, 300},
+    spec.controls = {{.kind = ui::ControlKind::ActiveXSite,
+                      .name = "ProgBar",
+                      .rect = {150, 150, 3000, 300},
                       .progId = "PrjFillmeter.Fillmeter"}};
     return spec;
   }

@@ -48,8 +48,7 @@ void BM_Paint(benchmark::State& state) {
   }
   control->Close();
 }
-BENCHMARK(BM_Paint)
-    ->ArgsProduct({{Continuous, Blocks}, {Mono, Gradient}, {0, 1}});
+BENCHMARK(BM_Paint)->ArgsProduct({{Continuous, Blocks}, {Mono, Gradient}, {0, 1}});
 
 void BM_PaintNewColours(benchmark::State& state) {
   auto control = Bar(state);

@@ -10,6 +10,7 @@
 
 #include "control_host.h"
 #include "platform/gfx/png.h"
+#include "test_support/test_support.h"
 
 namespace fillmeter::testing {
 namespace {
@@ -22,13 +23,8 @@ std::optional<platform::gfx::Raster> ReadPng(const fs::path& file) {
   return platform::gfx::DecodePng(bytes);
 }
 
-fs::path ScreenshotFolder() {
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  return fs::path(dir && *dir ? dir : fs::temp_directory_path().string()) / "fillmeter";
-}
-
 TEST(FillmeterGallery, EveryStyleIsPicturedAsTheControlPaintsIt) {
-  const fs::path folder = ScreenshotFolder();
+  const fs::path folder = test_support::ScreenshotFolder("fillmeter");
   fs::remove_all(folder);
   const std::string command = std::string("'") + RENDER_TOOL_PATH + "' --size 200x20 --gallery '" + folder.string() +
                               "' 'CaptionLeft=\"Loading\"' CaptionRight='\"\"' Value=42 >/dev/null";

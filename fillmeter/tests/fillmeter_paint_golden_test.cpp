@@ -53,7 +53,8 @@ std::uint64_t DigestOf(Size size, std::int16_t direction) {
             for (const char* value : values) {
               h.control->SetValue(Cy(value));
               const platform::gfx::Raster& r = h.control->Surface();
-              digest = Fold(digest, static_cast<std::uint64_t>(r.Width()) << 32 | static_cast<std::uint32_t>(r.Height()));
+              digest =
+                  Fold(digest, static_cast<std::uint64_t>(r.Width()) << 32 | static_cast<std::uint32_t>(r.Height()));
               for (platform::gfx::Rgb p : r.Pixels()) digest = Fold(digest, p);
             }
           }

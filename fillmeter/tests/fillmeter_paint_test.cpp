@@ -34,14 +34,17 @@ std::string CoverPattern(const HostedControl& h, bool across, int line, int from
 TEST(FillmeterPaint, TheDefaultBarOnItsFirstPaint) {
   HostedControl h;  // 200 x 20, new instance
   // Lowered border; each line leaves its last point to the next one.
-  struct Probe { int x, y; platform::gfx::Rgb colour; };
-  const Probe border[] = {{100, 0, kGrey},  {199, 0, kGrey},   {0, 10, kGrey},   {0, 19, kWhite},
+  struct Probe {
+    int x, y;
+    platform::gfx::Rgb colour;
+  };
+  const Probe border[] = {{100, 0, kGrey},   {199, 0, kGrey},   {0, 10, kGrey},    {0, 19, kWhite},
                           {100, 19, kWhite}, {199, 10, kWhite}, {199, 19, kWhite}, {100, 1, kBlack},
-                          {198, 1, kBlack}, {1, 10, kBlack},   {100, 18, kWhite}, {198, 10, kWhite}};
+                          {198, 1, kBlack},  {1, 10, kBlack},   {100, 18, kWhite}, {198, 10, kWhite}};
   for (const Probe& p : border) EXPECT_EQ(h.At(p.x, p.y), p.colour) << p.x << "," << p.y;
   // Row 2 lies inside the border and above the caption: gradient up to 60 %, then the cover.
-  const Probe bands[] = {{2, 2, Band(3)}, {50, 2, Band(63)}, {100, 2, Band(125)}, {119, 2, Band(149)},
-                         {120, 2, kFace}, {197, 2, kFace}};
+  const Probe bands[] = {{2, 2, Band(3)},     {50, 2, Band(63)}, {100, 2, Band(125)},
+                         {119, 2, Band(149)}, {120, 2, kFace},   {197, 2, kFace}};
   for (const Probe& p : bands) EXPECT_EQ(h.At(p.x, p.y), p.colour) << p.x;
   // The caption "Processing", "60", "%", "done", centred with gaps of 2, 1 and 4 pixels.
   EXPECT_EQ(h.control->Label(2).Caption, "60");
@@ -81,7 +84,10 @@ TEST(FillmeterPaint, ValueAtTheMinimumShowsOnlyBackgroundBorderAndZero) {
 TEST(FillmeterPaint, PercentRoundsHalvesToEven) {
   HostedControl h;
   h.Tick();
-  struct Case { const char* value; const char* shown; };
+  struct Case {
+    const char* value;
+    const char* shown;
+  };
   for (auto c : {Case{"12.5", "12"}, Case{"13.5", "14"}, Case{"99.5", "100"}, Case{"0.4", "0"}}) {
     h.control->SetValue(Cy(c.value));
     EXPECT_EQ(h.control->Label(2).Caption, c.shown) << c.value;
@@ -204,16 +210,19 @@ TEST(FillmeterPaint, SystemColourChannelsAreClampedBandByBand) {
   h.control->SetColorStart(0x80000005);  // channels -251, -255, -255
   h.control->SetColorEnd(0x0000FF);
   EXPECT_EQ(h.At(0, 5), 0u);
-  EXPECT_EQ(h.At(127, 5), 0x000001u);   // -251 + 127 x 1.9843
-  EXPECT_EQ(h.At(254, 5), 0x0000FDu);   // -251 + 254 x 1.9843
-  h.control->SetColorStyle(Mono);  // a solid bar resolves the system colour
+  EXPECT_EQ(h.At(127, 5), 0x000001u);  // -251 + 127 x 1.9843
+  EXPECT_EQ(h.At(254, 5), 0x0000FDu);  // -251 + 254 x 1.9843
+  h.control->SetColorStyle(Mono);      // a solid bar resolves the system colour
   EXPECT_EQ(h.At(100, 5), 0xFFFFFFu);
 }
 
 TEST(FillmeterPaint, RaisedAndFlatBorders) {
   HostedControl h;
   h.control->SetBorderStyle(Raised);
-  struct Probe { int x, y; platform::gfx::Rgb colour; };
+  struct Probe {
+    int x, y;
+    platform::gfx::Rgb colour;
+  };
   for (const Probe& p : {Probe{100, 0, kWhite}, Probe{0, 10, kWhite}, Probe{0, 19, kBlack}, Probe{199, 0, kWhite},
                          Probe{199, 10, kBlack}, Probe{100, 1, kWhite}, Probe{100, 18, kGrey}, Probe{198, 10, kGrey},
                          Probe{198, 1, kWhite}})

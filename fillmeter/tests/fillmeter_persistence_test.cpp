@@ -92,15 +92,15 @@ TEST(FillmeterPersistence, EverySettingRoundTrips) {
 }
 
 TEST(FillmeterPersistence, TheLowerCaseKeysOfAStoredDescriptionAreRead) {
-  auto bag = Bag(
-      "captionleft = \"\"\n"
-      "captionright = \"\"\n"
-      "captionunit = \"%\"\n"
-      "forecolor = 0\n"
-      "backcolor = &H8000000F\n"
-      "font = Font(\"MS Sans Serif\", 8.25)\n"
-      "maxvalue = 200\n"
-      "value = 12.5\n");
+  auto bag =
+      Bag("captionleft = \"\"\n"
+          "captionright = \"\"\n"
+          "captionunit = \"%\"\n"
+          "forecolor = 0\n"
+          "backcolor = &H8000000F\n"
+          "font = Font(\"MS Sans Serif\", 8.25)\n"
+          "maxvalue = 200\n"
+          "value = 12.5\n");
   HostedControl h(200, 20, false);
   ASSERT_EQ(h.control->Load(bag.get()), S_OK);
   EXPECT_EQ(h.control->GetCaptionLeft(), "");

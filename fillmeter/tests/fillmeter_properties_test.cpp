@@ -37,11 +37,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RangeCase{"max 0 stores 1", {{DISPID_Fillmeter_MaxValue, "0"}}, "0", "1", "1"},
         RangeCase{"max 5 with min 10 stores 11",
-                  {{DISPID_Fillmeter_MinValue, "10"}, {DISPID_Fillmeter_MaxValue, "5"}}, "10", "11", "11"},
+                  {{DISPID_Fillmeter_MinValue, "10"}, {DISPID_Fillmeter_MaxValue, "5"}},
+                  "10",
+                  "11",
+                  "11"},
         RangeCase{"min 150 with max 100 stores 99", {{DISPID_Fillmeter_MinValue, "150"}}, "99", "100", "99"},
         RangeCase{"min -3 stores 0", {{DISPID_Fillmeter_MinValue, "-3"}}, "0", "100", "60"},
         RangeCase{"min 2 with max 0.5 stores 0",
-                  {{DISPID_Fillmeter_MaxValue, "0.5"}, {DISPID_Fillmeter_MinValue, "2"}}, "0", "0.5", "0.5"},
+                  {{DISPID_Fillmeter_MaxValue, "0.5"}, {DISPID_Fillmeter_MinValue, "2"}},
+                  "0",
+                  "0.5",
+                  "0.5"},
         RangeCase{"value 250 stores 100", {{DISPID_Fillmeter_Value, "250"}}, "0", "100", "100"},
         RangeCase{"value -1 stores the minimum", {{DISPID_Fillmeter_Value, "-1"}}, "0", "100", "0"},
         RangeCase{"max 50 with value 60 clamps the value", {{DISPID_Fillmeter_MaxValue, "50"}}, "0", "50", "50"},
@@ -67,7 +73,12 @@ TEST(FillmeterProperties, MaxValueBelowTheValueNotifiesBothAndPaintsTwice) {
 
 TEST(FillmeterProperties, EnumerationsTakeAny16BitValueAndRefuseOthers) {
   HostedControl h;
-  struct Case { DISPID id; Variant arg; HRESULT hr; std::int16_t stored; };
+  struct Case {
+    DISPID id;
+    Variant arg;
+    HRESULT hr;
+    std::int16_t stored;
+  };
   const Case cases[] = {
       {DISPID_Fillmeter_BorderStyle, Variant::I4(32767), S_OK, 32767},
       {DISPID_Fillmeter_ColorStyle, Variant::I4(-32768), S_OK, -32768},
@@ -101,8 +112,7 @@ TEST(FillmeterProperties, CurrencyOverflowLeavesTheStateAlone) {
   HostedControl h;
   h.container.log.clear();
   EXPECT_EQ(PutProperty(h.control.get(), DISPID_Fillmeter_Value, Variant::R8(1e30)), DISP_E_OVERFLOW);
-  EXPECT_EQ(PutProperty(h.control.get(), DISPID_Fillmeter_MaxValue, Variant::Str("922337203685478")),
-            DISP_E_OVERFLOW);
+  EXPECT_EQ(PutProperty(h.control.get(), DISPID_Fillmeter_MaxValue, Variant::Str("922337203685478")), DISP_E_OVERFLOW);
   EXPECT_EQ(h.control->GetValue(), Cy("60"));
   EXPECT_EQ(h.control->GetMaxValue(), Cy("100"));
   EXPECT_TRUE(h.container.log.empty());

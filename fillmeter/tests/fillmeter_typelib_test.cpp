@@ -86,9 +86,9 @@ TEST_F(TypeLibraryTest, TheRegisteredLibraryNamesEveryMemberWithItsIdKindAndHelp
       EXPECT_EQ(m->dispid, e.id) << e.name;
       EXPECT_EQ(m->helpString, e.help) << e.name;
     }
-    EXPECT_EQ(dispatch->Member(e.name, std::string(e.name) == "Font" ? MemberKind::PropertyPut
-                                                                     : MemberKind::PropertyPutRef),
-              nullptr)
+    EXPECT_EQ(
+        dispatch->Member(e.name, std::string(e.name) == "Font" ? MemberKind::PropertyPut : MemberKind::PropertyPutRef),
+        nullptr)
         << e.name << " is set one way only";
   }
   const TypeMember* about = dispatch->Member("AboutBox", MemberKind::Method);
@@ -110,8 +110,10 @@ TEST_F(TypeLibraryTest, TheRegisteredLibraryNamesEveryMemberWithItsIdKindAndHelp
     EXPECT_EQ(m.dispid, kEventsExpected[i].id);
     EXPECT_EQ(m.helpString, kEventsExpected[i].help);
   }
-  const std::vector<TypeParam> mouse = {
-      {"Button", "short", true}, {"Shift", "short", true}, {"X", "single", true}, {"Y", "single", true}};
+  const std::vector<TypeParam> mouse = {{"Button", "short", true},
+                                        {"Shift", "short", true},
+                                        {"X", "single", true},
+                                        {"Y", "single", true}};
   EXPECT_EQ(events->members[2].params, mouse);
   EXPECT_TRUE(events->members[1].params.empty());
 
@@ -121,9 +123,12 @@ TEST_F(TypeLibraryTest, TheRegisteredLibraryNamesEveryMemberWithItsIdKindAndHelp
     std::vector<TypeConstant> constants;
   };
   const Enumeration enums[] = {
-      {"BorderStyle", "{26D3630F-6555-11D4-8407-0040C72D9BA7}", {{"None", 0}, {"Flat", 1}, {"Raised", 2}, {"Lowered", 3}}},
+      {"BorderStyle",
+       "{26D3630F-6555-11D4-8407-0040C72D9BA7}",
+       {{"None", 0}, {"Flat", 1}, {"Raised", 2}, {"Lowered", 3}}},
       {"ColorStyle", "{26D36310-6555-11D4-8407-0040C72D9BA7}", {{"Mono", 0}, {"Gradient", 1}}},
-      {"Direction", "{26D36311-6555-11D4-8407-0040C72D9BA7}",
+      {"Direction",
+       "{26D36311-6555-11D4-8407-0040C72D9BA7}",
        {{"Left_Right", 0}, {"Right_Left", 1}, {"Down_Up", 2}, {"Up_Down", 3}}},
       {"FillStyle", "{26D36312-6555-11D4-8407-0040C72D9BA7}", {{"Continuous", 0}, {"Blocks", 1}}},
   };
@@ -183,12 +188,11 @@ TEST_F(TypeLibraryTest, TheListingToolShowsWhatAPropertyBrowserWould) {
   std::string out;
   const fs::path png = folder_ / "toolbox.png";
   ASSERT_EQ(RunTool("--toolbox-png " + ShellQuoted(png.string()) + " PrjFillmeter.Fillmeter", &out), 0) << out;
-  for (const char* line : {"library PrjFillmeter 1.0 {26D3630C-6555-11D4-8407-0040C72D9BA7}",
-                           "0x68030000 propget/propput    Value           CURRENCY",
-                           "\"Returns/sets the current value of the progress bar.\"",
-                           "-552       method             AboutBox        void",
-                           "3          event              MouseDown       void (Button As short ByRef",
-                           "toolbox picture: 16 x 15 pixels"})
+  for (const char* line :
+       {"library PrjFillmeter 1.0 {26D3630C-6555-11D4-8407-0040C72D9BA7}",
+        "0x68030000 propget/propput    Value           CURRENCY",
+        "\"Returns/sets the current value of the progress bar.\"", "-552       method             AboutBox        void",
+        "3          event              MouseDown       void (Button As short ByRef", "toolbox picture: 16 x 15 pixels"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_TRUE(fs::is_regular_file(png));
 

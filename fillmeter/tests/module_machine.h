@@ -27,8 +27,8 @@ class ModuleMachineTest : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     folder_ = fs::temp_directory_path() /
-              (std::string("fillmeter_module_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-               std::to_string(std::random_device{}()));
+              (std::string("fillmeter_module_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(std::random_device{}()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     machine_ = folder_ / "machine.ini";

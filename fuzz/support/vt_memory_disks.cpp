@@ -109,8 +109,7 @@ void MemoryDiskLibrary::Clear() {
 }
 
 vtsetup::fixtures::DiskImage& MemoryDiskLibrary::Add(int d, std::uint64_t sectors, unsigned sectorsPerTrack) {
-  return disks_
-      .insert_or_assign(d, Drive{vtsetup::fixtures::DiskImage(sectors, 255, sectorsPerTrack), sectorsPerTrack})
+  return disks_.insert_or_assign(d, Drive{vtsetup::fixtures::DiskImage(sectors, 255, sectorsPerTrack), sectorsPerTrack})
       .first->second.image;
 }
 

@@ -30,7 +30,8 @@ bool Ask(std::string_view text, unsigned style, int yes) { return OvwMessageBox(
 
 }  // namespace
 
-CFloppyBuilder::CFloppyBuilder(int type) : m_MakeIni(".\\make.ini", nullptr, true), m_nType(type), m_pWorkDir(&g_WorkDir) {
+CFloppyBuilder::CFloppyBuilder(int type)
+    : m_MakeIni(".\\make.ini", nullptr, true), m_nType(type), m_pWorkDir(&g_WorkDir) {
   if (g_WorkDir.empty()) InitWorkDir();
   m_bDosMissing = !CollectDosFiles(true);
   EmptyFolder(g_WorkDir);
@@ -62,7 +63,9 @@ std::string CFloppyBuilder::GetDriveRoot() const { return orvando::GetDriveRoot(
 bool CFloppyBuilder::IsDriveReady() { return orvando::IsDriveReady(m_nDrive); }
 
 bool CFloppyBuilder::CollectDosFiles(bool testOnly) {
-  DosFilesRequest request{.type = m_nType, .drive = m_nDrive, .programFolder = g_ProgramFolder,
+  DosFilesRequest request{.type = m_nType,
+                          .drive = m_nDrive,
+                          .programFolder = g_ProgramFolder,
                           .productFolder = GetProductFolder(m_nType)};
   if (request.programFolder.empty()) request.programFolder = GetCurrentDirectory();
   return orvando::CollectDosFiles(request, testOnly);
@@ -98,8 +101,8 @@ bool CFloppyBuilder::PromptDisk(int, const std::string& title) {
 }
 
 void CFloppyBuilder::ShowDone(int disk, const std::string& title) {
-  std::string label = disk == 1 ? Format(LoadString(IDS_BOOTABLE_LABEL), title)
-                                : Format(LoadString(IDS_DISK_LABEL), title, disk);
+  std::string label =
+      disk == 1 ? Format(LoadString(IDS_BOOTABLE_LABEL), title) : Format(LoadString(IDS_DISK_LABEL), title, disk);
   OvwMessageBox(Format(LoadString(IDS_BUILT_DISKETTE), title, label), ui::MB_OK);
 }
 
@@ -194,7 +197,8 @@ bool CFloppyBuilder::CheckSystemDiskette(int) {
   int files = install.GetSectionPairs(pairs);
   std::string root = GetDriveRoot();
   for (int i = 0; i < files; ++i)
-    if (GetFileAttributes(root + "\\" + pairs[2 * static_cast<std::size_t>(i)]) == INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributes(root + "\\" + pairs[2 * static_cast<std::size_t>(i)]) == INVALID_FILE_ATTRIBUTES)
+      return false;
   return true;
 }
 

@@ -147,8 +147,8 @@ bool CConfigDatabase::SaveConfiguration(std::string_view name, CTCPIPProtocol& p
   bool savedAgain = protocol.m_nKind == kStoredConfiguration && protocol.m_Name == name;
   std::string previousKey = FindKeyByValue(name);
   if (!savedAgain && !previousKey.empty()) {
-    if (OvwMessageBox(FormatStrings(LoadString(IDS_CONFIGURATION_EXISTS), {name}), ui::MB_YESNO | ui::MB_ICONQUESTION) !=
-        ui::IDYES)
+    if (OvwMessageBox(FormatStrings(LoadString(IDS_CONFIGURATION_EXISTS), {name}),
+                      ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
       return false;
     if (!RemoveConfiguration(name)) return false;
     previousKey.clear();

@@ -17,8 +17,8 @@ namespace orvando {
 
 // Where a product's boot sector and the diskette's own one meet.
 inline constexpr std::size_t kBootSectorSize = 512;
-inline constexpr std::size_t kOwnFirst = 11;   // first byte kept from the diskette (the parameter block)
-inline constexpr std::size_t kOwnEnd = 62;     // first byte after it
+inline constexpr std::size_t kOwnFirst = 11;  // first byte kept from the diskette (the parameter block)
+inline constexpr std::size_t kOwnEnd = 62;    // first byte after it
 inline constexpr std::size_t kLabelOffset = 43;
 inline constexpr std::size_t kLabelSize = 11;
 using BootSector = std::span<std::uint8_t, kBootSectorSize>;

@@ -196,12 +196,12 @@ bool CDriver::WriteFiles(const std::string& productFolder, const std::string& wo
   // The record keeps its own image: the work folder is emptied before every build.
   std::string imageName = GetFileNamePart(m_Image, true);
   std::string target = workFolder + "\\" + imageName;
-  bool ok = IsTargetInsideFolder(imageName) ? CopyFileWithRetry(m_Image, target, false)
-                                            : RefuseUnsafeTarget(m_Image, target);
+  bool ok =
+      IsTargetInsideFolder(imageName) ? CopyFileWithRetry(m_Image, target, false) : RefuseUnsafeTarget(m_Image, target);
   CDirKeeper inProduct(productFolder);
   CIniFile network(".\\network.ini", m_bNdis ? "NDIS" : "packet", false);
-  bool written = m_bNdis ? WriteNdisFiles(network, workFolder, imageName)
-                         : WritePacketFiles(network, workFolder, imageName);
+  bool written =
+      m_bNdis ? WriteNdisFiles(network, workFolder, imageName) : WritePacketFiles(network, workFolder, imageName);
   return written && ok;
 }
 

@@ -69,7 +69,7 @@ class CDriver : public CDBObject {
   bool m_bNdis = true;
   bool m_bPlugPlay = true;
   std::string m_Image;
-  std::string m_Cmdline;     // may hold two integer directives: IRQ, then I/O address
+  std::string m_Cmdline;  // may hold two integer directives: IRQ, then I/O address
   std::string m_PnpCmdline;
   std::string m_Manufacturer;
   std::string m_Drivername;

@@ -67,8 +67,9 @@ std::string GetLastErrorText() {
 std::string IntToString(long number, int radix) {
   if (radix < 2 || radix > 36) return {};
   bool negative = radix == 10 && number < 0;
-  std::uint64_t value = radix == 10 ? (negative ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number))
-                                    : static_cast<std::uint32_t>(number);
+  std::uint64_t value = radix == 10
+                            ? (negative ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number))
+                            : static_cast<std::uint32_t>(number);
   std::string digits;
   do {
     int d = static_cast<int>(value % static_cast<unsigned>(radix));

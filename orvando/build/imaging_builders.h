@@ -52,7 +52,8 @@ class CIMNetworkBuilder : public CFloppyBuilder {
   void ResetNetwork();
   // The rows of the settings page: names, values, and the string id of each
   // name. The current values are first stored as the next run's defaults.
-  int GetSettingsList(std::vector<std::string>& names, std::vector<std::string>& values, std::vector<std::uint32_t>& ids);
+  int GetSettingsList(std::vector<std::string>& names, std::vector<std::string>& values,
+                      std::vector<std::uint32_t>& ids);
 
   void ShowDone(int disk, const std::string& title) override;
   void Finalize() override;

@@ -105,7 +105,10 @@ std::uint32_t CIniFile::GetHex(std::string_view key, const char* section) {
   std::uint64_t n = 0;
   for (; i < v.size(); ++i) {
     char c = v[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) break;
     n = std::min<std::uint64_t>(n * 16 + static_cast<unsigned>(d), 0xFFFFFFFFull);
   }
@@ -281,7 +284,8 @@ bool CIniFile::CopySectionFiles(const char* sourceFolder, std::string_view desti
       ok = CopyFiles(source, destinationFolder);
     } else {
       std::string target = std::string(destinationFolder) + "\\" + targetName;
-      ok = IsTargetInsideFolder(targetName) ? CopyFileWithRetry(source, target, false) : RefuseUnsafeTarget(source, target);
+      ok = IsTargetInsideFolder(targetName) ? CopyFileWithRetry(source, target, false)
+                                            : RefuseUnsafeTarget(source, target);
     }
     if (!ok) return false;
   }

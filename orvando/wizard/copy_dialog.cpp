@@ -19,14 +19,25 @@ ui::WindowSpec CProgressDialog::CopyTemplate() {
   s.caption = " - Copying Files";
   s.clientSize = {260, 124};
   s.controls = {
-      {.kind = ControlKind::Animation, .id = IDC_COPY_ANIMATION, .rect = {7, 7, 246, 30},
+      {.kind = ControlKind::Animation,
+       .id = IDC_COPY_ANIMATION,
+       .rect = {7, 7, 246, 30},
        .style = ui::style::kAutoPlay | ui::style::kTransparent},
       {.kind = ControlKind::Label, .id = IDC_COPY_TEXT, .rect = {7, 40, 246, 22}},
-      {.kind = ControlKind::Label, .id = IDC_FILE_PERCENT, .caption = "%3d%% file copy complete", .rect = {7, 64, 246, 8}},
+      {.kind = ControlKind::Label,
+       .id = IDC_FILE_PERCENT,
+       .caption = "%3d%% file copy complete",
+       .rect = {7, 64, 246, 8}},
       {.kind = ControlKind::ProgressBar, .id = IDC_FILE_BAR, .rect = {7, 74, 246, 9}},
-      {.kind = ControlKind::Label, .id = IDC_TOTAL_PERCENT, .caption = "%3d%% total copy complete", .rect = {7, 86, 246, 8}},
+      {.kind = ControlKind::Label,
+       .id = IDC_TOTAL_PERCENT,
+       .caption = "%3d%% total copy complete",
+       .rect = {7, 86, 246, 8}},
       {.kind = ControlKind::ProgressBar, .id = IDC_TOTAL_BAR, .rect = {7, 96, 246, 9}},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {105, 108, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {105, 108, 50, 14},
        .style = ui::style::kCancel},
   };
   return s;
@@ -42,8 +53,10 @@ ui::WindowSpec CProgressDialog::CancellingTemplate() {
   s.clientSize = {186, 46};
   s.closeBox = false;
   s.controls = {
-      {.kind = ControlKind::Label, .id = -1,
-       .caption = "Orvando is now cancelling diskette preparation.\n\nPlease wait a moment.", .rect = {7, 7, 172, 32}},
+      {.kind = ControlKind::Label,
+       .id = -1,
+       .caption = "Orvando is now cancelling diskette preparation.\n\nPlease wait a moment.",
+       .rect = {7, 7, 172, 32}},
   };
   return s;
 }
@@ -156,8 +169,7 @@ std::intptr_t CProgressDialog::OnCopyProgress(const ui::Message& m) {
     case CP_TEXT:
       if (const auto* text = std::any_cast<std::string>(&m.payload)) m_Dialog.At(IDC_COPY_TEXT).SetText(*text);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

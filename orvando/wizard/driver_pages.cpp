@@ -105,7 +105,8 @@ void PressNext() {
 CNIC_type_selection_page::CNIC_type_selection_page()
     : CMyPropertyPage(PageTemplate(
           "CNIC_type_selection_page", IDD_NIC_TYPE_SELECTION, " - Driver selection page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Select driver for your network card.\n\nIf your card is not presented, press 'Have disk' "
                        "button and select other driver for the card.",
             .rect = {95, 5, 200, 40}},
@@ -113,9 +114,13 @@ CNIC_type_selection_page::CNIC_type_selection_page()
            {.kind = ControlKind::ListBox, .id = IDC_MANUFACTURERS, .rect = {95, 56, 95, 80}, .style = ui::style::kBorder},
            {.kind = ControlKind::Label, .id = IDC_LABEL2, .caption = "&Drivers:", .rect = {200, 46, 95, 8}},
            {.kind = ControlKind::ListBox, .id = IDC_DRIVERS, .rect = {200, 56, 95, 80}, .style = ui::style::kBorder},
-           {.kind = ControlKind::CheckBox, .id = IDC_NDIS_ONLY, .caption = "&Show NDIS drivers only",
+           {.kind = ControlKind::CheckBox,
+            .id = IDC_NDIS_ONLY,
+            .caption = "&Show NDIS drivers only",
             .rect = {95, 142, 100, 10}},
-           {.kind = ControlKind::CommandButton, .id = IDC_HAVE_DISK, .caption = "&Have disk ...",
+           {.kind = ControlKind::CommandButton,
+            .id = IDC_HAVE_DISK,
+            .caption = "&Have disk ...",
             .rect = {240, 140, 55, 14}}})) {
   On(ui::Event::SelChange, IDC_MANUFACTURERS, [this](ui::EventArgs&) { FillDrivers(); });
   OnClick(IDC_NDIS_ONLY, [this] { FillDrivers(); });
@@ -187,13 +192,19 @@ int CNIC_type_selection_page::OnWizardNext() {
 CNIC_driver_setup_page::CNIC_driver_setup_page()
     : CMyPropertyPage(PageTemplate(
           "CNIC_driver_setup_page", IDD_NIC_DRIVER_SETUP, " - Hardware setup page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Specify hardware parameters for your network card.\n\nIf you are not sure about IRQ and I/O "
                        "address used by your card check 'Network card is Plug&&Play' option.",
             .rect = {95, 5, 200, 40}},
-           {.kind = ControlKind::RadioButton, .id = IDC_PNP, .caption = "Network card is &Plug&&Play",
-            .rect = {105, 55, 150, 10}, .style = ui::style::kGroup},
-           {.kind = ControlKind::RadioButton, .id = IDC_NOT_PNP, .caption = "Network &card is not Plug&&Play",
+           {.kind = ControlKind::RadioButton,
+            .id = IDC_PNP,
+            .caption = "Network card is &Plug&&Play",
+            .rect = {105, 55, 150, 10},
+            .style = ui::style::kGroup},
+           {.kind = ControlKind::RadioButton,
+            .id = IDC_NOT_PNP,
+            .caption = "Network &card is not Plug&&Play",
             .rect = {105, 70, 150, 10}},
            {.kind = ControlKind::Label, .id = IDC_IRQ_LABEL, .caption = "&IRQ:", .rect = {115, 92, 50, 8}},
            {.kind = ControlKind::ComboBox, .id = IDC_IRQ, .rect = {170, 90, 50, 80}, .style = ui::style::kDropDownList},
@@ -268,7 +279,8 @@ int CNIC_driver_setup_page::OnWizardNext() {
 CUser_selected_driver_setup_page::CUser_selected_driver_setup_page()
     : CMyPropertyPage(PageTemplate(
           "CUser_selected_driver_setup_page", IDD_USER_DRIVER_SETUP, " - User selected driver setup page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Here you should supply all the information about the driver for your network card.",
             .rect = {95, 2, 200, 16}},
            {.kind = ControlKind::GroupBox, .id = IDC_GROUP1, .caption = "General information", .rect = {95, 18, 200, 42}},
@@ -276,7 +288,9 @@ CUser_selected_driver_setup_page::CUser_selected_driver_setup_page()
            {.kind = ControlKind::TextBox, .id = IDC_DRIVER_PATH, .rect = {148, 27, 118, 12}, .style = ui::style::kBorder},
            {.kind = ControlKind::CommandButton, .id = IDC_BROWSE, .caption = "&>>>", .rect = {270, 27, 20, 12}},
            {.kind = ControlKind::Label, .id = IDC_TYPE_LABEL, .caption = "Driver &Type:", .rect = {100, 45, 45, 8}},
-           {.kind = ControlKind::ComboBox, .id = IDC_DRIVER_TYPE, .rect = {148, 43, 50, 40},
+           {.kind = ControlKind::ComboBox,
+            .id = IDC_DRIVER_TYPE,
+            .rect = {148, 43, 50, 40},
             .style = ui::style::kDropDownList},
            {.kind = ControlKind::CheckBox, .id = IDC_USER_PNP, .caption = "&Plug&&Play", .rect = {205, 44, 45, 10}},
            {.kind = ControlKind::CheckBox, .id = IDC_PCMCIA, .caption = "P&CMCIA", .rect = {252, 44, 40, 10}},
@@ -285,15 +299,30 @@ CUser_selected_driver_setup_page::CUser_selected_driver_setup_page()
            {.kind = ControlKind::ComboBox, .id = IDC_IRQ, .rect = {122, 71, 40, 80}, .style = ui::style::kDropDownList},
            {.kind = ControlKind::Label, .id = IDC_PORT_LABEL, .caption = "I/O &address:", .rect = {175, 73, 45, 8}},
            {.kind = ControlKind::ComboBox, .id = IDC_PORT, .rect = {222, 71, 45, 80}, .style = ui::style::kDropDownList},
-           {.kind = ControlKind::Label, .id = IDC_COMMAND_LINE_LABEL, .caption = "Driver command &line:",
+           {.kind = ControlKind::Label,
+            .id = IDC_COMMAND_LINE_LABEL,
+            .caption = "Driver command &line:",
             .rect = {100, 91, 70, 8}},
-           {.kind = ControlKind::TextBox, .id = IDC_COMMAND_LINE, .rect = {172, 89, 118, 12}, .style = ui::style::kBorder},
-           {.kind = ControlKind::GroupBox, .id = IDC_GROUP3, .caption = "Identification parameters (optional)",
+           {.kind = ControlKind::TextBox,
+            .id = IDC_COMMAND_LINE,
+            .rect = {172, 89, 118, 12},
+            .style = ui::style::kBorder},
+           {.kind = ControlKind::GroupBox,
+            .id = IDC_GROUP3,
+            .caption = "Identification parameters (optional)",
             .rect = {95, 110, 200, 46}},
            {.kind = ControlKind::Label, .id = IDC_NAME_LABEL, .caption = "D&river name:", .rect = {100, 122, 45, 8}},
-           {.kind = ControlKind::TextBox, .id = IDC_DRIVER_NAME, .rect = {148, 120, 142, 12}, .style = ui::style::kBorder},
-           {.kind = ControlKind::Label, .id = IDC_MANUFACTURER_LABEL, .caption = "&Manufacturer:", .rect = {100, 139, 45, 8}},
-           {.kind = ControlKind::TextBox, .id = IDC_MANUFACTURER, .rect = {148, 137, 142, 12},
+           {.kind = ControlKind::TextBox,
+            .id = IDC_DRIVER_NAME,
+            .rect = {148, 120, 142, 12},
+            .style = ui::style::kBorder},
+           {.kind = ControlKind::Label,
+            .id = IDC_MANUFACTURER_LABEL,
+            .caption = "&Manufacturer:",
+            .rect = {100, 139, 45, 8}},
+           {.kind = ControlKind::TextBox,
+            .id = IDC_MANUFACTURER,
+            .rect = {148, 137, 142, 12},
             .style = ui::style::kBorder}})),
       CDriver(true) {
   OnClick(IDC_USER_PNP, [this] { UpdateControls(); });
@@ -347,10 +376,10 @@ bool CUser_selected_driver_setup_page::OnSetActive() {
 void CUser_selected_driver_setup_page::OnBrowse() {
   UpdateData(true);
   bool packet = Get<ui::ComboBox>(IDC_DRIVER_TYPE).ListIndex() == 0;
-  ui::OpenFileRequest request{
-      .filter = packet ? "Com Files (*.com)|*.com|All Files (*.*)|*.*||" : "Dos Files (*.dos)|*.dos|All Files (*.*)|*.*||",
-      .flags = ui::OFN_FILEMUSTEXIST | ui::OFN_PATHMUSTEXIST | ui::OFN_HIDEREADONLY,
-      .owner = this};
+  ui::OpenFileRequest request{.filter = packet ? "Com Files (*.com)|*.com|All Files (*.*)|*.*||"
+                                               : "Dos Files (*.dos)|*.dos|All Files (*.*)|*.*||",
+                              .flags = ui::OFN_FILEMUSTEXIST | ui::OFN_PATHMUSTEXIST | ui::OFN_HIDEREADONLY,
+                              .owner = this};
   if (auto chosen = ui::GetOpenFileName(request)) {
     m_Image = *chosen;
     m_Drivername = "{" + GetFileNamePart(*chosen, true) + "}";

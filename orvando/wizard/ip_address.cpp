@@ -21,31 +21,29 @@ bool CIpAddress::Register() {
 bool CIpAddress::Registered() { return g_Registered.load(); }
 
 ui::ControlSpec CIpAddress::Row(int id, ui::Rect rect) {
-  return ui::ControlSpec{.kind = ui::ControlKind::IpAddress, .id = id, .rect = rect,
-                         .style = ui::style::kBorder | ui::style::kClientEdge, .visible = true};
+  return ui::ControlSpec{.kind = ui::ControlKind::IpAddress,
+                         .id = id,
+                         .rect = rect,
+                         .style = ui::style::kBorder | ui::style::kClientEdge,
+                         .visible = true};
 }
 
 std::intptr_t CIpAddress::WindowProc(unsigned message, std::uintptr_t, std::intptr_t lParam) {
   switch (message) {
-    case IPA_SHOWDHCP:
-      ShowDHCP();
-      return 0;
-    case IPA_SETADDRESS:
-      SetAddress(static_cast<std::uint32_t>(lParam));
-      return 0;
+    case IPA_SHOWDHCP: ShowDHCP(); return 0;
+    case IPA_SETADDRESS: SetAddress(static_cast<std::uint32_t>(lParam)); return 0;
     case IPA_GETADDRESS:
       if (auto* out = reinterpret_cast<std::uint32_t*>(lParam)) *out = GetAddress();
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 void CIpAddress::ShowDHCP() { m_Edit.SetText("DHCP"); }
 
 void CIpAddress::SetAddress(std::uint32_t address) {
-  m_Edit.SetText(platform::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                                  address & 0xFF));
+  m_Edit.SetText(
+      platform::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF));
 }
 
 std::uint32_t CIpAddress::GetAddress() const {

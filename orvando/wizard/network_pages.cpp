@@ -57,10 +57,10 @@ struct ImageRow {
   int image;
 };
 constexpr ImageRow kSettingImageTable[] = {
-    {IDS_SETTING_MODE, 11},       {IDS_SETTING_COMPUTER_NAME, 0}, {IDS_SETTING_PROTOCOL, 1},
-    {IDS_SETTING_MANUFACTURER, 2}, {IDS_SETTING_DRIVER, 3},       {IDS_SETTING_IP_ADDRESS, 4},
-    {IDS_SETTING_NETMASK, 5},      {IDS_SETTING_HARDWARE, 6},     {IDS_SETTING_IRQ, 7},
-    {IDS_SETTING_IO_ADDRESS, 8},   {IDS_SETTING_COMMAND_LINE, 9}, {IDS_SETTING_DRIVER_TYPE, 10},
+    {IDS_SETTING_MODE, 11},        {IDS_SETTING_COMPUTER_NAME, 0}, {IDS_SETTING_PROTOCOL, 1},
+    {IDS_SETTING_MANUFACTURER, 2}, {IDS_SETTING_DRIVER, 3},        {IDS_SETTING_IP_ADDRESS, 4},
+    {IDS_SETTING_NETMASK, 5},      {IDS_SETTING_HARDWARE, 6},      {IDS_SETTING_IRQ, 7},
+    {IDS_SETTING_IO_ADDRESS, 8},   {IDS_SETTING_COMMAND_LINE, 9},  {IDS_SETTING_DRIVER_TYPE, 10},
 };
 
 // The strip of bitmap 200: a coloured square on the mask colour for each image.
@@ -100,16 +100,23 @@ int SettingImage(unsigned stringId) {
 CConfiguration_option_page::CConfiguration_option_page()
     : CMyPropertyPage(PageTemplate(
           "CConfiguration_option_page", IDD_CONFIGURATION_OPTION, " - Network configuration mode page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Select a network configuration mode: Manual or Preconfigured.\n\nIn the Manual mode you can set "
                        "the network parameters manually.",
             .rect = {95, 10, 200, 40}},
-           {.kind = ControlKind::Label, .id = IDC_TEXT2,
+           {.kind = ControlKind::Label,
+            .id = IDC_TEXT2,
             .caption = "In the Preconfigured mode you can load a previously stored configugation.",
             .rect = {95, 52, 200, 20}},
-           {.kind = ControlKind::RadioButton, .id = IDC_MANUAL, .caption = "&Manual mode", .rect = {105, 85, 150, 10},
+           {.kind = ControlKind::RadioButton,
+            .id = IDC_MANUAL,
+            .caption = "&Manual mode",
+            .rect = {105, 85, 150, 10},
             .style = ui::style::kGroup},
-           {.kind = ControlKind::RadioButton, .id = IDC_PRECONFIGURED, .caption = "&Preconfigured mode",
+           {.kind = ControlKind::RadioButton,
+            .id = IDC_PRECONFIGURED,
+            .caption = "&Preconfigured mode",
             .rect = {105, 100, 150, 10}}})) {}
 
 void CConfiguration_option_page::DoDataExchange(bool save) {
@@ -146,12 +153,15 @@ int CConfiguration_option_page::OnWizardNext() {
 CDataBaseExtractionPage::CDataBaseExtractionPage()
     : CMyPropertyPage(PageTemplate(
           "CDataBaseExtractionPage", IDD_CONFIGURATION_EXTRACTION, " - Configuration extraction page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Select one of the stored configurations.\n\nEach configuration includes driver name, driver "
                        "parameters and all network settings that were previously saved.",
             .rect = {95, 5, 200, 40}},
            {.kind = ControlKind::Label, .id = IDC_LABEL, .caption = "&Configurations:", .rect = {95, 48, 100, 8}},
-           {.kind = ControlKind::ListBox, .id = IDC_CONFIGURATIONS, .rect = {95, 58, 150, 95},
+           {.kind = ControlKind::ListBox,
+            .id = IDC_CONFIGURATIONS,
+            .rect = {95, 58, 150, 95},
             .style = ui::style::kBorder},
            {.kind = ControlKind::CommandButton, .id = IDC_REMOVE, .caption = "&Remove", .rect = {250, 58, 46, 14}}})) {
   On(ui::Event::SelChange, IDC_CONFIGURATIONS, [this](ui::EventArgs&) { UpdateButtons(); });
@@ -199,8 +209,8 @@ void CDataBaseExtractionPage::OnRemove() {
     return;
   }
   UpdateData(true);
-  if (OvwMessageBox(platform::FormatStrings(LoadString(IDS_DELETE_CONFIGURATION), {b->m_ConfigName}), ui::MB_OKCANCEL) ==
-      ui::IDOK) {
+  if (OvwMessageBox(platform::FormatStrings(LoadString(IDS_DELETE_CONFIGURATION), {b->m_ConfigName}),
+                    ui::MB_OKCANCEL) == ui::IDOK) {
     if (m_Database.RemoveConfiguration(b->m_ConfigName))
       list.RemoveItem(position);
     else
@@ -235,19 +245,28 @@ int CDataBaseExtractionPage::OnWizardNext() {
 CNetworkSetupPage::CNetworkSetupPage()
     : CMyPropertyPage(PageTemplate(
           "CNetworkSetupPage", IDD_NETWORK_SETUP, " - Network setup page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Enter required network parameters.\n\nYou can check 'Auto assign' and/or 'Auto increment' "
                        "options. In that case Orvando will automatically generate successive unique computer names "
                        "and/or IP addresses across diskettes.",
             .rect = {95, 5, 200, 50}},
            {.kind = ControlKind::Label, .id = IDC_NAME_LABEL, .caption = "&Computer name:", .rect = {95, 62, 60, 8}},
-           {.kind = ControlKind::TextBox, .id = IDC_COMPUTER_NAME, .rect = {160, 60, 80, 12}, .style = ui::style::kBorder},
+           {.kind = ControlKind::TextBox,
+            .id = IDC_COMPUTER_NAME,
+            .rect = {160, 60, 80, 12},
+            .style = ui::style::kBorder},
            {.kind = ControlKind::CheckBox, .id = IDC_AUTO_ASSIGN, .caption = "&Auto assign", .rect = {245, 61, 55, 10}},
-           {.kind = ControlKind::CheckBox, .id = IDC_DHCP, .caption = "Use &DHCP server to obtain IP address and net mask",
+           {.kind = ControlKind::CheckBox,
+            .id = IDC_DHCP,
+            .caption = "Use &DHCP server to obtain IP address and net mask",
             .rect = {95, 80, 200, 10}},
            {.kind = ControlKind::Label, .id = IDC_ADDRESS_LABEL, .caption = "I&P address:", .rect = {95, 100, 60, 8}},
            CIpAddress::Row(IDC_IP_ADDRESS, {160, 98, 80, 12}),
-           {.kind = ControlKind::CheckBox, .id = IDC_AUTO_INCREMENT, .caption = "Auto &increment", .rect = {245, 99, 55, 10}},
+           {.kind = ControlKind::CheckBox,
+            .id = IDC_AUTO_INCREMENT,
+            .caption = "Auto &increment",
+            .rect = {245, 99, 55, 10}},
            {.kind = ControlKind::Label, .id = IDC_MASK_LABEL, .caption = "Net &mask:", .rect = {95, 118, 60, 8}},
            CIpAddress::Row(IDC_NETMASK, {160, 116, 80, 12})})) {
   OnClick(IDC_DHCP, [this] { UpdateDhcpState(); });
@@ -352,15 +371,21 @@ int CNetworkSetupPage::OnWizardNext() {
 CSettingsVerificationPage::CSettingsVerificationPage()
     : CMyPropertyPage(PageTemplate(
           "CSettingsVerificationPage", IDD_SETTINGS_VERIFICATION, " - Configuration verification page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Please, review all the parameters you have set before.\n\nIf you want to store this "
                        "configuration for later use enter its name and press 'Save' button.",
             .rect = {95, 5, 200, 40}},
            {.kind = ControlKind::Label, .id = IDC_LABEL, .caption = "&Configuration:", .rect = {95, 46, 100, 8}},
-           {.kind = ControlKind::ListView, .id = IDC_SETTINGS, .rect = {95, 56, 200, 78},
+           {.kind = ControlKind::ListView,
+            .id = IDC_SETTINGS,
+            .rect = {95, 56, 200, 78},
             .style = ui::style::kBorder | ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect},
            {.kind = ControlKind::Label, .id = IDC_NAME_LABEL, .caption = "Na&me:", .rect = {95, 142, 25, 8}},
-           {.kind = ControlKind::TextBox, .id = IDC_CONFIG_NAME, .rect = {122, 140, 120, 12}, .style = ui::style::kBorder},
+           {.kind = ControlKind::TextBox,
+            .id = IDC_CONFIG_NAME,
+            .rect = {122, 140, 120, 12},
+            .style = ui::style::kBorder},
            {.kind = ControlKind::CommandButton, .id = IDC_SAVE, .caption = "&Save", .rect = {249, 139, 46, 14}}})) {
   OnClick(IDC_SAVE, [this] { OnSave(); });
 }
@@ -414,8 +439,9 @@ void CSettingsVerificationPage::OnSave() {
     saved = database.SaveConfiguration(name, *b->m_pProtocol, *b->m_pDriver);
   }
   m_bSaved = saved ? 1 : 0;
-  OvwMessageBox(platform::FormatStrings(LoadString(saved ? IDS_CONFIGURATION_SAVED : IDS_CONFIGURATION_NOT_SAVED), {name}),
-                ui::MB_OK | ui::MB_ICONINFORMATION);
+  OvwMessageBox(
+      platform::FormatStrings(LoadString(saved ? IDS_CONFIGURATION_SAVED : IDS_CONFIGURATION_NOT_SAVED), {name}),
+      ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 int CSettingsVerificationPage::OnWizardNext() {

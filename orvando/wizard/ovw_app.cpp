@@ -21,12 +21,9 @@ struct BuildLetter {
   int type;
 };
 constexpr BuildLetter kBuildLetters[] = {
-    {'B', kProductVantor},
-    {'P', kProductSectora},
-    {'R', kProductRescueDisk},
-    {'D', kProductImagingStandalone},
-    {'M', kProductImagingMaster},
-    {'S', kProductImagingSlave},
+    {'B', kProductVantor},        {'P', kProductSectora},
+    {'R', kProductRescueDisk},    {'D', kProductImagingStandalone},
+    {'M', kProductImagingMaster}, {'S', kProductImagingSlave},
 };
 
 constexpr std::string_view kBuildSwitch = "Build:";
@@ -58,8 +55,8 @@ bool COvwApp::InitInstance(const std::vector<std::string>& args, std::string_vie
   ParseCommandLine(args, cmdInfo);
 
   std::size_t slash = helpFilePath.find_last_of('\\');
-  g_ProgramFolder = slash == std::string_view::npos ? platform::GetCurrentDirectory()
-                                                    : std::string(helpFilePath.substr(0, slash));
+  g_ProgramFolder =
+      slash == std::string_view::npos ? platform::GetCurrentDirectory() : std::string(helpFilePath.substr(0, slash));
 
   CIpAddress::Register();
   SetRegistryKey(LoadString(IDS_REGISTRY_KEY));

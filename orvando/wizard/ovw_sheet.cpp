@@ -22,7 +22,9 @@ constexpr int kAboutCommand = 16;
 constexpr int kIconResource = 128;
 
 ui::WindowSpec SheetSpec() {
-  ui::WindowSpec spec{.kind = ui::WindowKind::Wizard, .name = "COvwSheet", .caption = std::string(LoadString(IDS_APP_TITLE))};
+  ui::WindowSpec spec{.kind = ui::WindowKind::Wizard,
+                      .name = "COvwSheet",
+                      .caption = std::string(LoadString(IDS_APP_TITLE))};
   // The sheet gets the system menu and the minimise box when its window is made.
   spec.minimizeBox = true;
   spec.icon = ui::Image{.resource = kIconResource};

@@ -66,15 +66,19 @@ ControlSpec DriveList(ui::Rect r) {
 
 std::vector<ControlSpec> InitialControls() {
   std::vector<ControlSpec> c = {
-      {.kind = ControlKind::Label, .id = IDC_TEXT,
+      {.kind = ControlKind::Label,
+       .id = IDC_TEXT,
        .caption = "Welcome to Velmora Orvando. It will help you to create diskette for different Velmora products.\n\n"
                   "Note: products should be installed.\n\nSelect the product you want to built diskette for:",
        .rect = {95, 7, 200, 52}}};
   bool first = true;
   int top = 64;
   for (const ProductRow& row : ProductTable) {
-    c.push_back({.kind = ControlKind::RadioButton, .id = row.radio, .caption = std::string(LoadString(row.caption)),
-                 .rect = {105, top, 180, 10}, .style = first ? ui::style::kGroup : 0u});
+    c.push_back({.kind = ControlKind::RadioButton,
+                 .id = row.radio,
+                 .caption = std::string(LoadString(row.caption)),
+                 .rect = {105, top, 180, 10},
+                 .style = first ? ui::style::kGroup : 0u});
     first = false;
     top += 13;
   }
@@ -117,7 +121,8 @@ void ExchangeDrive(bool save, ui::Window& page, int listId) {
 
 // --- Initial page -----------------------------------------------------------------
 
-CInitialPage::CInitialPage() : CMyPropertyPage(PageTemplate("CInitialPage", IDD_INITIAL, "Orvando - Initial page", InitialControls())) {}
+CInitialPage::CInitialPage()
+    : CMyPropertyPage(PageTemplate("CInitialPage", IDD_INITIAL, "Orvando - Initial page", InitialControls())) {}
 
 void CInitialPage::OnInitDialog() {
   CDirKeeper inProgram(g_ProgramFolder);
@@ -141,8 +146,11 @@ void CInitialPage::OnInitDialog() {
   if (m_nShown == 0) {
     ui::Rect r = first;
     r.height = PixelsToDialogY(kNoComponentsPixels);
-    AddControl({.kind = ControlKind::Label, .id = IDC_NO_COMPONENTS, .caption = std::string(LoadString(IDS_NO_COMPONENTS)),
-                .rect = r, .visible = true});
+    AddControl({.kind = ControlKind::Label,
+                .id = IDC_NO_COMPONENTS,
+                .caption = std::string(LoadString(IDS_NO_COMPONENTS)),
+                .rect = r,
+                .visible = true});
   }
 }
 
@@ -166,12 +174,13 @@ int CInitialPage::OnWizardNext() {
 // --- Info page --------------------------------------------------------------------
 
 CInfoPage::CInfoPage()
-    : CMyPropertyPage(PageTemplate(
-          "CInfoPage", IDD_INFO, " - Info page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT, .caption = "Orvando will build bootable diskette for",
-            .rect = {95, 10, 200, 10}},
-           {.kind = ControlKind::Label, .id = IDC_PRODUCT_TITLE, .rect = {95, 24, 201, 24}},
-           {.kind = ControlKind::Label, .id = IDC_PRODUCT_HINT, .rect = {95, 52, 201, 80}}})),
+    : CMyPropertyPage(PageTemplate("CInfoPage", IDD_INFO, " - Info page",
+                                   {{.kind = ControlKind::Label,
+                                     .id = IDC_TEXT,
+                                     .caption = "Orvando will build bootable diskette for",
+                                     .rect = {95, 10, 200, 10}},
+                                    {.kind = ControlKind::Label, .id = IDC_PRODUCT_TITLE, .rect = {95, 24, 201, 24}},
+                                    {.kind = ControlKind::Label, .id = IDC_PRODUCT_HINT, .rect = {95, 52, 201, 80}}})),
       // 14 pixels high at 96 dots an inch: 10.5 points.
       m_Font{.name = "MS Sans Serif", .points = 10.5, .bold = true} {}
 
@@ -186,7 +195,8 @@ bool CInfoPage::OnSetActive() {
     title.SetFont(m_Font);
     title.SetText(sheet.m_TitlePrefix);
     m_Hint.clear();
-    if (CFloppyBuilder* builder = CFloppyBuilder::Object; builder && builder->m_nType >= 0 && builder->m_nType < kProductCount) {
+    if (CFloppyBuilder* builder = CFloppyBuilder::Object;
+        builder && builder->m_nType >= 0 && builder->m_nType < kProductCount) {
       std::string key = ProductTable[builder->m_nType].key;
       CDirKeeper inProgram(g_ProgramFolder);
       CIniFile install(kInstallIni, "InfoPageHint", false);
@@ -213,19 +223,31 @@ int CInfoPage::OnWizardNext() { return Next(m_nNextPage); }
 CAuxiliary_media_support_page::CAuxiliary_media_support_page()
     : CMyPropertyPage(PageTemplate(
           "CAuxiliary_media_support_page", IDD_AUXILIARY_MEDIA, " - Auxiliary media support page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
             .caption = "Orvando can copy all necessary files to support auxiliary media such as CD-ROM or IoMega ZIP "
                        "drive.\n\nSpecify which media you want to access from the diskette.",
             .rect = {95, 5, 200, 40}},
            {.kind = ControlKind::CheckBox, .id = IDC_CDROM, .caption = "&CD-ROM drive", .rect = {95, 48, 150, 10}},
-           {.kind = ControlKind::Label, .id = IDC_CDROM_LABEL, .caption = "P&ath to CDROM driver:", .rect = {105, 60, 150, 8}},
+           {.kind = ControlKind::Label,
+            .id = IDC_CDROM_LABEL,
+            .caption = "P&ath to CDROM driver:",
+            .rect = {105, 60, 150, 8}},
            {.kind = ControlKind::TextBox, .id = IDC_CDROM_PATH, .rect = {105, 70, 140, 12}, .style = ui::style::kBorder},
-           {.kind = ControlKind::CommandButton, .id = IDC_CDROM_BROWSE, .caption = "Br&owse ...", .rect = {249, 69, 46, 14}},
+           {.kind = ControlKind::CommandButton,
+            .id = IDC_CDROM_BROWSE,
+            .caption = "Br&owse ...",
+            .rect = {249, 69, 46, 14}},
            {.kind = ControlKind::CheckBox, .id = IDC_ZIP, .caption = "&ZIP and/or JAZ drive", .rect = {95, 90, 150, 10}},
-           {.kind = ControlKind::Label, .id = IDC_GUEST_LABEL,
-            .caption = "&Path to directory with \nIomega drivers and GUEST.EXE utility:", .rect = {105, 102, 190, 16}},
+           {.kind = ControlKind::Label,
+            .id = IDC_GUEST_LABEL,
+            .caption = "&Path to directory with \nIomega drivers and GUEST.EXE utility:",
+            .rect = {105, 102, 190, 16}},
            {.kind = ControlKind::TextBox, .id = IDC_GUEST_PATH, .rect = {105, 120, 140, 12}, .style = ui::style::kBorder},
-           {.kind = ControlKind::CommandButton, .id = IDC_GUEST_BROWSE, .caption = "B&rowse ...", .rect = {249, 119, 46, 14}}})) {
+           {.kind = ControlKind::CommandButton,
+            .id = IDC_GUEST_BROWSE,
+            .caption = "B&rowse ...",
+            .rect = {249, 119, 46, 14}}})) {
   OnClick(IDC_ZIP, [this] { OnCheck(); });
   OnClick(IDC_CDROM, [this] { OnCheck(); });
   On(ui::Event::Change, IDC_GUEST_PATH, [this](ui::EventArgs&) {
@@ -302,7 +324,8 @@ void CAuxiliary_media_support_page::OnBrowseGuest() {
 }
 
 void CAuxiliary_media_support_page::OnBrowseCdrom() {
-  ui::OpenFileRequest request{.title = std::string(LoadString(IDS_LOOKING_FOR_CDROM_DRIVER)), .filter = "*.sys|*.sys||",
+  ui::OpenFileRequest request{.title = std::string(LoadString(IDS_LOOKING_FOR_CDROM_DRIVER)),
+                              .filter = "*.sys|*.sys||",
                               .flags = ui::OFN_FILEMUSTEXIST | ui::OFN_PATHMUSTEXIST | ui::OFN_HIDEREADONLY,
                               .owner = this};
   if (auto chosen = ui::GetOpenFileName(request)) At(IDC_CDROM_PATH).SetText(*chosen);
@@ -363,14 +386,17 @@ int CAuxiliary_media_support_page::OnWizardNext() {
 // --- Accept DOS files page --------------------------------------------------------
 
 CSTeelDOSpage::CSTeelDOSpage()
-    : CMyPropertyPage(PageTemplate(
-          "CSTeelDOSpage", IDD_ACCEPT_DOS_FILES, " - Accept DOS files page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT, .rect = {95, 5, 200, 126}},
-           {.kind = ControlKind::Label, .id = IDC_DRIVE_LABEL, .caption = "Please select diskette drive &letter:",
-            .rect = {95, 135, 130, 8}},
-           DriveList({228, 133, 40, 40}),
-           {.kind = ControlKind::Label, .id = IDC_CONTINUE_TEXT, .caption = "and press \"NEXT\" button to continue.",
-            .rect = {95, 148, 200, 8}}})) {
+    : CMyPropertyPage(PageTemplate("CSTeelDOSpage", IDD_ACCEPT_DOS_FILES, " - Accept DOS files page",
+                                   {{.kind = ControlKind::Label, .id = IDC_TEXT, .rect = {95, 5, 200, 126}},
+                                    {.kind = ControlKind::Label,
+                                     .id = IDC_DRIVE_LABEL,
+                                     .caption = "Please select diskette drive &letter:",
+                                     .rect = {95, 135, 130, 8}},
+                                    DriveList({228, 133, 40, 40}),
+                                    {.kind = ControlKind::Label,
+                                     .id = IDC_CONTINUE_TEXT,
+                                     .caption = "and press \"NEXT\" button to continue.",
+                                     .rect = {95, 148, 200, 8}}})) {
   Get<ui::ComboBox>(IDC_DRIVE).AddItem("A:");
   Get<ui::ComboBox>(IDC_DRIVE).AddItem("B:");
 }
@@ -411,16 +437,25 @@ int CSTeelDOSpage::OnWizardNext() {
 CDiskette_preparation_page::CDiskette_preparation_page()
     : CMyPropertyPage(PageTemplate(
           "CDiskette_preparation_page", IDD_DISKETTE_PREPARATION, " - Diskette preparation page",
-          {{.kind = ControlKind::Label, .id = IDC_TEXT,
-            .caption = "Insert a diskette and select a letter of your diskette drive.\nPress \"Build diskette\" to create "
-                       "diskette.",
+          {{.kind = ControlKind::Label,
+            .id = IDC_TEXT,
+            .caption =
+                "Insert a diskette and select a letter of your diskette drive.\nPress \"Build diskette\" to create "
+                "diskette.",
             .rect = {95, 10, 200, 26}},
-           {.kind = ControlKind::Label, .caption = "Press \"Build diskette\" again to create more diskettes,",
+           {.kind = ControlKind::Label,
+            .caption = "Press \"Build diskette\" again to create more diskettes,",
             .rect = {95, 40, 200, 10}},
-           {.kind = ControlKind::Label, .id = IDC_DRIVE_LABEL, .caption = "&Diskette drive letter:", .rect = {95, 70, 80, 8}},
+           {.kind = ControlKind::Label,
+            .id = IDC_DRIVE_LABEL,
+            .caption = "&Diskette drive letter:",
+            .rect = {95, 70, 80, 8}},
            DriveList({178, 68, 40, 40}),
            // The page's default button once it is entered.
-           {.kind = ControlKind::CommandButton, .id = IDC_BUILD, .caption = "B&uild diskette", .rect = {95, 92, 80, 14},
+           {.kind = ControlKind::CommandButton,
+            .id = IDC_BUILD,
+            .caption = "B&uild diskette",
+            .rect = {95, 92, 80, 14},
             .style = ui::style::kDefault}})) {
   Get<ui::ComboBox>(IDC_DRIVE).AddItem("A:");
   Get<ui::ComboBox>(IDC_DRIVE).AddItem("B:");

@@ -5,11 +5,16 @@ namespace orvando {
 namespace ui = platform::ui;
 
 ui::WindowSpec PageTemplate(std::string name, int id, std::string caption, std::vector<ui::ControlSpec> controls) {
-  ui::WindowSpec spec{.kind = ui::WindowKind::Page, .name = std::move(name), .templateId = id,
-                      .caption = std::move(caption), .clientSize = {301, 159}};
+  ui::WindowSpec spec{.kind = ui::WindowKind::Page,
+                      .name = std::move(name),
+                      .templateId = id,
+                      .caption = std::move(caption),
+                      .clientSize = {301, 159}};
   spec.font = ui::Font{.name = "MS Sans Serif", .points = 8};
-  spec.controls.push_back(
-      {.kind = ui::ControlKind::StaticPicture, .id = IDC_SIDE_PICTURE, .rect = {0, 0, 87, 159}, .style = ui::style::kNoTabStop});
+  spec.controls.push_back({.kind = ui::ControlKind::StaticPicture,
+                           .id = IDC_SIDE_PICTURE,
+                           .rect = {0, 0, 87, 159},
+                           .style = ui::style::kNoTabStop});
   for (auto& c : controls) spec.controls.push_back(std::move(c));
   return spec;
 }

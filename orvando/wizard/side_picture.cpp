@@ -179,8 +179,8 @@ std::vector<std::uint8_t> MakeSidePicture() {
       bool corner = x > ds - 9 && y < 9 && (x - (ds - 9)) > y;
       if (corner) continue;
       int index = 140;
-      if (y < 28 && x > 20 && x < 60) index = 185 - y / 2;                  // shutter
-      if (y < 24 && x > 44 && x < 54) index = 135;                          // its window
+      if (y < 28 && x > 20 && x < 60) index = 185 - y / 2;                   // shutter
+      if (y < 24 && x > 44 && x < 54) index = 135;                           // its window
       if (y > 40 && y < ds - 4 && x > 8 && x < ds - 8) index = 248 - y / 8;  // label
       if (y > 50 && y < ds - 8 && (y - 50) % 8 == 0 && x > 14 && x < ds - 14) index = 150;
       if (x == 0 || y == 0 || x == ds - 1 || y == ds - 1) index = 130;

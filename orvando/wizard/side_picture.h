@@ -17,12 +17,12 @@ inline constexpr int IDC_SIDE_PICTURE = 1091;
 
 // Offsets of the bitmap information header (40 bytes, little-endian).
 namespace dib {
-inline constexpr std::size_t kHeaderSize = 0;      // 32 bits: 40
-inline constexpr std::size_t kWidth = 4;           // signed 32
-inline constexpr std::size_t kHeight = 8;          // signed 32; positive: rows bottom-up
-inline constexpr std::size_t kPlanes = 12;         // 16 bits
-inline constexpr std::size_t kBitCount = 14;       // 16 bits
-inline constexpr std::size_t kCompression = 16;    // 0: none
+inline constexpr std::size_t kHeaderSize = 0;    // 32 bits: 40
+inline constexpr std::size_t kWidth = 4;         // signed 32
+inline constexpr std::size_t kHeight = 8;        // signed 32; positive: rows bottom-up
+inline constexpr std::size_t kPlanes = 12;       // 16 bits
+inline constexpr std::size_t kBitCount = 14;     // 16 bits
+inline constexpr std::size_t kCompression = 16;  // 0: none
 inline constexpr std::size_t kSizeImage = 20;
 inline constexpr std::size_t kXPelsPerMeter = 24;
 inline constexpr std::size_t kYPelsPerMeter = 28;

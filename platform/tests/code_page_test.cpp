@@ -20,16 +20,13 @@ TEST(CodePageTest, ConvertsToAndFromEachCodePage) {
     const char* bytes;  // nullptr: the code page cannot hold the text
   };
   for (const Case& c : {
-           Case{1252, "Win 98", "Win 98"},
-           Case{1252, "Müller ß €", "M\xFCller \xDF \x80"},
-           Case{1252, "Łódź", nullptr},
-           Case{1250, "Łódź", "\xA3\xF3" "d\x9F"},
-           Case{1251, "Москва", "\xCC\xEE\xF1\xEA\xE2\xE0"},
-           Case{1251, "Müller", nullptr},
-           Case{1253, "Αθήνα", "\xC1\xE8\xDE\xED\xE1"},
-           Case{1254, "İstanbul", "\xDDstanbul"},
-           Case{1257, "Rīga", "R\xEEga"},
-           Case{1252, "日本", nullptr},
+           Case{1252, "Win 98", "Win 98"}, Case{1252, "Müller ß €", "M\xFCller \xDF \x80"}, Case{1252, "Łódź", nullptr},
+           Case{1250, "Łódź",
+                "\xA3\xF3"
+                "d\x9F"},
+           Case{1251, "Москва", "\xCC\xEE\xF1\xEA\xE2\xE0"}, Case{1251, "Müller", nullptr},
+           Case{1253, "Αθήνα", "\xC1\xE8\xDE\xED\xE1"}, Case{1254, "İstanbul", "\xDDstanbul"},
+           Case{1257, "Rīga", "R\xEEga"}, Case{1252, "日本", nullptr},
            Case{1252, "\xC3", nullptr},          // a sequence cut short
            Case{1252, "\xC0\xAF", nullptr},      // an overlong '/'
            Case{1252, "\xED\xA0\x80", nullptr},  // a surrogate
@@ -46,7 +43,9 @@ TEST(CodePageTest, ConvertsToAndFromEachCodePage) {
     EXPECT_EQ(FromAnsi(*ansi, c.codePage), c.utf8);
     EXPECT_FALSE(FirstUnmappable(c.utf8, c.codePage).has_value());
   }
-  EXPECT_EQ(ToAnsiLossy("Łódź", 1252), "?\xF3" "d?");
+  EXPECT_EQ(ToAnsiLossy("Łódź", 1252),
+            "?\xF3"
+            "d?");
 }
 
 // Whatever bytes a file holds come back unchanged after a read and a write,
@@ -100,7 +99,9 @@ TEST(CodePageTest, TheMachineNamesItsCodePage) {
   EXPECT_EQ(AnsiCodePage(), 1252u);
   Machine::LoadFromText("[locale]\ncodepage=1250\n", base);
   EXPECT_EQ(AnsiCodePage(), 1250u);
-  EXPECT_EQ(ToAnsi("Łódź"), "\xA3\xF3" "d\x9F");
+  EXPECT_EQ(ToAnsi("Łódź"),
+            "\xA3\xF3"
+            "d\x9F");
   for (const char* bad : {"[locale]\ncodepage=65001\n", "[locale]\ncodepage=latin1\n"})
     EXPECT_THROW(Machine::LoadFromText(bad, base), std::runtime_error) << bad;
   Machine::Reset();

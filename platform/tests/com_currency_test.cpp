@@ -10,10 +10,14 @@ namespace {
 Currency Cy(const char* text) { return Currency::Parse(text).value(); }
 
 TEST(ComCurrency, ParseAndFormatHalvesToEven) {
-  struct Case { const char* in; std::int64_t count; const char* out; };
-  for (auto c : {Case{"60", 600000, "60"}, Case{"12.5", 125000, "12.5"}, Case{"-0.0001", -1, "-0.0001"},
-                 Case{"0.00005", 0, "0"}, Case{"0.00015", 2, "0.0002"}, Case{"0.000050000000001", 1, "0.0001"},
-                 Case{" 3 ", 30000, "3"}}) {
+  struct Case {
+    const char* in;
+    std::int64_t count;
+    const char* out;
+  };
+  for (auto c :
+       {Case{"60", 600000, "60"}, Case{"12.5", 125000, "12.5"}, Case{"-0.0001", -1, "-0.0001"}, Case{"0.00005", 0, "0"},
+        Case{"0.00015", 2, "0.0002"}, Case{"0.000050000000001", 1, "0.0001"}, Case{" 3 ", 30000, "3"}}) {
     auto v = Currency::Parse(c.in);
     ASSERT_TRUE(v.has_value()) << c.in;
     EXPECT_EQ(v->count, c.count) << c.in;
@@ -38,8 +42,8 @@ TEST(ComCurrency, QuotientsAreExactRationalsRoundedOnce) {
 TEST(ComCurrency, ArithmeticIsExactAndReportsOverflow) {
   EXPECT_EQ(CyMulInt(Cy("0.3333"), 150)->ToString(), "49.995");
   EXPECT_EQ(CyMul(Cy("0.3333"), Cy("150"))->ToString(), "49.995");
-  EXPECT_EQ(CyMul(Cy("0.0001"), Cy("0.5"))->count, 0);    // 0.00005 to even
-  EXPECT_EQ(CyMul(Cy("0.0003"), Cy("0.5"))->count, 2);    // 0.00015 to even
+  EXPECT_EQ(CyMul(Cy("0.0001"), Cy("0.5"))->count, 0);  // 0.00005 to even
+  EXPECT_EQ(CyMul(Cy("0.0003"), Cy("0.5"))->count, 2);  // 0.00015 to even
   EXPECT_EQ(CyRound(Cy("12.5")), 12);
   EXPECT_EQ(CyRound(Cy("13.5")), 14);
   EXPECT_EQ(CyRound(Cy("-2.5")), -2);

@@ -24,7 +24,12 @@ TEST(ComGuid, ParsesAndPrintsTheRegistryForm) {
 }
 
 TEST(ComVariant, ChangeTypeConvertsWithTheRuntimesRules) {
-  struct Case { Variant in; VARTYPE to; HRESULT hr; Variant out; };
+  struct Case {
+    Variant in;
+    VARTYPE to;
+    HRESULT hr;
+    Variant out;
+  };
   const Case cases[] = {
       {Variant::R8(2.5), VT_I2, S_OK, Variant::I2(2)},  // halves to even
       {Variant::R8(3.5), VT_I4, S_OK, Variant::I4(4)},
@@ -160,7 +165,8 @@ TEST(ComFont, DescriptionsParseAndTheObjectAnswersByDispatch) {
   EXPECT_EQ(desc->size.ToString(), "12.5");
   EXPECT_TRUE(desc->bold && desc->italic && !desc->underline);
   EXPECT_EQ(FontDesc::Parse("Courier New, 10pt")->size.ToString(), "10");
-  for (const char* bad : {"", "Arial, 0", "Arial, big", "Arial, 10, heavy", "\"Arial"}) EXPECT_FALSE(FontDesc::Parse(bad)) << bad;
+  for (const char* bad : {"", "Arial, 0", "Arial, big", "Arial, 10, heavy", "\"Arial"})
+    EXPECT_FALSE(FontDesc::Parse(bad)) << bad;
   auto font = CreateFontObject(*desc);
   Variant v;
   ASSERT_EQ(GetProperty(font.get(), DISPID_FONT_SIZE, &v), S_OK);

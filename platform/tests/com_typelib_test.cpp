@@ -89,7 +89,8 @@ TEST(TypeLibraryText, WhatIsNotAWholeLibraryIsRefusedWithTheLine) {
       {head, "no end"},
       {head + "end\nmore\n", "line 4: text after end"},
       {head + "library \"L\" {01234567-89AB-CDEF-0123-456789ABCDEF} 1.0\nend\n", "line 3: a second library"},
-      {"typelib 1\ninterface \"I\" {01234567-89AB-CDEF-0123-456789ABCDEF}\nend\n", "line 2: the library statement comes first"},
+      {"typelib 1\ninterface \"I\" {01234567-89AB-CDEF-0123-456789ABCDEF}\nend\n",
+       "line 2: the library statement comes first"},
       {"typelib 1\nlibrary \"L\" {0123} 1.0\nend\n", "line 2: malformed identifier"},
       {"typelib 1\nlibrary \"L\" {01234567-89AB-CDEF-0123-456789ABCDEF} one\nend\n", "line 2: malformed version"},
       {"typelib 1\nlibrary \"L\" {01234567-89AB-CDEF-0123-456789ABCDEF} 1.70000\nend\n", "line 2: malformed version"},
@@ -98,10 +99,12 @@ TEST(TypeLibraryText, WhatIsNotAWholeLibraryIsRefusedWithTheLine) {
        "line 4: malformed dispatch id"},
       {head + "interface \"I\" {01234567-89AB-CDEF-0123-456789ABCDEF}\n  propget \"X\" 1 \"long\" help\nend\n",
        "line 4: help text expected"},
-      {head + "interface \"I\" {01234567-89AB-CDEF-0123-456789ABCDEF} shiny\nend\n", "line 3: unknown attribute 'shiny'"},
+      {head + "interface \"I\" {01234567-89AB-CDEF-0123-456789ABCDEF} shiny\nend\n",
+       "line 3: unknown attribute 'shiny'"},
       {head + "interface \"I\" {01234567-89AB-CDEF-0123-456789ABCDEF}\n  param \"X\" \"long\"\nend\n",
        "line 4: a parameter outside a member"},
-      {head + "enum \"E\" {01234567-89AB-CDEF-0123-456789ABCDEF}\n  const \"A\"\nend\n", "line 4: name and value expected"},
+      {head + "enum \"E\" {01234567-89AB-CDEF-0123-456789ABCDEF}\n  const \"A\"\nend\n",
+       "line 4: name and value expected"},
       {head + "coclass \"C\" {01234567-89AB-CDEF-0123-456789ABCDEF}\n  const \"A\" 1\nend\n",
        "line 4: a constant outside an enumeration"},
       {head + "interface \"I \n", "line 3: unterminated string"},
@@ -170,10 +173,14 @@ TEST(PackedDib, ThirtyTwoBitTopDownReadsAndOtherFormsAreRefused) {
     std::uint32_t value;
     bool cut;
   };
-  const Row rows[] = {{"8 bits a pixel", 14, 8, false},     {"compressed", 16, 1, false},
-                      {"no width", 4, 0, false},            {"no height", 8, 0, false},
-                      {"huge", 4, 100000, false},           {"header past the end", 0, 1000, false},
-                      {"rows cut short", 40 + 8 + 3, 0, true}, {"header cut short", 20, 0, true}};
+  const Row rows[] = {{"8 bits a pixel", 14, 8, false},
+                      {"compressed", 16, 1, false},
+                      {"no width", 4, 0, false},
+                      {"no height", 8, 0, false},
+                      {"huge", 4, 100000, false},
+                      {"header past the end", 0, 1000, false},
+                      {"rows cut short", 40 + 8 + 3, 0, true},
+                      {"header cut short", 20, 0, true}};
   for (const Row& row : rows) {
     std::string bad = dib;
     if (row.cut) {

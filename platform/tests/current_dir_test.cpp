@@ -51,13 +51,10 @@ TEST_F(CurrentDirectory, SetAndResolveRelativeForms) {
     const char* full;
   };
   const Case cases[] = {
-      {"x.txt", "D:\\Data\\x.txt"},
-      {"\\x.txt", "D:\\x.txt"},
+      {"x.txt", "D:\\Data\\x.txt"},   {"\\x.txt", "D:\\x.txt"},
       {"C:x.txt", "C:\\work\\x.txt"},  // C: remembers its own folder
-      {"C:..\\y", "C:\\y"},
-      {"E:x", "E:\\x"},
-      {"..\\..\\..", "D:\\"},
-      {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
+      {"C:..\\y", "C:\\y"},           {"E:x", "E:\\x"},
+      {"..\\..\\..", "D:\\"},         {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetFullPathName(c.path), c.full) << c.path;
 

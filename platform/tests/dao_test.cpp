@@ -1,6 +1,7 @@
 #include "platform/dao.h"
 
 #include "dao/internal.h"
+#include "test_support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -205,11 +206,8 @@ TEST_F(DaoTest, DamagedOldFormatFileIsLeftAlone) {
 TEST_F(DaoTest, ARealOldFormatFileIsConvertedWhole) {
   const std::filesystem::path fixture =
       std::filesystem::path(PROJECT_SOURCE_ROOT) / ".." / "shared" / "fixtures" / "jet" / "DateTestDatabase.mdb";
-  if (!std::filesystem::exists(fixture)) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "the Jet fixture is missing: " << fixture;
-    GTEST_SKIP() << "the Jet fixture (shared/fixtures/jet beside the checkout) is not here";
-  }
+  REQUIRE_OR_SKIP(std::filesystem::exists(fixture),
+                  "the Jet fixture (shared/fixtures/jet beside the checkout) is missing: " << fixture);
   const std::filesystem::path copy = dir_ / "Dates.mdb";
   std::filesystem::copy_file(fixture, copy);
   std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -258,8 +256,9 @@ TEST(DaoDates, OldEngineDatesAsText) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{0.0, "1899-12-30 00:00:00"},   {1.0, "1899-12-31 00:00:00"}, {2.5, "1900-01-01 12:00:00"},
-               {-1.25, "1899-12-29 06:00:00"}, {36526.75, "2000-01-01 18:00:00"}, {2958465.999988, "9999-12-31 23:59:59"},
+  } cases[] = {{0.0, "1899-12-30 00:00:00"},      {1.0, "1899-12-31 00:00:00"},
+               {2.5, "1900-01-01 12:00:00"},      {-1.25, "1899-12-29 06:00:00"},
+               {36526.75, "2000-01-01 18:00:00"}, {2958465.999988, "9999-12-31 23:59:59"},
                {-657434.0, "0100-01-01 00:00:00"}};
   for (const Case& c : cases) EXPECT_EQ(detail::JetDateText(c.value), c.text) << c.value;
 }

@@ -56,7 +56,7 @@ TEST_F(Disks, MissingDisksAndBadDescriptions) {
     unsigned drive;
     ErrorCode error;
   };
-  const Case cases[] = {{0x80, ERROR_NOT_READY}, {0x81, ERROR_BAD_FORMAT}, {0x82, ERROR_BAD_FORMAT},
+  const Case cases[] = {{0x80, ERROR_NOT_READY},     {0x81, ERROR_BAD_FORMAT},    {0x82, ERROR_BAD_FORMAT},
                         {0x83, ERROR_INVALID_DRIVE}, {0x7F, ERROR_INVALID_DRIVE}, {0x84, ERROR_INVALID_DRIVE}};
   for (const Case& c : cases) {
     SetLastError(0);
@@ -86,7 +86,7 @@ TEST_F(Disks, ReadsAndWritesAtAnyLba) {
   EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
   EXPECT_FALSE(WriteDiskSectors(0x80, 300, 1, data));
   EXPECT_EQ(GetLastError(), ERROR_SECTOR_NOT_FOUND);
-  EXPECT_FALSE(ReadDiskSectors(0x80, ~std::uint64_t{0}, 2, buffer));  // no wrap-around
+  EXPECT_FALSE(ReadDiskSectors(0x80, ~std::uint64_t{0}, 2, buffer));     // no wrap-around
   EXPECT_THROW(ReadDiskSectors(0x80, 0, 4, buffer), std::out_of_range);  // buffer too small
 
   DiskCounters c = GetDiskCounters(0x80);
@@ -128,12 +128,9 @@ TEST_F(Disks, AnImageCutShortWhileOpenIsNeverGrown) {
     bool ok;
   };
   const Case cases[] = {
-      {"write past the new end", true, 60, 1, false},
-      {"write across the new end", true, 39, 2, false},
-      {"read past the new end", false, 60, 1, false},
-      {"read across the new end", false, 39, 2, false},
-      {"write before the new end", true, 38, 2, true},
-      {"read before the new end", false, 38, 2, true},
+      {"write past the new end", true, 60, 1, false},  {"write across the new end", true, 39, 2, false},
+      {"read past the new end", false, 60, 1, false},  {"read across the new end", false, 39, 2, false},
+      {"write before the new end", true, 38, 2, true}, {"read before the new end", false, 38, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -119,9 +119,14 @@ TEST_F(FatTest, FilesAndFoldersReadBackThroughMtools) {
     VolumePath path;
     std::size_t size;
   };
-  const Case files[] = {{{"EMPTY.TXT"}, 0},          {{"ONE.BIN"}, 1},         {{"SECTOR.BIN"}, 512},
-                        {{"CLUSTER.BIN"}, 1025},     {{"BIG.BIN"}, 70000},     {{"autoexec.bat"}, 300},
-                        {{"NET", "PROTOCOL.INI"}, 4000}, {{"NET", "DEEP", "X.SYS"}, 33000}};
+  const Case files[] = {{{"EMPTY.TXT"}, 0},
+                        {{"ONE.BIN"}, 1},
+                        {{"SECTOR.BIN"}, 512},
+                        {{"CLUSTER.BIN"}, 1025},
+                        {{"BIG.BIN"}, 70000},
+                        {{"autoexec.bat"}, 300},
+                        {{"NET", "PROTOCOL.INI"}, 4000},
+                        {{"NET", "DEEP", "X.SYS"}, 33000}};
   ASSERT_TRUE(v->CreateFolder({"NET"}));
   ASSERT_TRUE(v->CreateFolder({"net", "Deep"}));
   unsigned seed = 1;
@@ -210,7 +215,11 @@ TEST_F(FatTest, RefusalsCarryTheSystemsCodes) {
       {"write read-only", [&] { return WriteFile(*v, {"RO.TXT"}, {}); }, ERROR_ACCESS_DENIED},
       {"delete read-only", [&] { return v->Delete({"RO.TXT"}); }, ERROR_ACCESS_DENIED},
       {"missing file", [&] { return v->Stat({"NONE.TXT"}).has_value(); }, ERROR_FILE_NOT_FOUND},
-      {"missing folder", [&] { return v->Stat({"NONE", "X.TXT"}).has_value(); }, ERROR_PATH_NOT_FOUND},
+      {"missing folder",
+       [&] {
+         return v->Stat({"NONE", "X.TXT"}).has_value();
+       },
+       ERROR_PATH_NOT_FOUND},
       {"folder exists", [&] { return v->CreateFolder({"DIR"}); }, ERROR_ALREADY_EXISTS},
       {"open folder", [&] { return v->Open({"DIR"}, FileAccess::Read, FileDisposition::OpenExisting, 0) != nullptr; },
        ERROR_ACCESS_DENIED},
@@ -292,9 +301,9 @@ TEST_F(FatTest, SystemFilesGoOnFirstWithTheirAttributes) {
 
 TEST_F(FatTest, BootSectorCodecMatchesMkfs) {
   auto image = dir_ / "m.img";
-  ASSERT_EQ(fat_tools::Run("mkfs.fat -C -n LABEL1 -i 12345678 " + fat_tools::Quote(image.string()) +
-                           " 720 >/dev/null").status,
-            0);
+  ASSERT_EQ(
+      fat_tools::Run("mkfs.fat -C -n LABEL1 -i 12345678 " + fat_tools::Quote(image.string()) + " 720 >/dev/null").status,
+      0);
   auto bytes = fat_tools::ReadHostFile(image);
   auto p = ParseBootSector(ConstBytes(bytes.data(), 512));
   ASSERT_TRUE(p);
@@ -340,10 +349,10 @@ TEST_F(FatTest, ParameterBlockIsByteForByteTheOneMkfsWrites) {
     SCOPED_TRACE(c.kb);
     auto reference = dir_ / "ref.img";
     std::filesystem::remove(reference);
-    ASSERT_EQ(fat_tools::Run("mkfs.fat -C -i 11223344 " + fat_tools::Quote(reference.string()) + " " + c.kb +
-                             " >/dev/null")
-                  .status,
-              0);
+    ASSERT_EQ(
+        fat_tools::Run("mkfs.fat -C -i 11223344 " + fat_tools::Quote(reference.string()) + " " + c.kb + " >/dev/null")
+            .status,
+        0);
     auto image = BlankImage(dir_, "ours.img", c.geometry.Bytes());
     FormatOptions o;
     o.geometry = c.geometry;
@@ -359,7 +368,6 @@ TEST_F(FatTest, ParameterBlockIsByteForByteTheOneMkfsWrites) {
     EXPECT_TRUE(std::equal(ours.begin() + 512, ours.begin() + static_cast<long>(systemEnd), theirs.begin() + 512));
   }
 }
-
 
 // A diskette in memory with folder SUB (the first root entry) whose directory
 // entry is then damaged by `damage`, which gets the medium's bytes.
@@ -464,7 +472,10 @@ TEST_F(FatTest, NamesAreStoredInTheAnsiCodePageByCharacters) {
   EXPECT_EQ(ReadFile(*v, {"résumé12.txt"}), Pattern(100, 3));
   std::ifstream in(image, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(bytes.find("R\xE9SUM\xE9" "12TXT"), std::string::npos) << "one byte a character in the directory";
+  EXPECT_NE(bytes.find("R\xE9SUM\xE9"
+                       "12TXT"),
+            std::string::npos)
+      << "one byte a character in the directory";
   SetLastError(0);
   EXPECT_FALSE(WriteFile(*v, {"日本.txt"}, {}));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);

@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include "test_support/test_support.h"
+
 namespace fat_tools {
 
 struct Result {
@@ -39,19 +41,10 @@ inline Result Run(const std::string& command) {
   return r;
 }
 
-inline bool HaveTool(const char* name) {
-  return Run(std::string("command -v ") + name + " >/dev/null").status == 0;
-}
+inline bool HaveTool(const char* name) { return Run(std::string("command -v ") + name + " >/dev/null").status == 0; }
 
 // A missing tool skips the test, except on CI, where it fails it.
-#define REQUIRE_TOOL(name)                                                      \
-  do {                                                                          \
-    if (!fat_tools::HaveTool(name)) {                                           \
-      const char* ci = std::getenv("CI");                                       \
-      if (ci && std::string(ci) == "true") FAIL() << "missing tool " << (name); \
-      GTEST_SKIP() << "missing tool " << (name);                                \
-    }                                                                           \
-  } while (0)
+#define REQUIRE_TOOL(name) REQUIRE_OR_SKIP(fat_tools::HaveTool(name), "missing tool " << (name))
 
 // fsck.fat -n finds nothing to mend.
 inline ::testing::AssertionResult FsckClean(const std::filesystem::path& image) {

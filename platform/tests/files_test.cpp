@@ -142,10 +142,14 @@ TEST_F(Files, ReadOnlyIsEnforcedEvenForRoot) {
     std::function<bool()> attempt;
   };
   const Case cases[] = {
-      {"open for write", [] { return File::Open("C:\\locked.txt", FileAccess::Write, FileDisposition::OpenExisting).IsOpen(); }},
-      {"open read-write", [] { return File::Open("C:\\locked.txt", FileAccess::ReadWrite, FileDisposition::OpenAlways).IsOpen(); }},
-      {"truncate", [] { return File::Open("C:\\locked.txt", FileAccess::Write, FileDisposition::TruncateExisting).IsOpen(); }},
-      {"create always", [] { return File::Open("C:\\locked.txt", FileAccess::Write, FileDisposition::CreateAlways).IsOpen(); }},
+      {"open for write",
+       [] { return File::Open("C:\\locked.txt", FileAccess::Write, FileDisposition::OpenExisting).IsOpen(); }},
+      {"open read-write",
+       [] { return File::Open("C:\\locked.txt", FileAccess::ReadWrite, FileDisposition::OpenAlways).IsOpen(); }},
+      {"truncate",
+       [] { return File::Open("C:\\locked.txt", FileAccess::Write, FileDisposition::TruncateExisting).IsOpen(); }},
+      {"create always",
+       [] { return File::Open("C:\\locked.txt", FileAccess::Write, FileDisposition::CreateAlways).IsOpen(); }},
       {"delete", [] { return DeleteFile("C:\\LOCKED.TXT"); }},
       {"copy onto", [] { return CopyFile("C:\\other.txt", "C:\\locked.txt", false); }},
       {"atomic write", [] { return WriteWholeFileAtomically("C:\\locked.txt", "new"); }},
@@ -302,7 +306,7 @@ TEST_F(Files, DeleteMoveAndFolderErrors) {
 }
 
 TEST_F(Files, FindListsWithWildcardsAndDotEntries) {
-  for (const char* name : {"Alpha.txt", "beta.TXT", "gamma", "delta.doc", "e.tar.gz"}) 
+  for (const char* name : {"Alpha.txt", "beta.TXT", "gamma", "delta.doc", "e.tar.gz"})
     ASSERT_TRUE(Write(std::string("C:\\") + name, ""));
   ASSERT_TRUE(CreateDirectory("C:\\Sub"));
   ASSERT_TRUE(Write("C:\\Sub\\one.txt", "1"));
@@ -427,8 +431,8 @@ TEST_F(Files, TempPathIsTheUsersOwnFolderMadeForHimAlone) {
     const char* expected;
   };
   const Case cases[] = {
-      {"TMP=C:\\one\nTEMP=C:\\two\n", "C:\\one\\"},          // TMP first
-      {"TMP=\nTEMP=C:\\two\\\n", "C:\\two\\"},               // an empty TMP counts as none
+      {"TMP=C:\\one\nTEMP=C:\\two\n", "C:\\one\\"},  // TMP first
+      {"TMP=\nTEMP=C:\\two\\\n", "C:\\two\\"},       // an empty TMP counts as none
       {"TMP=\nTEMP=\nUSERPROFILE=C:\\me\n", "C:\\me\\"},
       {"TMP=\nTEMP=\nwindir=C:\\WINDOWS\n", "C:\\WINDOWS\\"},
       {"TMP=C:\\deep\\er\\tmp\n", "C:\\deep\\er\\tmp\\"},  // parents too

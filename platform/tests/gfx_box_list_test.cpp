@@ -56,7 +56,7 @@ TEST(GfxBoxList, LaterBoxesWinAndUncoveredPixelsKeepWhatTheyHad) {
   b.direct.SetPixel(7, 3, 0xABCDEF);
   b.batched.SetPixel(7, 3, 0xABCDEF);
   b.Box(0, 0, 5, 3, 0x0000FF);
-  b.Box(2, 1, 3, 2, 0x00FF00);   // splits the first box's rows
+  b.Box(2, 1, 3, 2, 0x00FF00);  // splits the first box's rows
   b.Outline(1, 0, 6, 3, 0xFF0000, 1);
   b.Paint();
   EXPECT_EQ(b.batched.Pixels(), b.direct.Pixels());
@@ -88,18 +88,25 @@ TEST(GfxBoxList, RandomPaintsMatchTheRasterPixelForPixel) {
         case 12: b.Stroke(coordinate(w), coordinate(h), coordinate(w), coordinate(h), c); break;
         case 13: {  // the lines of a border: across or down
           const double x = coordinate(w), y = coordinate(h);
-          if (i % 2) b.Stroke(x, y, coordinate(w), y, c); else b.Stroke(x, y, x, coordinate(h), c);
+          if (i % 2)
+            b.Stroke(x, y, coordinate(w), y, c);
+          else
+            b.Stroke(x, y, x, coordinate(h), c);
           break;
         }
         case 10:
         case 11: {
           std::vector<Rgb>& p = profiles.emplace_back(std::uniform_int_distribution<int>(0, 45)(random));
           for (Rgb& x : p) x = random() & 0xFFFFFF;
-          if (i % 2) b.Columns(p); else b.Rows(p);
+          if (i % 2)
+            b.Columns(p);
+          else
+            b.Rows(p);
           break;
         }
-        case 1: b.Outline(coordinate(w), coordinate(h), coordinate(w), coordinate(h), c,
-                          std::uniform_int_distribution<int>(0, 5)(random));
+        case 1:
+          b.Outline(coordinate(w), coordinate(h), coordinate(w), coordinate(h), c,
+                    std::uniform_int_distribution<int>(0, 5)(random));
           break;
         default: b.Box(coordinate(w), coordinate(h), coordinate(w), coordinate(h), c); break;
       }

@@ -19,7 +19,10 @@ std::string Row(const Raster& r, int y) {
 }
 
 TEST(GfxRaster, DevicePixelRoundsHalvesUp) {
-  struct Case { double v; int pixel; };
+  struct Case {
+    double v;
+    int pixel;
+  };
   for (auto c : {Case{0.0, 0}, Case{0.49, 0}, Case{0.5, 1}, Case{49.995, 50}, Case{-0.5, 0}, Case{-0.51, -1},
                  Case{1e300, 1 << 28}}) {
     EXPECT_EQ(DevicePixel(c.v), c.pixel) << c.v;
@@ -27,7 +30,8 @@ TEST(GfxRaster, DevicePixelRoundsHalvesUp) {
 }
 
 TEST(GfxRaster, FilledBoxIncludesBothCornersInEitherOrder) {
-  for (auto corners : {std::array{1.0, 1.0, 3.0, 2.0}, std::array{3.0, 2.0, 1.0, 1.0}, std::array{3.0, 1.0, 1.0, 2.0}}) {
+  for (auto corners :
+       {std::array{1.0, 1.0, 3.0, 2.0}, std::array{3.0, 2.0, 1.0, 1.0}, std::array{3.0, 1.0, 1.0, 2.0}}) {
     Raster r(6, 4, kWhite);
     r.FillBox(corners[0], corners[1], corners[2], corners[3], kRed);
     EXPECT_EQ(Row(r, 0), "......");
@@ -95,7 +99,10 @@ TEST(GfxRaster, RowCopiesBitRowsAndRectanglesStayInsideTheClip) {
 }
 
 TEST(GfxSystemColors, HighBitSelectsTheStandardScheme) {
-  struct Case { std::uint32_t ole; std::optional<Rgb> rgb; };
+  struct Case {
+    std::uint32_t ole;
+    std::optional<Rgb> rgb;
+  };
   for (auto c : {Case{0x8000000F, MakeRgb(192, 192, 192)}, Case{0x80000005, MakeRgb(255, 255, 255)},
                  Case{0x80000012, MakeRgb(0, 0, 0)}, Case{0x00FF0000, MakeRgb(0, 0, 255)},
                  Case{0x80000019, std::nullopt}, Case{0x800000FF, std::nullopt}, Case{0x01000000, std::nullopt}}) {

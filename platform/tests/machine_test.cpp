@@ -189,12 +189,8 @@ TEST_F(MachineDescription, FoundThroughTheEnvironmentVariable) {
 
 TEST_F(MachineDescription, BadDescriptionsAreRefusedWithTheirPlace) {
   const char* bad[] = {
-      "[os]\nfamily=OS/2\n",
-      "[os]\nversion=five\n",
-      "[os]\nproduct=home\n",
-      "[screen]\nwidth=-5\n",
-      "[drives]\nCC=folder\n",
-      "[drives\n",
+      "[os]\nfamily=OS/2\n",  "[os]\nversion=five\n",  "[os]\nproduct=home\n",
+      "[screen]\nwidth=-5\n", "[drives]\nCC=folder\n", "[drives\n",
       "just a line\n",
   };
   for (const char* text : bad) {
@@ -226,7 +222,9 @@ TEST_F(MachineDescription, ExpandsDefinedVariablesOnly) {
   };
   const Case cases[] = {
       {"%windir%\\system32", "C:\\WINDOWS\\system32"},
-      {"%WINDIR%%x%", "C:\\WINDOWS" "x"},
+      {"%WINDIR%%x%",
+       "C:\\WINDOWS"
+       "x"},
       {"%undefined%\\x", "%undefined%\\x"},
       {"%undefined%X%", "%undefinedx"},
       {"100%", "100%"},

@@ -95,8 +95,8 @@ TEST_F(ModuleTest, NameRules) {
     bool loads;
   };
   const Row rows[] = {
-      {"helper", true},   {"HELPER.dll", true}, {"helper.", false}, {"noext.", true},
-      {"noext", false},   {"control.OCX", true}, {"control", false}, {".\\control.ocx", true},
+      {"helper", true}, {"HELPER.dll", true},  {"helper.", false}, {"noext.", true},
+      {"noext", false}, {"control.OCX", true}, {"control", false}, {".\\control.ocx", true},
   };
   for (const Row& r : rows) {
     SetLastError(0);
@@ -135,8 +135,8 @@ TEST_F(ModuleTest, Failures) {
     ErrorCode error;
   };
   const Row rows[] = {
-      {"Missing", ERROR_MOD_NOT_FOUND},       {"Empty", ERROR_BAD_FORMAT},
-      {"text.dll", ERROR_BAD_FORMAT},         {"Q:\\nowhere\\x.dll", ERROR_MOD_NOT_FOUND},
+      {"Missing", ERROR_MOD_NOT_FOUND}, {"Empty", ERROR_BAD_FORMAT},
+      {"text.dll", ERROR_BAD_FORMAT},   {"Q:\\nowhere\\x.dll", ERROR_MOD_NOT_FOUND},
       {"", ERROR_MOD_NOT_FOUND},
   };
   for (const Row& r : rows) {

@@ -72,8 +72,9 @@ TEST_F(PartitionVolumes, FilesLiveInsideThePartition) {
 
 TEST_F(PartitionVolumes, WriteProtectedDisksAndPartitionsWithoutFat) {
   MakeDisk();
-  LoadMachine("[disks]\n0x80=disk0.img, readonly\n[drives]\nD=partition:0x80:63\nE=partition:0x80:0\n"
-              "F=partition:0x80:99999\nZ=\n");
+  LoadMachine(
+      "[disks]\n0x80=disk0.img, readonly\n[drives]\nD=partition:0x80:63\nE=partition:0x80:0\n"
+      "F=partition:0x80:99999\nZ=\n");
   EXPECT_FALSE(FileExists("D:\\X.TXT"));
   EXPECT_FALSE(File::Open("D:\\X.TXT", FileAccess::Write, FileDisposition::CreateNew));
   EXPECT_EQ(GetLastError(), ERROR_WRITE_PROTECT);

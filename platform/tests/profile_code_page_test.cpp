@@ -70,7 +70,9 @@ TEST_F(ProfileCodePageTest, WhatTheCodePageCannotHoldIsNotWritten) {
   // The machine's code page decides: Central European holds it.
   UseCodePage(1250);
   EXPECT_TRUE(WritePrivateProfileString("Network", "ComputerName", "Łódź", kFile));
-  EXPECT_EQ(Get(), "[Network]\r\nComputerName=\xA3\xF3" "d\x9F\r\n");
+  EXPECT_EQ(Get(),
+            "[Network]\r\nComputerName=\xA3\xF3"
+            "d\x9F\r\n");
   EXPECT_EQ(GetProfileStringValue("Network", "ComputerName", "", 256, kFile), "Łódź");
 }
 

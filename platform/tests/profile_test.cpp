@@ -70,7 +70,9 @@ const std::string kSample =
     "Eq=a=b=c\r\n"
     "KeyOnly\r\n"
     "; note=not a key\r\n"
-    "Long=" + std::string(300, 'L') + "\r\n"
+    "Long=" +
+    std::string(300, 'L') +
+    "\r\n"
     "name=second of the same key\r\n"
     "\r\n"
     "[ spaced section ]\r\n"
@@ -164,8 +166,14 @@ TEST_F(ProfileTest, Lists) {
       {"general"sv, 256, "Name\0Quoted\0Single\0Half\0Empty\0Eq\0Long\0name\0\0"s, 43},
       {"general"sv, 44, "Name\0Quoted\0Single\0Half\0Empty\0Eq\0Long\0name\0\0"s, 42},
       {"General"sv, 12, "Name\0Quote\0\0"s, 10},
-      {"empty"sv, 4, "\0\0"s "##"s, 0},
-      {"nowhere"sv, 4, "\0\0"s "##"s, 0},
+      {"empty"sv, 4,
+       "\0\0"s
+       "##"s,
+       0},
+      {"nowhere"sv, 4,
+       "\0\0"s
+       "##"s,
+       0},
   };
   for (const Row& r : rows) {
     auto [buffer, n] = Read(r.section, std::nullopt, "unused"sv, r.size);

@@ -253,10 +253,10 @@ TEST_F(RegistryTest, ClassesRootIsAViewOfTheMachineClasses) {
   RegSetString(h, "", "Z:\\opt\\zefa\\Fillmeter.ocx");
   RegSetString(h, "ThreadingModel", "Apartment");
   RegCloseKey(h);
-  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE,
-                         "Software\\Classes\\clsid\\{26d3630e-6555-11d4-8407-0040c72d9ba7}\\InprocServer32", KEY_READ,
-                         &h),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyEx(HKEY_LOCAL_MACHINE,
+                   "Software\\Classes\\clsid\\{26d3630e-6555-11d4-8407-0040c72d9ba7}\\InprocServer32", KEY_READ, &h),
+      ERROR_SUCCESS);
   std::string s;
   EXPECT_EQ(RegQueryString(h, "threadingmodel", s), ERROR_SUCCESS);
   EXPECT_EQ(s, "Apartment");

@@ -92,10 +92,10 @@ TEST_F(HelpTest, WithoutANamedViewerTheDesktopsProgramForTheFileIsUsed) {
     fs::remove(Root() / "bin" / "xdg-mime");
     fs::remove(Root() / "opened");
     if (c.mimeTool)
-      Tool("xdg-mime", std::string("if [ \"$2\" = filetype ]; then echo application/winhlp; else echo '") +
-                           c.defaultApp + "'; fi");
-    Tool("xdg-open", "printf '%s' \"$1\" > \"" + (Root() / "opened").string() + "\"; exit " +
-                         std::to_string(c.openerExit));
+      Tool("xdg-mime",
+           std::string("if [ \"$2\" = filetype ]; then echo application/winhlp; else echo '") + c.defaultApp + "'; fi");
+    Tool("xdg-open",
+         "printf '%s' \"$1\" > \"" + (Root() / "opened").string() + "\"; exit " + std::to_string(c.openerExit));
     EXPECT_EQ(OpenHelpFile(kHelpFile), c.result);
     bool opened = c.result == HelpResult::Opened || c.result == HelpResult::ViewerFailed;
     EXPECT_EQ(ReadHostFile("opened"), opened ? file.string() : "");

@@ -10,7 +10,9 @@
 namespace platform::shell {
 namespace {
 
-std::string UniqueName() { return "LockTest" + std::to_string(std::random_device{}()) + "-" + std::to_string(getpid()); }
+std::string UniqueName() {
+  return "LockTest" + std::to_string(std::random_device{}()) + "-" + std::to_string(getpid());
+}
 
 TEST(NamedLockTest, ExistsWhileSomeHolderKeepsItOpen) {
   std::string name = UniqueName();

@@ -20,9 +20,9 @@ class RestartTest : public platform::testing::MachineTest {
  protected:
   // A stand-in for a restart program: writes its arguments, one a line, and exits with `status`.
   std::string FakeAction(int status) {
-    fs::path script = WriteHostFile("restart-action",
-                                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (Root() / "action-args").string() +
-                                        "\"\nexit " + std::to_string(status) + "\n");
+    fs::path script =
+        WriteHostFile("restart-action", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (Root() / "action-args").string() +
+                                            "\"\nexit " + std::to_string(status) + "\n");
     fs::permissions(script, fs::perms::owner_all);
     return script.string();
   }
@@ -40,7 +40,8 @@ TEST_F(RestartTest, WithoutAnActionTheRequestIsRecordedOncePerCall) {
   EXPECT_EQ(RestartComputer(), RestartResult::Recorded);
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 2u);
-  for (const std::string& line : lines) EXPECT_NE(line.find("restart requested by platform_tests"), std::string::npos) << line;
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find("restart requested by platform_tests"), std::string::npos) << line;
   EXPECT_TRUE(RestartTaken(RestartResult::Recorded));
 }
 

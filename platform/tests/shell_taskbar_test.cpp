@@ -30,21 +30,12 @@
 #include "shell/guard.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "test_support/test_support.h"
 
 extern char** environ;
 
 namespace platform::shell {
 namespace {
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
-bool OnPath(const char* program) {
-  const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 pid_t Spawn(const std::vector<std::string>& args, int out = -1) {
   posix_spawn_file_actions_t actions;
@@ -77,8 +68,7 @@ class PrivateDesktop {
   explicit PrivateDesktop(bool windowManager) {
     int ready[2];
     if (pipe(ready) != 0) return;
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp"});
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     close(ready[1]);
     const std::string number = ReadLine(ready[0]);
     close(ready[0]);
@@ -124,14 +114,11 @@ class PrivateDesktop {
   std::string dockWindow_;
 };
 
-#define REQUIRE_DESKTOP_TOOLS()                                                              \
-  do {                                                                                       \
-    for (const char* tool : {"Xvfb", "openbox"}) {                                           \
-      if (!OnPath(tool)) {                                                                   \
-        if (UnderCi()) FAIL() << tool << " is needed for the taskbar tests";                 \
-        GTEST_SKIP() << tool << " is needed for the taskbar tests";                          \
-      }                                                                                      \
-    }                                                                                        \
+#define REQUIRE_DESKTOP_TOOLS()                                                                       \
+  do {                                                                                                \
+    for (const char* tool : {"Xvfb", "openbox"}) {                                                    \
+      REQUIRE_OR_SKIP(::test_support::HaveProgram(tool), tool << " is needed for the taskbar tests"); \
+    }                                                                                                 \
   } while (false)
 
 class TaskbarTest : public ::testing::TestWithParam<bool> {
@@ -229,11 +216,11 @@ TEST(DesktopGuardTest, PutsBackOnlyWhatIsStillChangedWhenTheLineCloses) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
   using detail::Hex;
   const std::string common = Hex(file) + "\t" + std::to_string(HKEY_CURRENT_USER) + "\t" + Hex("Software\\Guarded");
-  const std::string commands = "value\t" + common + "\t" + Hex("Removed") + "\t-\n" +
-                               "value\t" + common + "\t" + Hex("Restored") + "\t4:" + Hex(std::string("\x07\0\0\0", 4)) +
-                               "\n" + "value\t" + common + "\t" + Hex("Forgotten") + "\t-\n" + "novalue\t" + common +
-                               "\t" + Hex("Forgotten") + "\n" + "garbage\n" + "docks\t" + Hex(":no-such-display") +
-                               "\t" + Hex("12345") + "\n";
+  const std::string commands = "value\t" + common + "\t" + Hex("Removed") + "\t-\n" + "value\t" + common + "\t" +
+                               Hex("Restored") + "\t4:" + Hex(std::string("\x07\0\0\0", 4)) + "\n" + "value\t" +
+                               common + "\t" + Hex("Forgotten") + "\t-\n" + "novalue\t" + common + "\t" +
+                               Hex("Forgotten") + "\n" + "garbage\n" + "docks\t" + Hex(":no-such-display") + "\t" +
+                               Hex("12345") + "\n";
   ASSERT_EQ(write(line[1], commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
   close(line[1]);
   EXPECT_EQ(detail::RunDesktopGuard(line[0]), 0);

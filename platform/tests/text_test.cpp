@@ -66,8 +66,8 @@ TEST(FormatTest, WellFormedDirectivesMatchTheCLibrary) {
 }
 
 TEST(FormatTest, IntegersTakeTheWidthsOfA32BitProgram) {
-  EXPECT_EQ(Format("%d", 0x1'0000'0005LL), "5");            // an int reads 32 bits
-  EXPECT_EQ(Format("%u", -1), "4294967295");                // a negative int read as unsigned
+  EXPECT_EQ(Format("%d", 0x1'0000'0005LL), "5");  // an int reads 32 bits
+  EXPECT_EQ(Format("%u", -1), "4294967295");      // a negative int read as unsigned
   EXPECT_EQ(Format("%X", -1), "FFFFFFFF");
   EXPECT_EQ(Format("%hd", 70000), C("%hd", static_cast<short>(70000)));
   EXPECT_EQ(Format("%hhu", 300), "44");

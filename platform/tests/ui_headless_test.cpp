@@ -420,17 +420,19 @@ TEST(HeadlessBrowser, ProgramRequestsAndPlayedEventsInOrder) {
   form.RunModal();
   // The real engine's order: the new page replaces the old one before its
   // title is known; a page without a title reports none.
-  std::vector<std::string> want = {
-      "BeforeNavigate http://home/", "ProgressChange 10/100", "NavigateComplete http://home/",
-      "ProgressChange 50/100", "TitleChange Zefa Home Page", "ProgressChange 100/100",
-      "DocumentComplete http://home/",
-      "BeforeNavigate http://blocked.example/",
-      "BeforeNavigate http://next/", "ProgressChange 10/100", "NavigateComplete http://next/",
-      "CommandStateChange 2 on", "ProgressChange 50/100", "ProgressChange 100/100", "DocumentComplete http://next/",
-      "NewWindow http://popup/",
-      "BeforeNavigate http://home/", "ProgressChange 10/100", "NavigateComplete http://home/",
-      "CommandStateChange 2 off", "CommandStateChange 1 on", "ProgressChange 50/100", "TitleChange Zefa Home Page",
-      "ProgressChange 100/100", "DocumentComplete http://home/"};
+  std::vector<std::string> want = {"BeforeNavigate http://home/",   "ProgressChange 10/100",
+                                   "NavigateComplete http://home/", "ProgressChange 50/100",
+                                   "TitleChange Zefa Home Page",    "ProgressChange 100/100",
+                                   "DocumentComplete http://home/", "BeforeNavigate http://blocked.example/",
+                                   "BeforeNavigate http://next/",   "ProgressChange 10/100",
+                                   "NavigateComplete http://next/", "CommandStateChange 2 on",
+                                   "ProgressChange 50/100",         "ProgressChange 100/100",
+                                   "DocumentComplete http://next/", "NewWindow http://popup/",
+                                   "BeforeNavigate http://home/",   "ProgressChange 10/100",
+                                   "NavigateComplete http://home/", "CommandStateChange 2 off",
+                                   "CommandStateChange 1 on",       "ProgressChange 50/100",
+                                   "TitleChange Zefa Home Page",    "ProgressChange 100/100",
+                                   "DocumentComplete http://home/"};
   EXPECT_EQ(ev, want);
 }
 
@@ -461,8 +463,11 @@ TEST(UiTables, FileFiltersAndMenuKeyHints) {
     const char* text;
     int key;
     int shift;
-  } cases[] = {{"&Save changes\tCtrl+S", 'S', kCtrlMask}, {"E&xit\tAlt+X", 'X', kAltMask}, {"Rena&me\tF2", VK_F2, 0},
-               {"&Delete\tDel", VK_DELETE, 0},            {"&Help\tF1", VK_F1, 0}};
+  } cases[] = {{"&Save changes\tCtrl+S", 'S', kCtrlMask},
+               {"E&xit\tAlt+X", 'X', kAltMask},
+               {"Rena&me\tF2", VK_F2, 0},
+               {"&Delete\tDel", VK_DELETE, 0},
+               {"&Help\tF1", VK_F1, 0}};
   for (const Case& c : cases) {
     auto a = AcceleratorFromMenuText(c.text, 7);
     ASSERT_TRUE(a) << c.text;

@@ -15,9 +15,8 @@ using namespace platform::ui;
 class NoDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend = MakeNoDisplayBackend([this](const MessageBoxRequest& r, int answer) {
-      seen.push_back(DescribeMessageBox(r, answer));
-    });
+    backend = MakeNoDisplayBackend(
+        [this](const MessageBoxRequest& r, int answer) { seen.push_back(DescribeMessageBox(r, answer)); });
     SetBackend(backend.get());
   }
   void TearDown() override { SetBackend(nullptr); }

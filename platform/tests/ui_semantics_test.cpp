@@ -155,7 +155,8 @@ TEST_F(UiTest, SortedListsInsertInCaseInsensitiveOrder) {
 TEST_F(UiTest, TextBoxLostFocusRunsBeforeTheButtonClick) {
   for (WindowKind kind : {WindowKind::Form, WindowKind::Dialog}) {
     events.clear();
-    WindowSpec spec = Form("FrmURL", {Row(ControlKind::TextBox, "TextURL", 1000), Row(ControlKind::CommandButton, "CmdURLOK", 1001)});
+    WindowSpec spec =
+        Form("FrmURL", {Row(ControlKind::TextBox, "TextURL", 1000), Row(ControlKind::CommandButton, "CmdURLOK", 1001)});
     spec.kind = kind;
     Window w(spec);
     w.On(Event::LostFocus, "TextURL", [&](EventArgs&) { events.push_back("LostFocus " + w.At("TextURL").Text()); });
@@ -251,7 +252,7 @@ TEST_F(UiTest, ModalWindowsNestAndTheOwnerTakesNoInputMeanwhile) {
   });
   host.ExpectWindow("CInner", [&](User& u) {
     EXPECT_EQ(ActiveModalWindow(), &inner);
-    EXPECT_FALSE(outer.UserClick(10));         // the owner is disabled while the inner run lasts
+    EXPECT_FALSE(outer.UserClick(10));  // the owner is disabled while the inner run lasts
     EXPECT_FALSE(outer.UserKey(VK_RETURN));
     events.push_back("inner script");
     u.End(7);
@@ -260,7 +261,8 @@ TEST_F(UiTest, ModalWindowsNestAndTheOwnerTakesNoInputMeanwhile) {
   EXPECT_EQ(outerClicks, 1);
   EXPECT_EQ(events, (std::vector<std::string>{"inner script", "inner returned"}));
   auto log = host.Log();
-  EXPECT_EQ(log, (std::vector<std::string>{"run COuter (1)", "run CInner (2)", "end CInner (2) 7", "end COuter (1) 1"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"run COuter (1)", "run CInner (2)", "end CInner (2) 7", "end COuter (1) 1"}));
 }
 
 TEST_F(UiTest, DialogEnterAndEscapeAreOkAndCancel) {
@@ -285,9 +287,7 @@ TEST_F(UiTest, FormsDefaultAndCancelButtonsTakeEnterAndEscBeforeTheTextBox) {
   ControlSpec cancel = Row(ControlKind::CommandButton, "CmdCancel");
   cancel.style = style::kCancel;
   Window w(Form("FrmURL", {Row(ControlKind::TextBox, "TextURL"), Row(ControlKind::CommandButton, "CmdURLOK"), cancel}));
-  w.On(Event::KeyDown, "TextURL", [&](EventArgs& a) {
-    events.push_back("KeyDown " + std::to_string(a.key));
-  });
+  w.On(Event::KeyDown, "TextURL", [&](EventArgs& a) { events.push_back("KeyDown " + std::to_string(a.key)); });
   w.OnClick("CmdCancel", [&] {
     events.push_back("Cancel");
     w.Unload();
@@ -426,9 +426,8 @@ class ListViewTest : public UiTest {
       }
       list->SetLabelEditLimit(15);
     });
-    dlg->On(Event::EndLabelEdit, 1000, [this](EventArgs& a) {
-      events.push_back(a.text ? "end " + *a.text : std::string("end cancelled"));
-    });
+    dlg->On(Event::EndLabelEdit, 1000,
+            [this](EventArgs& a) { events.push_back(a.text ? "end " + *a.text : std::string("end cancelled")); });
   }
   std::optional<Window> dlg;
   ListView* list = nullptr;
@@ -467,9 +466,8 @@ TEST_F(ListViewTest, SelectionNotifiesAndDragAndRightClickReportTheirPoint) {
   host.ExpectPopupMenu(32782);
   int chosen = 0;
   dlg->OnCommand(32782, [&] { chosen = 32782; });
-  dlg->On(Event::RightClick, 1000, [&](EventArgs& a) {
-    dlg->TrackPopupMenu(Menu().Item(32782, "&Password").Item(106, "Copy"), a.screen);
-  });
+  dlg->On(Event::RightClick, 1000,
+          [&](EventArgs& a) { dlg->TrackPopupMenu(Menu().Item(32782, "&Password").Item(106, "Copy"), a.screen); });
   host.ExpectWindow("CSetupDlg", [&](User& u) {
     u.BeginDrag(1000, 2, {300, 200});
     EXPECT_EQ(dragAt, (Point{300, 200}));
@@ -530,9 +528,9 @@ TEST_F(WizardTest, RefusingPagesAreSkippedInEitherDirection) {
   });
   EXPECT_EQ(sheet.RunModal(), IDCANCEL);
   // Pages are initialised when first reached, also those that then refuse.
-  EXPECT_EQ(events, (std::vector<std::string>{"init 206", "set 206", "init 145", "set 145", "init 207", "set 207",
-                                              "init 146", "set 146", "init 147", "set 147", "set 146", "set 207", "set 145",
-                                              "set 206"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"init 206", "set 206", "init 145", "set 145", "init 207", "set 207", "init 146",
+                                      "set 146", "init 147", "set 147", "set 146", "set 207", "set 145", "set 206"}));
 }
 
 TEST_F(WizardTest, NextHandlerChoosesThePageByIdOrStays) {
@@ -698,11 +696,11 @@ TEST_F(UiTest, TheObserverHearsEachChangeByCodeOnce) {
   EXPECT_TRUE(dlg.Get<Animation>(1119).Playing());
   dlg.SetCaption("Vantor - Copying Files");
   EXPECT_EQ(rec.seen, (std::vector<std::pair<std::string, Property>>{{"#1070", Property::Range},
-                                                                      {"#1070", Property::Value},
-                                                                      {"#1071", Property::Text},
-                                                                      {"#1119", Property::Picture},
-                                                                      {"#1119", Property::Playing},
-                                                                      {"CProgressDialog", Property::Caption}}));
+                                                                     {"#1070", Property::Value},
+                                                                     {"#1071", Property::Text},
+                                                                     {"#1119", Property::Picture},
+                                                                     {"#1119", Property::Playing},
+                                                                     {"CProgressDialog", Property::Caption}}));
   dlg.SetObserver(rec.inner);
   dlg.Destroy();
 
@@ -719,7 +717,8 @@ TEST_F(UiTest, TheObserverHearsEachChangeByCodeOnce) {
 }
 
 TEST_F(UiTest, ProgressBarStepWrapsAndLineConvertsItsEnds) {
-  Window form(Form("FrmZEFA", {Row(ControlKind::ProgressBar, "Bar"), Row(ControlKind::Line, "Separator", 0, {0, 840, 12960, 840})}));
+  Window form(Form(
+      "FrmZEFA", {Row(ControlKind::ProgressBar, "Bar"), Row(ControlKind::Line, "Separator", 0, {0, 840, 12960, 840})}));
   auto& bar = form.Get<ProgressBar>("Bar");
   bar.SetRange(0, 100);
   bar.SetStep(40);
@@ -736,8 +735,9 @@ TEST_F(UiTest, ProgressBarStepWrapsAndLineConvertsItsEnds) {
 namespace {
 
 TEST_F(UiTest, DragFromOneListAndDropOnTheOtherFindsTheCursorInsideIt) {
-  Window dlg(Dialog("CSetupDlg", 102, {Row(ControlKind::ListView, "", 1000, {7, 7, 80, 100}),
-                                       Row(ControlKind::ListView, "", 1001, {110, 7, 80, 100})}));
+  Window dlg(Dialog("CSetupDlg", 102,
+                    {Row(ControlKind::ListView, "", 1000, {7, 7, 80, 100}),
+                     Row(ControlKind::ListView, "", 1001, {110, 7, 80, 100})}));
   for (int id : {1000, 1001}) dlg.Get<ListView>(id).InsertItem(0, "Win 98", 2, 1234);
   Control* dragSource = nullptr;
   std::vector<std::string> drops;
@@ -771,7 +771,8 @@ TEST_F(UiTest, DragFromOneListAndDropOnTheOtherFindsTheCursorInsideIt) {
 namespace {
 
 TEST_F(UiTest, TwoListsThatFollowEachOtherSettleAfterOneClickEach) {
-  Window form(Form("FrmUpdate", {Row(ControlKind::ComboBox, "ComboUpdateURL"), Row(ControlKind::ComboBox, "ComboUpdateName")}));
+  Window form(
+      Form("FrmUpdate", {Row(ControlKind::ComboBox, "ComboUpdateURL"), Row(ControlKind::ComboBox, "ComboUpdateName")}));
   auto& urls = form.Get<ComboBox>("ComboUpdateURL");
   auto& names = form.Get<ComboBox>("ComboUpdateName");
   for (int i = 0; i < 3; ++i) {
@@ -849,12 +850,10 @@ TEST_F(UiTest, NumericEditsTakeOnlyDigitsFromTheUser) {
   };
   host.ExpectWindow(161, [&](User& u) {
     for (const Case& c : {
-             Case{false, "a-", true, "", 2},
-             Case{false, "1x5", true, "15", 1},
+             Case{false, "a-", true, "", 2}, Case{false, "1x5", true, "15", 1},
              Case{false, "123", true, "12", 1},  // the third digit passes the limit
              Case{true, "3a", false, "", 1},     // a paste with a letter is refused whole
-             Case{true, "-5", false, "", 1},
-             Case{true, "45", true, "45", 0},
+             Case{true, "-5", false, "", 1}, Case{true, "45", true, "45", 0},
              Case{true, "\xd9\xa3", false, "", 1},  // a digit of another script is no digit here
          }) {
       SCOPED_TRACE(c.input);
@@ -887,8 +886,13 @@ TEST_F(UiTest, AddItemsFillsAsAddItemWouldWithOneNotice) {
   for (const Case& c : {
            Case{0, {"b", "a"}, 1, {"d", "c"}, {"b", "a", "d", "c"}, 1, Kind::Inserted},
            // Sorted: each new entry goes after the equal ones already there.
-           Case{style::kSorted, {"Arts", "News"}, 1, {"sports", "arts", "business", "News", "ARTS"},
-                {"Arts", "arts", "ARTS", "business", "News", "News", "sports"}, 4, Kind::Reset},
+           Case{style::kSorted,
+                {"Arts", "News"},
+                1,
+                {"sports", "arts", "business", "News", "ARTS"},
+                {"Arts", "arts", "ARTS", "business", "News", "News", "sports"},
+                4,
+                Kind::Reset},
            Case{style::kSorted, {}, -1, {"b", "A", "c"}, {"A", "b", "c"}, -1, Kind::Reset},
        }) {
     ControlSpec list = Row(ControlKind::ListBox, "", 1015);
@@ -933,7 +937,10 @@ TEST_F(UiTest, EachListEditIsToldWithWhereItHappened) {
   for (const Step& s : std::vector<Step>{
            {[&] { combo.AddItem("0"); }, Kind::Inserted, 0, 1},
            {[&] { combo.InsertItem(0, "1"); }, Kind::Inserted, 0, 1},
-           {[&] { combo.AddItems({{"2"}, {"3"}, {"4"}}); }, Kind::Inserted, 2, 3},
+           {[&] {
+              combo.AddItems({{"2"}, {"3"}, {"4"}});
+            },
+            Kind::Inserted, 2, 3},
            {[&] { combo.RemoveItem(3); }, Kind::Removed, 3, 1},
            {[&] { combo.Clear(); }, Kind::Reset, 0, 0},
        }) {
@@ -983,7 +990,8 @@ TEST_F(UiTest, StyleAddedAtRunTimeIsHeardOnce) {
   link.ModifyStyle(0, style::kNotify);
   EXPECT_FALSE(link.HasStyle(style::kNotify));
   dlg.SetObserver(nullptr);
-  EXPECT_EQ(rec.seen, (std::vector<std::pair<std::string, Property>>{{"#1053", Property::Style}, {"#1053", Property::Style}}));
+  EXPECT_EQ(rec.seen,
+            (std::vector<std::pair<std::string, Property>>{{"#1053", Property::Style}, {"#1053", Property::Style}}));
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ bool LooksLikeWindowsPath(std::string_view p) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "Usage: register-module [/u] [/s] PATH\n"
-                       "  /u  unregister the module (DllUnregisterServer)\n"
-                       "  /s  silent: report failures only\n");
+  std::fprintf(stderr,
+               "Usage: register-module [/u] [/s] PATH\n"
+               "  /u  unregister the module (DllUnregisterServer)\n"
+               "  /s  silent: report failures only\n");
   return 1;
 }
 

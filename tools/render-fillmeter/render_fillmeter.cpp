@@ -35,8 +35,7 @@ struct Options {
 };
 
 int Usage() {
-  std::fprintf(stderr,
-               "Usage: render-fillmeter [--size WxH] (--out FILE.png | --gallery FOLDER) [Name=Value ...]\n");
+  std::fprintf(stderr, "Usage: render-fillmeter [--size WxH] (--out FILE.png | --gallery FOLDER) [Name=Value ...]\n");
   return 1;
 }
 
@@ -119,12 +118,19 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   std::filesystem::create_directories(o.gallery, ec);
-  struct Named { const char* name; std::int16_t value; };
+  struct Named {
+    const char* name;
+    std::int16_t value;
+  };
   const Named fills[] = {{"continuous", fillmeter::Continuous}, {"blocks", fillmeter::Blocks}};
   const Named colours[] = {{"mono", fillmeter::Mono}, {"gradient", fillmeter::Gradient}};
-  const Named directions[] = {{"left_right", fillmeter::Left_Right}, {"right_left", fillmeter::Right_Left},
-                              {"down_up", fillmeter::Down_Up}, {"up_down", fillmeter::Up_Down}};
-  const Named borders[] = {{"none", fillmeter::None}, {"flat", fillmeter::Flat}, {"raised", fillmeter::Raised},
+  const Named directions[] = {{"left_right", fillmeter::Left_Right},
+                              {"right_left", fillmeter::Right_Left},
+                              {"down_up", fillmeter::Down_Up},
+                              {"up_down", fillmeter::Up_Down}};
+  const Named borders[] = {{"none", fillmeter::None},
+                           {"flat", fillmeter::Flat},
+                           {"raised", fillmeter::Raised},
                            {"lowered", fillmeter::Lowered}};
   for (const Named& f : fills)
     for (const Named& c : colours)

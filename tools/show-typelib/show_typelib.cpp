@@ -26,8 +26,9 @@ namespace {
 using namespace platform::com;
 
 int Usage() {
-  std::fprintf(stderr, "Usage: show-typelib [--toolbox-png FILE] NAME\n"
-                       "  NAME  a program identifier, a {class identifier}, or a module file\n");
+  std::fprintf(stderr,
+               "Usage: show-typelib [--toolbox-png FILE] NAME\n"
+               "  NAME  a program identifier, a {class identifier}, or a module file\n");
   return 1;
 }
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path folder = argv[1];
   if (!vtsetup::fixtures::MakeDemoMachine(folder)) {
-    std::fprintf(stderr, "vtdemo-disks: the machine in %s could not be made (are mkfs.fat, mcopy and sfdisk installed?)\n",
+    std::fprintf(stderr,
+                 "vtdemo-disks: the machine in %s could not be made (are mkfs.fat, mcopy and sfdisk installed?)\n",
                  folder.string().c_str());
     return 1;
   }

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   if (images.empty() || images.size() > vtsetup::BIOS_DRIVE_COUNT) return Usage();
 
   std::string ini = "[disks]\n";
-  for (std::size_t d = 0; d < images.size(); ++d) ini += "0x" + std::to_string(80 + d) + "=" + images[d].string() + ", readonly\n";
+  for (std::size_t d = 0; d < images.size(); ++d)
+    ini += "0x" + std::to_string(80 + d) + "=" + images[d].string() + ", readonly\n";
   platform::Machine::LoadFromText(ini, std::filesystem::current_path());
   // Straight to the disks: the scan reads exactly what the disk-access library would hand it.
   vtsetup::SetSectorSource([](int d, std::uint32_t lba, std::uint16_t count, platform::Bytes out) {
@@ -62,13 +63,12 @@ int main(int argc, char** argv) {
     std::printf("drive 0x%02X  %s\n", static_cast<unsigned>(platform::FIRST_BIOS_DISK + d), images[d].c_str());
     std::printf("  fingerprint 0x%08X  0xCC slot %u  swap slot %u\n", vtsetup::g_LayoutFingerprint[d],
                 unsigned{vtsetup::g_CcSlot[d]}, unsigned{vtsetup::g_SwapSlot[d]});
-    std::printf("  %-4s %-10s %-5s %-7s %-4s %-4s %-10s %-10s\n", "#", "table", "slot", "ordinal", "boot", "type", "start",
-                "size");
+    std::printf("  %-4s %-10s %-5s %-7s %-4s %-4s %-10s %-10s\n", "#", "table", "slot", "ordinal", "boot", "type",
+                "start", "size");
     int n = 0;
     for (const vtsetup::PARTITION_ENTRY& r : vtsetup::g_Partitions[d]) {
       std::printf("  %-4d %-10u 0x%02X  0x%02X    0x%02X 0x%02X %-10u %-10u\n", ++n, r.tableLba, unsigned{r.slot},
-                  unsigned{r.ordinal}, unsigned{r.entry.bootFlag}, unsigned{r.entry.type}, r.entry.start,
-                  r.entry.size);
+                  unsigned{r.ordinal}, unsigned{r.entry.bootFlag}, unsigned{r.entry.type}, r.entry.start, r.entry.size);
     }
   }
   vtsetup::CloseSetupLog();

@@ -33,14 +33,24 @@ ui::WindowSpec ActivateSpec() {
   spec.caption = "Vantor Activation";
   spec.clientSize = {220, 120};
   spec.controls = {
-      {.kind = ControlKind::Label, .id = kStatic, .caption = "Select hard drive you want Vantor to be activated on:",
+      {.kind = ControlKind::Label,
+       .id = kStatic,
+       .caption = "Select hard drive you want Vantor to be activated on:",
        .rect = {7, 7, 206, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Physical drives:", .rect = {7, 20, 100, 8}},
-      {.kind = ControlKind::ListView, .id = IDC_ACTIVATE_LIST, .rect = {7, 30, 206, 62},
+      {.kind = ControlKind::ListView,
+       .id = IDC_ACTIVATE_LIST,
+       .rect = {7, 30, 206, 62},
        .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {109, 99, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {109, 99, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {163, 99, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {163, 99, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;
@@ -54,11 +64,19 @@ ui::WindowSpec DeactivateSpec() {
   spec.clientSize = {200, 64};
   spec.controls = {
       {.kind = ControlKind::Label, .id = IDC_DEACTIVATE_TEXT, .rect = {7, 7, 186, 8}},
-      {.kind = ControlKind::CheckBox, .id = IDC_CLEAR_ALL_MENUS, .caption = "&Delete all entries in boot menu",
+      {.kind = ControlKind::CheckBox,
+       .id = IDC_CLEAR_ALL_MENUS,
+       .caption = "&Delete all entries in boot menu",
        .rect = {7, 22, 186, 10}},
-      {.kind = ControlKind::CommandButton, .id = ID_DISACTIVATE, .caption = "Disactivate", .rect = {89, 43, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ID_DISACTIVATE,
+       .caption = "Disactivate",
+       .rect = {89, 43, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ID_DEACTIVATE_CANCEL, .caption = "Cancel", .rect = {143, 43, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ID_DEACTIVATE_CANCEL,
+       .caption = "Cancel",
+       .rect = {143, 43, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;
@@ -71,18 +89,28 @@ ui::WindowSpec DeactivateDrivesSpec() {
   spec.caption = "Vantor Disactivation";
   spec.clientSize = {200, 110};
   spec.controls = {
-      {.kind = ControlKind::Label, .id = IDC_DEACTIVATE_TEXT,
-       .caption = "Select hard drive you want to disactivate Vantor on:", .rect = {7, 7, 186, 8}},
+      {.kind = ControlKind::Label,
+       .id = IDC_DEACTIVATE_TEXT,
+       .caption = "Select hard drive you want to disactivate Vantor on:",
+       .rect = {7, 7, 186, 8}},
   };
   for (int i = 0; i < 4; ++i)
     spec.controls.push_back(
         {.kind = ControlKind::CheckBox, .id = IDC_DRIVE_BOX_FIRST + i, .rect = {14, 20 + 12 * i, 170, 10}});
-  spec.controls.push_back({.kind = ControlKind::CheckBox, .id = IDC_CLEAR_ALL_MENUS,
-                           .caption = "&Delete all entries in boot menu", .rect = {7, 70, 186, 10}});
-  spec.controls.push_back({.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "Disactivate",
-                           .rect = {89, 89, 50, 14}, .style = ui::style::kDefault});
-  spec.controls.push_back({.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel",
-                           .rect = {143, 89, 50, 14}, .style = ui::style::kCancel});
+  spec.controls.push_back({.kind = ControlKind::CheckBox,
+                           .id = IDC_CLEAR_ALL_MENUS,
+                           .caption = "&Delete all entries in boot menu",
+                           .rect = {7, 70, 186, 10}});
+  spec.controls.push_back({.kind = ControlKind::CommandButton,
+                           .id = ui::IDOK,
+                           .caption = "Disactivate",
+                           .rect = {89, 89, 50, 14},
+                           .style = ui::style::kDefault});
+  spec.controls.push_back({.kind = ControlKind::CommandButton,
+                           .id = ui::IDCANCEL,
+                           .caption = "Cancel",
+                           .rect = {143, 89, 50, 14},
+                           .style = ui::style::kCancel});
   return spec;
 }
 
@@ -123,9 +151,11 @@ void CActivateDlg::OnInitDialog() {
   list.InsertColumn(1, LoadStringResource(IDS_SIZE), 100);
   std::string active = LoadStringResource(IDS_ACTIVE), inactive = LoadStringResource(IDS_INACTIVE);
   platform::gfx::FontSpec font;
-  int third = std::max(platform::gfx::MeasureText(active, font).width, platform::gfx::MeasureText(inactive, font).width);
-  list.InsertColumn(2, LoadStringResource(IDS_VANTOR_COLUMN), std::max(third + 12,
-      platform::gfx::MeasureText(LoadStringResource(IDS_VANTOR_COLUMN), font).width + 12));
+  int third =
+      std::max(platform::gfx::MeasureText(active, font).width, platform::gfx::MeasureText(inactive, font).width);
+  list.InsertColumn(
+      2, LoadStringResource(IDS_VANTOR_COLUMN),
+      std::max(third + 12, platform::gfx::MeasureText(LoadStringResource(IDS_VANTOR_COLUMN), font).width + 12));
   for (int d = 0; d < 4; ++d) {
     if (!Block(d).IsPresent()) continue;
     int row = list.InsertItem(list.ItemCount(), std::string(1, static_cast<char>('0' + d)), -1, d);
@@ -217,8 +247,7 @@ void CDeactivateDrivesDlg::OnInitDialog() {
 void CDeactivateDrivesDlg::UpdateClearBox() {
   bool all = true;
   for (std::size_t i = 0; i < m_BoxDrive.size(); ++i)
-    if (m_BoxDrive[i] != NO_DRIVE_BOX &&
-        wnd_.Get<ui::CheckBox>(IDC_DRIVE_BOX_FIRST + static_cast<int>(i)).Value() == 0)
+    if (m_BoxDrive[i] != NO_DRIVE_BOX && wnd_.Get<ui::CheckBox>(IDC_DRIVE_BOX_FIRST + static_cast<int>(i)).Value() == 0)
       all = false;
   auto& clear = wnd_.Get<ui::CheckBox>(IDC_CLEAR_ALL_MENUS);
   if (!all) clear.SetValue(0);
@@ -235,8 +264,7 @@ void CDeactivateDrivesDlg::OnOK() {
       return;
     }
   }
-  if (wnd_.Get<ui::CheckBox>(IDC_CLEAR_ALL_MENUS).Value() != 0 && !ClearAllConfigurations())
-    ShowOperationError(wnd_);
+  if (wnd_.Get<ui::CheckBox>(IDC_CLEAR_ALL_MENUS).Value() != 0 && !ClearAllConfigurations()) ShowOperationError(wnd_);
   wnd_.EndModal(ui::IDOK);
 }
 

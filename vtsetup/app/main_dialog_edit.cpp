@@ -60,16 +60,14 @@ CListEditing::CListEditing(CMainDialogLists& dialog, ui::Point* lastCursor)
     : dlg_(dialog), wnd_(dialog.Wnd()), lastCursor_(lastCursor) {}
 
 void CListEditing::Attach() {
-  for (CConfigListBase* list : {static_cast<CConfigListBase*>(dlg_.m_pMenuList),
-                                static_cast<CConfigListBase*>(dlg_.m_pDisabledList),
-                                static_cast<CConfigListBase*>(dlg_.m_pConfigList)}) {
+  for (CConfigListBase* list :
+       {static_cast<CConfigListBase*>(dlg_.m_pMenuList), static_cast<CConfigListBase*>(dlg_.m_pDisabledList),
+        static_cast<CConfigListBase*>(dlg_.m_pConfigList)}) {
     int id = list->ControlId();
     wnd_.On(Event::DblClick, id, [this, list](EventArgs&) { OnDoubleClick(list); });
-    wnd_.On(Event::RightClick, id, [this, list](EventArgs&) {
-      ShowContextMenu(list->SelectedData(), list == dlg_.m_pDisabledList);
-    });
-    if (list != dlg_.m_pConfigList)
-      wnd_.On(Event::BeginDrag, id, [this, list](EventArgs&) { OnBeginDrag(list); });
+    wnd_.On(Event::RightClick, id,
+            [this, list](EventArgs&) { ShowContextMenu(list->SelectedData(), list == dlg_.m_pDisabledList); });
+    if (list != dlg_.m_pConfigList) wnd_.On(Event::BeginDrag, id, [this, list](EventArgs&) { OnBeginDrag(list); });
   }
   wnd_.On(Event::MouseMove, [this](EventArgs& a) { OnDragMove(a.point); });
   wnd_.On(Event::MouseUp, [this](EventArgs& a) {

@@ -58,7 +58,7 @@ class CListEditing {
   void ShowContextMenu(std::intptr_t data, bool fromDisabledList);
 
   CConfigListBase* m_pDragSource = nullptr;
-  platform::ui::Control* m_DragWnd = nullptr;       // the dragged row's text
+  platform::ui::Control* m_DragWnd = nullptr;  // the dragged row's text
 
  private:
   void OnBeginDrag(CConfigListBase* list);

@@ -51,8 +51,8 @@ std::array<std::uint8_t, SETUP_INI_SIZE> EncodeViewMode(std::int32_t mode) {
 }
 
 std::int32_t ReadViewMode() {
-  platform::File file = platform::File::Open(SETUP_INI_NAME, platform::FileAccess::Read,
-                                             platform::FileDisposition::OpenExisting);
+  platform::File file =
+      platform::File::Open(SETUP_INI_NAME, platform::FileAccess::Read, platform::FileDisposition::OpenExisting);
   if (!file) return 0;
   std::array<std::uint8_t, SETUP_INI_SIZE> bytes{};
   std::size_t done = 0;
@@ -61,8 +61,8 @@ std::int32_t ReadViewMode() {
 }
 
 bool WriteViewMode(std::int32_t mode) {
-  platform::File file = platform::File::Open(SETUP_INI_NAME, platform::FileAccess::Write,
-                                             platform::FileDisposition::CreateAlways);
+  platform::File file =
+      platform::File::Open(SETUP_INI_NAME, platform::FileAccess::Write, platform::FileDisposition::CreateAlways);
   if (!file) return false;
   auto bytes = EncodeViewMode(mode);
   return file.WriteAll(bytes);

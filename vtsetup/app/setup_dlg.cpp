@@ -34,10 +34,10 @@ constexpr std::uint32_t kListStyle = ui::style::kEditLabels | ui::style::kSingle
                                      ui::style::kFullRowSelect | ui::style::kClientEdge;
 
 // The info panel and the controls of the two-list view.
-constexpr int kTwoListControls[] = {IDC_MENU_LIST,  IDC_DISABLED_LIST, IDC_ADD,       IDC_REMOVE,
-                                    IDC_DISABLED_LABEL, IDC_TYPE_LABEL, IDC_INFO_TYPE, IDC_DISK_LABEL,
-                                    IDC_INFO_DISK,  IDC_FILE_SYSTEM_LABEL, IDC_INFO_FILE_SYSTEM,
-                                    IDC_SIZE_LABEL, IDC_INFO_SIZE};
+constexpr int kTwoListControls[] = {
+    IDC_MENU_LIST,        IDC_DISABLED_LIST, IDC_ADD,        IDC_REMOVE,    IDC_DISABLED_LABEL,
+    IDC_TYPE_LABEL,       IDC_INFO_TYPE,     IDC_DISK_LABEL, IDC_INFO_DISK, IDC_FILE_SYSTEM_LABEL,
+    IDC_INFO_FILE_SYSTEM, IDC_SIZE_LABEL,    IDC_INFO_SIZE};
 
 constexpr int kStatic = -1;  // labels without an id of their own
 
@@ -94,10 +94,16 @@ ui::WindowSpec SetupDialogSpec() {
       {.kind = ControlKind::CommandButton, .id = IDC_REMOVE, .caption = "&Remove >>", .rect = {165, 70, 50, 14}},
       {.kind = ControlKind::Label, .id = IDC_DISABLED_LABEL, .caption = "Disabled items:", .rect = {219, 6, 120, 8}},
       {.kind = ControlKind::ListView, .id = IDC_DISABLED_LIST, .rect = {219, 16, 154, 112}, .style = kListStyle},
-      {.kind = ControlKind::ListView, .id = IDC_CONFIG_LIST, .rect = {7, 16, 366, 112}, .style = kListStyle,
+      {.kind = ControlKind::ListView,
+       .id = IDC_CONFIG_LIST,
+       .rect = {7, 16, 366, 112},
+       .style = kListStyle,
        .visible = false},
-      {.kind = ControlKind::CommandButton, .id = IDC_SWITCH_VIEW, .caption = "Boo&t menu only",
-       .rect = {7, 138, 80, 14}, .style = ui::style::kDefault},
+      {.kind = ControlKind::CommandButton,
+       .id = IDC_SWITCH_VIEW,
+       .caption = "Boo&t menu only",
+       .rect = {7, 138, 80, 14},
+       .style = ui::style::kDefault},
       {.kind = ControlKind::Label, .id = IDC_TYPE_LABEL, .caption = "Type:", .rect = {96, 136, 22, 8}},
       {.kind = ControlKind::Label, .id = IDC_INFO_TYPE, .rect = {120, 136, 95, 8}},
       {.kind = ControlKind::Label, .id = IDC_DISK_LABEL, .caption = "Disk:", .rect = {96, 148, 22, 8}},
@@ -145,9 +151,9 @@ ui::Menu SetupDialogMenu() {
 
 std::vector<ui::Accelerator> SetupDialogAccelerators() {
   return {
-      {'S', ui::kCtrlMask, ID_SAVE_CHANGES}, {'O', ui::kCtrlMask, ID_OPTIONS}, {'X', ui::kAltMask, ID_EXIT},
-      {'N', ui::kCtrlMask, ID_CREATE_WIZARD}, {ui::VK_F2, 0, ID_RENAME},      {ui::VK_DELETE, 0, ID_DELETE},
-      {'P', ui::kCtrlMask, ID_PASSWORDS},   {ui::VK_F1, 0, ID_HELP_FINDER},  {ui::VK_ESCAPE, 0, ID_ESCAPE},
+      {'S', ui::kCtrlMask, ID_SAVE_CHANGES},  {'O', ui::kCtrlMask, ID_OPTIONS}, {'X', ui::kAltMask, ID_EXIT},
+      {'N', ui::kCtrlMask, ID_CREATE_WIZARD}, {ui::VK_F2, 0, ID_RENAME},        {ui::VK_DELETE, 0, ID_DELETE},
+      {'P', ui::kCtrlMask, ID_PASSWORDS},     {ui::VK_F1, 0, ID_HELP_FINDER},   {ui::VK_ESCAPE, 0, ID_ESCAPE},
   };
 }
 
@@ -162,9 +168,15 @@ ui::WindowSpec SetupPasswordDialogSpec() {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Please enter Setup Password:", .rect = {7, 7, 115, 8}},
       {.kind = ControlKind::Label, .id = IDC_SETUP_PASSWORD_DRIVE, .rect = {7, 17, 115, 8}},
       {.kind = ControlKind::TextBox, .id = IDC_SETUP_PASSWORD, .rect = {7, 32, 115, 12}, .passwordChar = U'*'},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {129, 7, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {129, 7, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {129, 24, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {129, 24, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;
@@ -185,8 +197,7 @@ CSetupPasswordDlg::CSetupPasswordDlg(ui::Window* owner) : wnd_(SetupPasswordDial
 int CSetupPasswordDlg::DoModal() { return wnd_.RunModal(); }
 
 void CSetupPasswordDlg::OnInitDialog() {
-  wnd_.At(IDC_SETUP_PASSWORD_DRIVE)
-      .SetText(LoadStringResource(IDS_PASSWORD_OF_DRIVE) + static_cast<char>('0' + drive_));
+  wnd_.At(IDC_SETUP_PASSWORD_DRIVE).SetText(LoadStringResource(IDS_PASSWORD_OF_DRIVE) + static_cast<char>('0' + drive_));
   auto& edit = wnd_.Get<ui::TextBox>(IDC_SETUP_PASSWORD);
   edit.SetMaxLength(static_cast<int>(mbr::SETUP_PASSWORD_SIZE));
   wnd_.SetFocusTo(&edit);
@@ -308,8 +319,9 @@ void CSetupDlg::OnInitDialog() {
   m_pActiveList = m_pMenuList;
   editing_ = std::make_unique<CListEditing>(*this, &app_.m_ptLastCursor);
   editing_->Attach();
-  for (CConfigListBase* list : {static_cast<CConfigListBase*>(m_pMenuList), static_cast<CConfigListBase*>(m_pDisabledList),
-                                static_cast<CConfigListBase*>(m_pConfigList)}) {
+  for (CConfigListBase* list :
+       {static_cast<CConfigListBase*>(m_pMenuList), static_cast<CConfigListBase*>(m_pDisabledList),
+        static_cast<CConfigListBase*>(m_pConfigList)}) {
     int id = list->ControlId();
     wnd_.On(Event::GotFocus, id, [this, list](EventArgs&) {
       m_pActiveList = list;
@@ -352,8 +364,9 @@ void CSetupDlg::OnInitDialog() {
 
   FillLists();
   editing_->ShowItemInfo(m_pMenuList->SelectedData());
-  for (CConfigListBase* list : {static_cast<CConfigListBase*>(m_pMenuList), static_cast<CConfigListBase*>(m_pDisabledList),
-                                static_cast<CConfigListBase*>(m_pConfigList)}) {
+  for (CConfigListBase* list :
+       {static_cast<CConfigListBase*>(m_pMenuList), static_cast<CConfigListBase*>(m_pDisabledList),
+        static_cast<CConfigListBase*>(m_pConfigList)}) {
     if (list->List().ItemCount() > 0) list->List().Select(0, true);
   }
   SetViewLayout();

@@ -13,7 +13,6 @@
 
 namespace vtsetup {
 
-
 platform::ui::WindowSpec SetupDialogSpec();
 platform::ui::Menu SetupDialogMenu();
 std::vector<platform::ui::Accelerator> SetupDialogAccelerators();

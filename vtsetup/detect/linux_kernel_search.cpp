@@ -119,9 +119,11 @@ std::optional<Ext2Volume::Inode> Ext2Volume::ReadInode(std::uint32_t n) const {
   if (n == 0) return std::nullopt;
   std::uint32_t groupNumber = (n - 1) / inodesPerGroup_, index = (n - 1) % inodesPerGroup_;
   std::array<std::uint8_t, SECTOR_SIZE> sector{};
-  std::uint64_t descriptorSector = (std::uint64_t{firstDataBlock_} + 1) * sectorsPerBlock_ + groupNumber / group::PER_SECTOR;
+  std::uint64_t descriptorSector =
+      (std::uint64_t{firstDataBlock_} + 1) * sectorsPerBlock_ + groupNumber / group::PER_SECTOR;
   if (!partition_.Read(descriptorSector, 1, sector)) return std::nullopt;
-  std::uint32_t table = LoadLe32(sector, (groupNumber % group::PER_SECTOR) * group::DESCRIPTOR_SIZE + group::INODE_TABLE);
+  std::uint32_t table =
+      LoadLe32(sector, (groupNumber % group::PER_SECTOR) * group::DESCRIPTOR_SIZE + group::INODE_TABLE);
   std::uint64_t inodeSector = std::uint64_t{table} * sectorsPerBlock_ + index / inode::PER_SECTOR;
   if (!partition_.Read(inodeSector, 1, sector)) return std::nullopt;
   Inode node{};

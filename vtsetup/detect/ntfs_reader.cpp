@@ -211,7 +211,8 @@ int NtfsDecodeRun(ConstBytes runs, std::int64_t& lcn, NtfsRun& run) {
   std::uint64_t raw = 0;
   for (std::size_t i = 0; i < offsetSize; ++i) raw |= std::uint64_t{runs[1 + lengthSize + i]} << (8 * i);
   std::int64_t offset = static_cast<std::int64_t>(raw);
-  if (raw & (std::uint64_t{1} << (8 * offsetSize - 1))) offset -= static_cast<std::int64_t>(std::uint64_t{1} << (8 * offsetSize));
+  if (raw & (std::uint64_t{1} << (8 * offsetSize - 1)))
+    offset -= static_cast<std::int64_t>(std::uint64_t{1} << (8 * offsetSize));
   lcn += offset;
   run.length = length;
   run.headerSize = headerSize;
@@ -303,7 +304,8 @@ int NtfsReadIndexRecord(const NtfsIndexContext& context, std::uint32_t vcn, std:
       return result;
     std::size_t at = std::size_t{vcn % volume.sectorsPerCluster} * SECTOR_SIZE;
     if (at + size > cluster.size()) return NTFS_BAD_INDEX;
-    buffer.assign(cluster.begin() + static_cast<std::ptrdiff_t>(at), cluster.begin() + static_cast<std::ptrdiff_t>(at + size));
+    buffer.assign(cluster.begin() + static_cast<std::ptrdiff_t>(at),
+                  cluster.begin() + static_cast<std::ptrdiff_t>(at + size));
   }
   if (buffer.size() < record::INDEX_HEADER + 16) return NTFS_BAD_INDEX;
   if (NtfsApplyFixups(buffer, size, LoadLe16(buffer, record::FIXUP_OFFSET), LoadLe16(buffer, record::FIXUP_COUNT)) != 0)

@@ -105,7 +105,7 @@ int NtfsReadIndexRecord(const NtfsIndexContext& context, std::uint32_t vcn, std:
 int NtfsNameCompare(std::string_view ascii, platform::ConstBytes utf16, std::size_t units);
 // Walks the index node whose header is at `header` in `node`, down through
 // index records, for `name`.
-int NtfsIndexWalk(const NtfsIndexContext& context, platform::ConstBytes node, std::size_t header,
-                  std::string_view name, NtfsFileInfo& out);
+int NtfsIndexWalk(const NtfsIndexContext& context, platform::ConstBytes node, std::size_t header, std::string_view name,
+                  NtfsFileInfo& out);
 
 }  // namespace vtsetup

@@ -66,7 +66,7 @@ constexpr std::uint32_t FIRST_DATA_CLUSTER = 2;
 constexpr std::uint16_t XP_LOADER_DATE = 0x295C;
 
 constexpr std::array<std::uint8_t, 12> LILO_LOADER_BYTES = {0x8E, 0xC0, 0xB9, 0x00, 0x01, 0x29,
-                                                             0xF6, 0x29, 0xFF, 0xFC, 0xF3, 0xA5};
+                                                            0xF6, 0x29, 0xFF, 0xFC, 0xF3, 0xA5};
 
 constexpr std::string_view ROOT_IO_SYS = "IO      SYS";
 constexpr std::string_view ROOT_IBMBIO_SYS = "IBMBIO  SYS";
@@ -175,7 +175,7 @@ const std::array<KindProbe, 7> kKindProbes = {{
 struct FatLayout {
   bool fat32 = false;
   std::uint32_t sectorsPerCluster = 0;
-  std::uint64_t fatStart = 0;  // the FAT in use
+  std::uint64_t fatStart = 0;                    // the FAT in use
   std::uint64_t rootStart = 0, rootSectors = 0;  // FAT16
   std::uint32_t rootCluster = 0;                 // FAT32
   std::uint64_t dataStart = 0;                   // cluster 2
@@ -247,7 +247,8 @@ std::optional<FatDirEntry> SearchRoot(const PartitionReader& partition, ConstByt
   const std::uint64_t clusterBytes = std::uint64_t{layout->sectorsPerCluster} * SECTOR_SIZE;
   const std::uint64_t maxClusters = (FAT_MAX_DIR_ENTRIES * DIR_ENTRY_SIZE + clusterBytes - 1) / clusterBytes;
   for (std::uint64_t step = 0; step < maxClusters && cluster >= FIRST_DATA_CLUSTER; ++step) {
-    std::uint64_t sector = layout->dataStart + std::uint64_t{layout->sectorsPerCluster} * (cluster - FIRST_DATA_CLUSTER);
+    std::uint64_t sector =
+        layout->dataStart + std::uint64_t{layout->sectorsPerCluster} * (cluster - FIRST_DATA_CLUSTER);
     LogReadCluster(Absolute(partition, sector));
     if (!partition.Read(sector, layout->sectorsPerCluster, chunk)) return std::nullopt;
     if (auto entry = FindInChunk(chunk, name11)) return entry;
@@ -276,8 +277,8 @@ struct Detection {
   int d;
   PARTITION_ENTRY& record;
   PartitionReader partition;
-  ConstBytes boot;  // the boot sector whose parameters the checks use
-  std::size_t extra = 0;  // configurations made after the current one
+  ConstBytes boot;           // the boot sector whose parameters the checks use
+  std::size_t extra = 0;     // configurations made after the current one
   bool bootsectDos = false;  // checking the sector of a BOOTSECT.DOS file
 
   // The array place after the current configuration, when there is one.
@@ -328,8 +329,7 @@ void MakeBootsectDosConfiguration(Detection& nt, std::uint8_t fsCode, OSDB_ENTRY
 bool CheckFatSystemFiles(Detection& detection, std::uint8_t fsCode, OSDB_ENTRY_EX& configuration) {
   if (!detection.PrimaryOrSwapChain()) return false;
   switch (configuration.kind) {
-    case OS_DOS_STYLE:
-      return detection.InRoot(fsCode, ROOT_IBMBIO_SYS) && detection.InRoot(fsCode, ROOT_IBMDOS_SYS);
+    case OS_DOS_STYLE: return detection.InRoot(fsCode, ROOT_IBMBIO_SYS) && detection.InRoot(fsCode, ROOT_IBMDOS_SYS);
     case OS_MS_DOS: {
       std::optional<FatDirEntry> io = FindFatRootFile(detection.partition, detection.boot, fsCode, ROOT_IO_SYS);
       if (!io || io->Size() == 0) return false;
@@ -338,7 +338,8 @@ bool CheckFatSystemFiles(Detection& detection, std::uint8_t fsCode, OSDB_ENTRY_E
         std::uint8_t kind;
       };
       // The size of IO.SYS tells the versions of the 9x family apart.
-      constexpr std::array<SizeRow, 3> kIoSysSizes = {{{214836, OS_WIN_95_OSR2}, {222390, OS_WIN_98}, {110080, OS_WIN_ME}}};
+      constexpr std::array<SizeRow, 3> kIoSysSizes = {
+          {{214836, OS_WIN_95_OSR2}, {222390, OS_WIN_98}, {110080, OS_WIN_ME}}};
       std::uint32_t size = io->Size();
       configuration.kind = size < 51200 ? OS_MS_DOS : OS_WIN_95;
       for (const SizeRow& row : kIoSysSizes)
@@ -358,10 +359,8 @@ bool CheckFatSystemFiles(Detection& detection, std::uint8_t fsCode, OSDB_ENTRY_E
       }
       return true;
     }
-    case OS_OS2_WARP:
-      return detection.InRoot(fsCode, ROOT_OS2BOOT);
-    default:
-      return false;
+    case OS_OS2_WARP: return detection.InRoot(fsCode, ROOT_OS2BOOT);
+    default: return false;
   }
 }
 
@@ -447,7 +446,9 @@ bool FindInBootSector(ConstBytes sector, ConstBytes pattern) {
   return false;
 }
 
-bool FindInBootSector(ConstBytes sector, std::string_view pattern) { return FindInBootSector(sector, BytesOf(pattern)); }
+bool FindInBootSector(ConstBytes sector, std::string_view pattern) {
+  return FindInBootSector(sector, BytesOf(pattern));
+}
 
 std::uint8_t ClassifyBootSector(ConstBytes sector, std::array<char, VOLUME_LABEL_SIZE>& label) {
   return ProbeBootSector(sector, nullptr, label);
@@ -529,7 +530,9 @@ void DetectPartitionOs(int d, PARTITION_ENTRY& record) {
   g_ConfigEnd[d] += 1 + detection.extra;
 }
 
-void ScanDrive(int d) { ScanDrive(d, [](int drive, PARTITION_ENTRY& record) { DetectPartitionOs(drive, record); }); }
+void ScanDrive(int d) {
+  ScanDrive(d, [](int drive, PARTITION_ENTRY& record) { DetectPartitionOs(drive, record); });
+}
 
 void ScanAllDrives() {
   for (int d = 0; d < static_cast<int>(BIOS_DRIVE_COUNT); ++d) ScanDrive(d);

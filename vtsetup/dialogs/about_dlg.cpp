@@ -18,7 +18,9 @@ ui::WindowSpec AboutDialogSpec(const AboutBoxSettings& s) {
   spec.caption = "About Velmora Vantor";
   spec.clientSize = {235, 130};
   spec.controls = {
-      {.kind = ControlKind::Label, .id = kStatic, .caption = s.product + "\n" + s.notice + "\n" + s.version,
+      {.kind = ControlKind::Label,
+       .id = kStatic,
+       .caption = s.product + "\n" + s.notice + "\n" + s.version,
        .rect = {7, 7, 165, 30}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Sales:", .rect = {7, 45, 55, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = s.salesPhone, .rect = {65, 45, 120, 8}},
@@ -27,11 +29,13 @@ ui::WindowSpec AboutDialogSpec(const AboutBoxSettings& s) {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Info E-mail:", .rect = {7, 69, 55, 8}},
       {.kind = ControlKind::Label, .id = IDC_ABOUT_INFO_EMAIL, .caption = s.infoEmail, .rect = {65, 69, 120, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Support E-mail:", .rect = {7, 81, 55, 8}},
-      {.kind = ControlKind::Label, .id = IDC_ABOUT_SUPPORT_EMAIL, .caption = s.supportEmail,
-       .rect = {65, 81, 120, 8}},
+      {.kind = ControlKind::Label, .id = IDC_ABOUT_SUPPORT_EMAIL, .caption = s.supportEmail, .rect = {65, 81, 120, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Home page:", .rect = {7, 93, 55, 8}},
       {.kind = ControlKind::Label, .id = IDC_ABOUT_HOME_PAGE, .caption = s.homePage, .rect = {65, 93, 160, 8}},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {178, 7, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {178, 7, 50, 14},
        .style = ui::style::kDefault},
   };
   return spec;

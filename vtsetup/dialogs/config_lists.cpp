@@ -206,8 +206,8 @@ void CConfigListBase::OnEndLabelEdit(EventArgs& a) {
   c->name.fill('\0');
   std::copy(name.bytes.begin(), name.bytes.end(), c->name.begin());
   if (SaveItem(*c) == 0) {
-    platform::ui::MessageBox(&dialog_, LoadStringResource(IDS_TOO_MANY_CONFIGURATIONS),
-                             LoadStringResource(IDS_CAPTION), platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+    platform::ui::MessageBox(&dialog_, LoadStringResource(IDS_TOO_MANY_CONFIGURATIONS), LoadStringResource(IDS_CAPTION),
+                             platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   }
   Fill();
 }

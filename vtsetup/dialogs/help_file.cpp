@@ -8,8 +8,8 @@ namespace vtsetup {
 void OpenHelpFinder(platform::ui::Window& owner) {
   platform::shell::HelpResult result = platform::shell::OpenHelpFile(HELP_FILE);
   if (result == platform::shell::HelpResult::Opened) return;
-  platform::ui::MessageBox(&owner, platform::shell::HelpFailureText(result, HELP_FILE),
-                           LoadStringResource(IDS_CAPTION), platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
+  platform::ui::MessageBox(&owner, platform::shell::HelpFailureText(result, HELP_FILE), LoadStringResource(IDS_CAPTION),
+                           platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
 }
 
 }  // namespace vtsetup

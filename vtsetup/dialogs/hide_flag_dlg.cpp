@@ -14,13 +14,14 @@ namespace {
 
 constexpr int kStatic = -1;
 
-constexpr std::uint32_t kPartitionListStyle =
-    ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect | ui::style::kClientEdge |
-    ui::style::kNoDragDrop;
+constexpr std::uint32_t kPartitionListStyle = ui::style::kSingleSel | ui::style::kShowSelAlways |
+                                              ui::style::kFullRowSelect | ui::style::kClientEdge |
+                                              ui::style::kNoDragDrop;
 
 HideState StateOf(const PARTITION_ENTRY& p) {
-  return p.hideState == HIDE_HIDE ? HideState::Hide : p.hideState == HIDE_UNHIDE ? HideState::Unhide
-                                                                                 : HideState::Unchanged;
+  return p.hideState == HIDE_HIDE     ? HideState::Hide
+         : p.hideState == HIDE_UNHIDE ? HideState::Unhide
+                                      : HideState::Unchanged;
 }
 
 }  // namespace
@@ -33,17 +34,25 @@ ui::WindowSpec HideFlagDialogSpec() {
   spec.caption = "Setup Hide Flag";
   spec.clientSize = {300, 150};
   spec.controls = {
-      {.kind = ControlKind::Label, .id = kStatic,
-       .caption = "Double click the partition or use check boxes to toggle Hide Flag.", .rect = {7, 7, 286, 8}},
+      {.kind = ControlKind::Label,
+       .id = kStatic,
+       .caption = "Double click the partition or use check boxes to toggle Hide Flag.",
+       .rect = {7, 7, 286, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Configuration:", .rect = {7, 22, 50, 8}},
       {.kind = ControlKind::Label, .id = IDC_HIDE_TITLE, .rect = {60, 22, 150, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Partition list:", .rect = {7, 36, 60, 8}},
       {.kind = ControlKind::ListView, .id = IDC_HIDE_PARTITIONS, .rect = {7, 46, 230, 97}, .style = kPartitionListStyle},
       {.kind = ControlKind::CheckBox, .id = IDC_HIDE_BOX, .caption = "H&ide", .rect = {243, 48, 50, 10}},
       {.kind = ControlKind::CheckBox, .id = IDC_UNHIDE_BOX, .caption = "U&nhide", .rect = {243, 62, 50, 10}},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {243, 111, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {243, 111, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {243, 129, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {243, 129, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;
@@ -53,7 +62,7 @@ ui::WindowSpec HideFlagDialogSpec() {
 
 CHideFlagCtrl::CHideFlagCtrl(ui::Window& dialog, int listId, int hideBox, int unhideBox, ui::Window* owner,
                              int defaultButton)
-    : m_pOwner(owner), dialog_(dialog) {
+    : m_pOwner(owner) {
   m_List.Fill(dialog, listId, false, false);
   m_HideBox = &dialog.Get<ui::CheckBox>(hideBox);
   m_UnhideBox = &dialog.Get<ui::CheckBox>(unhideBox);

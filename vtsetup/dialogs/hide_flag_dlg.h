@@ -67,7 +67,6 @@ class CHideFlagCtrl : public CDriveBlockUser {
 
  private:
   void SetState(HideState state);
-  platform::ui::Window& dialog_;
 };
 
 class CHideFlagDlg : public CDriveBlockUser {

@@ -32,20 +32,33 @@ ui::WindowSpec InaccessibleDialogSpec() {
   spec.caption = "Inaccessible Configurations";
   spec.clientSize = {250, 150};
   spec.controls = {
-      {.kind = ControlKind::Label, .id = kStatic,
+      {.kind = ControlKind::Label,
+       .id = kStatic,
        .caption = "Some inaccessible configurations are found. Please remove them if you no longer need it, or "
                   "click 'Cancel' to keep it unchanged.",
        .rect = {7, 7, 236, 26}},
-      {.kind = ControlKind::Label, .id = kStatic, .caption = "List of inaccessible configurations:",
+      {.kind = ControlKind::Label,
+       .id = kStatic,
+       .caption = "List of inaccessible configurations:",
        .rect = {7, 36, 180, 8}},
-      {.kind = ControlKind::ListView, .id = IDC_INACCESSIBLE_LIST, .rect = {7, 46, 180, 97},
-       .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect |
-                ui::style::kClientEdge | ui::style::kNoDragDrop},
-      {.kind = ControlKind::CommandButton, .id = IDC_INACCESSIBLE_DELETE, .caption = "&Delete",
+      {.kind = ControlKind::ListView,
+       .id = IDC_INACCESSIBLE_LIST,
+       .rect = {7, 46, 180, 97},
+       .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect | ui::style::kClientEdge |
+                ui::style::kNoDragDrop},
+      {.kind = ControlKind::CommandButton,
+       .id = IDC_INACCESSIBLE_DELETE,
+       .caption = "&Delete",
        .rect = {193, 46, 50, 14}},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {193, 111, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {193, 111, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {193, 129, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {193, 129, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;

@@ -23,6 +23,8 @@ constexpr bool WellFormed(const Picture& p) {
 }
 
 // One letter a pixel; '.' is the list's white, 't' the colour of the system.
+// The pictures keep one row of pixels a line.
+// clang-format off
 constexpr Picture kWindow = {
     "................",
     ".kkkkkkkkkkkkkk.",
@@ -193,6 +195,7 @@ constexpr Picture kLockClosed = {
     "................",
     "................",
 };
+// clang-format on
 
 static_assert(WellFormed(kWindow) && WellFormed(kPrompt) && WellFormed(kPenguin) && WellFormed(kHardDisk) &&
               WellFormed(kFloppy) && WellFormed(kPage) && WellFormed(kInvalid) && WellFormed(kLockOpen) &&
@@ -267,7 +270,8 @@ constexpr std::array<Look, 25> kLooks{{
 
 void Draw(Pixels& pixels, const Picture& picture, Color system) {
   for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) pixels.At(x, y) = Paint(picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], system);
+    for (int x = 0; x < kSize; ++x)
+      pixels.At(x, y) = Paint(picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], system);
 }
 
 void DrawBadge(Pixels& pixels, const Badge& badge, int left, int top) {

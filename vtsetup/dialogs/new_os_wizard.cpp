@@ -31,9 +31,9 @@ struct OsRow {
   int choice;
 };
 constexpr OsRow kOsRows[] = {
-    {"Windows 95", NEW_OS_WIN95},       {"Windows 95 OSR2", NEW_OS_WIN95_OSR2}, {"Windows 98", NEW_OS_WIN98},
-    {"Windows Me", NEW_OS_WINME},       {"Windows NT", NEW_OS_WINNT},           {"Windows 2000", NEW_OS_WIN2000},
-    {"Windows XP", NEW_OS_WINXP},       {"OS/2 Warp", NEW_OS_OS2_WARP},         {"Linux", NEW_OS_LINUX},
+    {"Windows 95", NEW_OS_WIN95}, {"Windows 95 OSR2", NEW_OS_WIN95_OSR2}, {"Windows 98", NEW_OS_WIN98},
+    {"Windows Me", NEW_OS_WINME}, {"Windows NT", NEW_OS_WINNT},           {"Windows 2000", NEW_OS_WIN2000},
+    {"Windows XP", NEW_OS_WINXP}, {"OS/2 Warp", NEW_OS_OS2_WARP},         {"Linux", NEW_OS_LINUX},
     {nullptr, NEW_OS_OTHER},
 };
 
@@ -88,9 +88,14 @@ ui::WindowSpec NewOsPageSpec(int templateId) {
     case IDD_NEW_OS_MEDIA:
       spec.controls = {
           Text("Select source media you want to install new OS from:", {14, 14, 248, 8}),
-          {.kind = ControlKind::RadioButton, .id = IDC_MEDIA_CDROM, .caption = "CD-ROM", .rect = {28, 36, 120, 10},
+          {.kind = ControlKind::RadioButton,
+           .id = IDC_MEDIA_CDROM,
+           .caption = "CD-ROM",
+           .rect = {28, 36, 120, 10},
            .style = ui::style::kGroup},
-          {.kind = ControlKind::RadioButton, .id = IDC_MEDIA_FLOPPY, .caption = "Floppy disk",
+          {.kind = ControlKind::RadioButton,
+           .id = IDC_MEDIA_FLOPPY,
+           .caption = "Floppy disk",
            .rect = {28, 52, 120, 10}},
       };
       break;
@@ -109,22 +114,24 @@ ui::WindowSpec NewOsPageSpec(int templateId) {
       };
       break;
     case IDD_NEW_OS_FLOPPY:
-      spec.controls = {Text("Insert installation diskette into Floppy drive and press Reboot.\n"
-                            "If Vantor menu appears then select 'Boot from floppy' to proceed.",
-                            {14, 14, 248, 40})};
+      spec.controls = {
+          Text("Insert installation diskette into Floppy drive and press Reboot.\n"
+               "If Vantor menu appears then select 'Boot from floppy' to proceed.",
+               {14, 14, 248, 40})};
       break;
     case IDD_NEW_OS_CDROM:
-      spec.controls = {Text("Insert installation CD into CD-ROM drive and press Reboot.\n"
-                            "NOTE! Make sure that CD-ROM media is the first option in boot sequence (see BIOS setup).",
-                            {14, 14, 248, 40})};
+      spec.controls = {
+          Text("Insert installation CD into CD-ROM drive and press Reboot.\n"
+               "NOTE! Make sure that CD-ROM media is the first option in boot sequence (see BIOS setup).",
+               {14, 14, 248, 40})};
       break;
     case IDD_NEW_OS_NO_PARTITION:
-      spec.controls = {Text("Setup has not found any suitable partition for your OS.\n"
-                            "Please see your Operating System's manual to learn more...",
-                            {14, 14, 248, 40})};
+      spec.controls = {
+          Text("Setup has not found any suitable partition for your OS.\n"
+               "Please see your Operating System's manual to learn more...",
+               {14, 14, 248, 40})};
       break;
-    default:
-      break;
+    default: break;
   }
   return spec;
 }
@@ -259,11 +266,8 @@ bool CNewOSFinalPage::OnWizardFinish() {
       }
       wizard_.PrepareAndReboot();
       break;
-    case IDD_NEW_OS_CDROM:
-      wizard_.PrepareAndReboot();
-      break;
-    default:
-      break;
+    case IDD_NEW_OS_CDROM: wizard_.PrepareAndReboot(); break;
+    default: break;
   }
   return true;
 }

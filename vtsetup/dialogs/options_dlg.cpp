@@ -40,12 +40,15 @@ std::vector<ControlSpec> OptionControls() {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Timeout:", .rect = {100, 76, 32, 8}},
       {.kind = ControlKind::TextBox, .id = IDC_TIMEOUT, .rect = {134, 74, 20, 12}, .style = ui::style::kNumber},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Default item:", .rect = {7, 94, 60, 8}},
-      {.kind = ControlKind::ComboBox, .id = IDC_DEFAULT_ITEM, .rect = {7, 104, 200, 80},
+      {.kind = ControlKind::ComboBox,
+       .id = IDC_DEFAULT_ITEM,
+       .rect = {7, 104, 200, 80},
        .style = ui::style::kDropDownList},
-      {.kind = ControlKind::Label, .id = kStatic, .caption = "Setup administrator password:",
-       .rect = {7, 124, 110, 8}},
+      {.kind = ControlKind::Label, .id = kStatic, .caption = "Setup administrator password:", .rect = {7, 124, 110, 8}},
       {.kind = ControlKind::Label, .id = IDC_SETUP_PASSWORD_STATE, .rect = {120, 124, 40, 8}},
-      {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_SETUP_PASSWORD, .caption = "C&hange password",
+      {.kind = ControlKind::CommandButton,
+       .id = IDC_CHANGE_SETUP_PASSWORD,
+       .caption = "C&hange password",
        .rect = {7, 136, 70, 14}},
   };
 }
@@ -87,10 +90,16 @@ ui::WindowSpec OptionsDialogSpec() {
   spec.caption = "Vantor Options";
   spec.clientSize = {272, 158};
   spec.controls = OptionControls();
-  spec.controls.push_back({.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK",
-                           .rect = {215, 7, 50, 14}, .style = ui::style::kDefault});
-  spec.controls.push_back({.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel",
-                           .rect = {215, 24, 50, 14}, .style = ui::style::kCancel});
+  spec.controls.push_back({.kind = ControlKind::CommandButton,
+                           .id = ui::IDOK,
+                           .caption = "OK",
+                           .rect = {215, 7, 50, 14},
+                           .style = ui::style::kDefault});
+  spec.controls.push_back({.kind = ControlKind::CommandButton,
+                           .id = ui::IDCANCEL,
+                           .caption = "Cancel",
+                           .rect = {215, 24, 50, 14},
+                           .style = ui::style::kCancel});
   return spec;
 }
 
@@ -154,8 +163,8 @@ int ApplyOptions(int d, ui::Window& wnd) {
   set(OPT_VIRUS_CHECK, checked(IDC_VIRUS_CHECK));
   set(OPT_LILO, !checked(IDC_NO_LILO));
 
-  block.timeout = checked(IDC_TIMEOUT_ON) ? TimeoutSecondsToTicks(TypedSeconds(wnd.At(IDC_TIMEOUT).Text()))
-                                          : NO_TIMEOUT;
+  block.timeout =
+      checked(IDC_TIMEOUT_ON) ? TimeoutSecondsToTicks(TypedSeconds(wnd.At(IDC_TIMEOUT).Text())) : NO_TIMEOUT;
 
   const auto& list = wnd.Get<ui::ComboBox>(IDC_DEFAULT_ITEM);
   int row = list.ListIndex();

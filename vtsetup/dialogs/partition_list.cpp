@@ -64,9 +64,7 @@ void SetPartitionHideState(HIDE_RECORD& record, const PARTITION_ENTRY& p, HideSt
 }
 
 std::string HideStateText(std::uint8_t hideState) {
-  return LoadStringResource(hideState == HIDE_HIDE     ? IDS_HIDE
-                            : hideState == HIDE_UNHIDE ? IDS_UNHIDE
-                                                       : IDS_UNCHANGED);
+  return LoadStringResource(hideState == HIDE_HIDE ? IDS_HIDE : hideState == HIDE_UNHIDE ? IDS_UNHIDE : IDS_UNCHANGED);
 }
 
 std::string PartitionRowType(const PARTITION_ENTRY& p) {
@@ -133,7 +131,9 @@ void SetLastCursorRecord(ui::Point* record) { g_CursorRecord = record != nullptr
 void CPartitionListCtrl::Fill(ui::Window& dialog, int controlId, bool import, bool freePrimaries) {
   dialog_ = &dialog;
   list_ = &dialog.Get<ui::ListView>(controlId);
-  mode_ = !import ? PartitionListMode::Editor : freePrimaries ? PartitionListMode::FreePrimaries : PartitionListMode::Import;
+  mode_ = !import         ? PartitionListMode::Editor
+          : freePrimaries ? PartitionListMode::FreePrimaries
+                          : PartitionListMode::Import;
   ui::ListView& list = *list_;
   if (!dialog.HasHandler(ui::Event::HitTest, &list)) {
     dialog.On(ui::Event::HitTest, controlId, [](ui::EventArgs& a) { *LastCursorRecord() = a.screen; });

@@ -70,9 +70,15 @@ ui::WindowSpec OldPasswordDialogSpec() {
   spec.controls = {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Password:", .rect = {7, 9, 40, 8}},
       PasswordEdit(IDC_PASSWORD, {50, 7, 72, 12}),
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {129, 7, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {129, 7, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {129, 24, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {129, 24, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;
@@ -90,9 +96,15 @@ ui::WindowSpec NewPasswordDialogSpec() {
       PasswordEdit(IDC_PASSWORD, {50, 7, 72, 12}),
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Confirm:", .rect = {7, 26, 40, 8}},
       PasswordEdit(IDC_PASSWORD_CONFIRM, {50, 24, 72, 12}),
-      {.kind = ControlKind::CommandButton, .id = IDC_NEW_PASSWORD_OK, .caption = "OK", .rect = {129, 7, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = IDC_NEW_PASSWORD_OK,
+       .caption = "OK",
+       .rect = {129, 7, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {129, 24, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {129, 24, 50, 14},
        .style = ui::style::kCancel},
   };
   return spec;
@@ -106,18 +118,26 @@ ui::WindowSpec PasswordSettingDialogSpec() {
   spec.caption = "Vantor Password Setting";
   spec.clientSize = {262, 150};
   spec.controls = {
-      {.kind = ControlKind::Label, .id = kStatic, .caption = "Here you can manage passwords for items.",
+      {.kind = ControlKind::Label,
+       .id = kStatic,
+       .caption = "Here you can manage passwords for items.",
        .rect = {7, 7, 190, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Boot list:", .rect = {7, 20, 60, 8}},
-      {.kind = ControlKind::ListView, .id = IDC_PASSWORD_LIST, .rect = {7, 30, 190, 113},
-       .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect |
-                ui::style::kClientEdge},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {205, 7, 50, 14},
+      {.kind = ControlKind::ListView,
+       .id = IDC_PASSWORD_LIST,
+       .rect = {7, 30, 190, 113},
+       .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect | ui::style::kClientEdge},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {205, 7, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {205, 24, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {205, 24, 50, 14},
        .style = ui::style::kCancel},
-      {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_PASSWORD, .caption = "C&hange",
-       .rect = {205, 50, 50, 14}},
+      {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_PASSWORD, .caption = "C&hange", .rect = {205, 50, 50, 14}},
   };
   return spec;
 }
@@ -243,8 +263,7 @@ void ChangeItemPassword(OSDB_ENTRY_EX& item, ui::Window* owner) {
 
 // ---------------------------------------------------------------------------
 
-CPasswordListCtrl::CPasswordListCtrl(ui::Window& dialog, int controlId)
-    : list_(dialog.Get<ui::ListView>(controlId)) {
+CPasswordListCtrl::CPasswordListCtrl(ui::Window& dialog, int controlId) : list_(dialog.Get<ui::ListView>(controlId)) {
   ui::ImageList images;
   images.Add(PasswordIcon(ICON_NO_PASSWORD));
   images.Add(PasswordIcon(ICON_PASSWORD));

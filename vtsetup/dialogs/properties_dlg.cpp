@@ -44,7 +44,10 @@ ui::WindowSpec PropertiesDialogSpec() {
   spec.caption = "Properties";
   spec.clientSize = {250, 230};
   spec.controls = {
-      {.kind = ControlKind::StaticPicture, .id = kStatic, .rect = {7, 3, 21, 20}, .style = ui::style::kIcon,
+      {.kind = ControlKind::StaticPicture,
+       .id = kStatic,
+       .rect = {7, 3, 21, 20},
+       .style = ui::style::kIcon,
        .picture = InformationIcon()},
       Label(kStatic, "Configuration name:", {40, 10, 80, 8}),
       {.kind = ControlKind::TextBox, .id = IDC_CONFIGURATION_NAME, .rect = {120, 8, 80, 12}},
@@ -60,18 +63,28 @@ ui::WindowSpec PropertiesDialogSpec() {
       Label(IDC_PROPERTIES_FILE_SYSTEM, "", {90, 74, 140, 8}),
       Label(kStatic, "Password:", {7, 94, 40, 8}),
       Label(IDC_ITEM_PASSWORD_STATE, "", {50, 94, 60, 8}),
-      {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_PASSWORD, .caption = "C&hange password",
+      {.kind = ControlKind::CommandButton,
+       .id = IDC_CHANGE_PASSWORD,
+       .caption = "C&hange password",
        .rect = {120, 91, 70, 14}},
       Label(kStatic, "Partition list:", {7, 110, 60, 8}),
       // The list takes the dialog's width, so that the hide column shows beside the partitions'.
-      {.kind = ControlKind::ListView, .id = IDC_PROPERTIES_PARTITIONS, .rect = {7, 120, 236, 70},
-       .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect |
-                ui::style::kClientEdge | ui::style::kNoDragDrop},
+      {.kind = ControlKind::ListView,
+       .id = IDC_PROPERTIES_PARTITIONS,
+       .rect = {7, 120, 236, 70},
+       .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect | ui::style::kClientEdge |
+                ui::style::kNoDragDrop},
       {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_HIDE, .caption = "H&ide", .rect = {7, 194, 50, 10}},
       {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_UNHIDE, .caption = "U&nhide", .rect = {62, 194, 50, 10}},
-      {.kind = ControlKind::CommandButton, .id = ui::IDOK, .caption = "OK", .rect = {83, 210, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDOK,
+       .caption = "OK",
+       .rect = {83, 210, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .id = ui::IDCANCEL, .caption = "Cancel", .rect = {138, 210, 50, 14},
+      {.kind = ControlKind::CommandButton,
+       .id = ui::IDCANCEL,
+       .caption = "Cancel",
+       .rect = {138, 210, 50, 14},
        .style = ui::style::kCancel},
       {.kind = ControlKind::CommandButton, .id = IDC_APPLY, .caption = "&Apply", .rect = {193, 210, 50, 14}},
   };
@@ -91,8 +104,9 @@ CPropertiesDlg::CPropertiesDlg(ui::Window* owner) : owner_(owner), wnd_(Properti
     ValidateItem(*m_pItem);
     RefreshInfo();
   });
-  CHideFlagCtrl::RouteEvents(wnd_, IDC_PROPERTIES_PARTITIONS, IDC_PROPERTIES_HIDE, IDC_PROPERTIES_UNHIDE,
-                             [this] { return m_pHideCtrl.get(); }, [this] { UpdateButtons(); });
+  CHideFlagCtrl::RouteEvents(
+      wnd_, IDC_PROPERTIES_PARTITIONS, IDC_PROPERTIES_HIDE, IDC_PROPERTIES_UNHIDE, [this] { return m_pHideCtrl.get(); },
+      [this] { UpdateButtons(); });
 }
 
 int CPropertiesDlg::Run(OSDB_ENTRY_EX& item) {
@@ -157,8 +171,7 @@ void CPropertiesDlg::OnInitDialog() {
 
 void CPropertiesDlg::RefreshInfo() {
   if (m_pHideCtrl) m_pHideCtrl->SetItem(m_pItem);
-  wnd_.At(IDC_ITEM_PASSWORD_STATE)
-      .SetText(HasItemPassword(*m_pItem) ? "********" : LoadStringResource(IDS_NONE));
+  wnd_.At(IDC_ITEM_PASSWORD_STATE).SetText(HasItemPassword(*m_pItem) ? "********" : LoadStringResource(IDS_NONE));
   wnd_.At(IDC_VALIDATE).SetVisible(IsItemInvalid(*m_pItem));
   UpdateButtons();
 }

@@ -86,7 +86,8 @@ void CUrlStatic::SetVisited(bool visited) {
 int CUrlStatic::OpenUrl(const std::string& address) { return platform::shell::OpenURL(address); }
 
 void CUrlStatic::ReportOpenError(int code) {
-  ui::MessageBox(dialog_, "Unable to open hyperlink:\n\n" + OpenErrorText(code), "", ui::MB_OK | ui::MB_ICONEXCLAMATION);
+  ui::MessageBox(dialog_, "Unable to open hyperlink:\n\n" + OpenErrorText(code), "",
+                 ui::MB_OK | ui::MB_ICONEXCLAMATION);
 }
 
 void CUrlStatic::OnClicked() {

@@ -46,13 +46,22 @@ ui::WindowSpec FirstPageSpec() {
   return WizardPageSpec(
       "CWizardFirstPage", IDD_WIZARD_FIRST,
       {WizardText("Welcome to Vantor Wizard. Select item to create new configuration from:", {7, 7, 262, 16}),
-       {.kind = ControlKind::RadioButton, .id = IDC_WIZARD_FROM_EXISTING, .caption = "&Menu item existed",
-        .rect = {20, 34, 180, 10}, .style = ui::style::kGroup},
-       {.kind = ControlKind::RadioButton, .id = IDC_WIZARD_FROM_BOOT_INI, .caption = "&Split 'boot.ini' file",
+       {.kind = ControlKind::RadioButton,
+        .id = IDC_WIZARD_FROM_EXISTING,
+        .caption = "&Menu item existed",
+        .rect = {20, 34, 180, 10},
+        .style = ui::style::kGroup},
+       {.kind = ControlKind::RadioButton,
+        .id = IDC_WIZARD_FROM_BOOT_INI,
+        .caption = "&Split 'boot.ini' file",
         .rect = {20, 50, 180, 10}},
-       {.kind = ControlKind::RadioButton, .id = IDC_WIZARD_FROM_BOOTSECTOR, .caption = "E&xternal bootsector",
+       {.kind = ControlKind::RadioButton,
+        .id = IDC_WIZARD_FROM_BOOTSECTOR,
+        .caption = "E&xternal bootsector",
         .rect = {20, 66, 180, 10}},
-       {.kind = ControlKind::RadioButton, .id = IDC_WIZARD_FROM_UNRECOGNIZED, .caption = "&Unrecognized OS",
+       {.kind = ControlKind::RadioButton,
+        .id = IDC_WIZARD_FROM_UNRECOGNIZED,
+        .caption = "&Unrecognized OS",
         .rect = {20, 82, 180, 10}}});
 }
 
@@ -60,14 +69,15 @@ ui::WindowSpec InvalidPageSpec() {
   return WizardPageSpec(
       "CWizardInv", IDD_WIZARD_INVALID,
       {WizardText("Some invalid configurations are found. Now you can correct them or click 'Cancel' to do it later.",
-            {7, 7, 262, 16}),
+                  {7, 7, 262, 16}),
        WizardText("List of invalid configurations:", {7, 27, 150, 8}),
        {.kind = ControlKind::ListView, .id = IDC_WIZARD_CONFIGS, .rect = {7, 37, 262, 78}, .style = kListStyle},
        {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_DELETE, .caption = "&Delete", .rect = {219, 120, 50, 14}}});
 }
 
 ui::WindowSpec ExistPageSpec() {
-  return WizardListPageSpec("CWizardExistPage", IDD_WIZARD_EXIST, "Select configuration you want to create new one from.",
+  return WizardListPageSpec("CWizardExistPage", IDD_WIZARD_EXIST,
+                            "Select configuration you want to create new one from.",
                             "Configuration list:", IDC_WIZARD_CONFIGS);
 }
 
@@ -81,7 +91,9 @@ ui::WindowSpec EndPage1Spec() {
        {.kind = ControlKind::TextBox, .id = IDC_WIZARD_NAME, .rect = {80, 56, 100, 12}},
        WizardText("Password:", {7, 76, 70, 8}),
        WizardText("", {80, 76, 60, 8}, IDC_WIZARD_PASSWORD),
-       {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_CHANGE_PASSWORD, .caption = "C&hange password",
+       {.kind = ControlKind::CommandButton,
+        .id = IDC_WIZARD_CHANGE_PASSWORD,
+        .caption = "C&hange password",
         .rect = {150, 73, 70, 14}}});
 }
 
@@ -96,7 +108,9 @@ ui::WindowSpec EndPage2Spec() {
        {.kind = ControlKind::ListView, .id = IDC_WIZARD_PARTITIONS, .rect = {7, 43, 262, 72}, .style = kListStyle},
        {.kind = ControlKind::CheckBox, .id = IDC_WIZARD_HIDE, .caption = "H&ide", .rect = {7, 122, 50, 10}},
        {.kind = ControlKind::CheckBox, .id = IDC_WIZARD_UNHIDE, .caption = "U&nhide", .rect = {62, 122, 50, 10}},
-       {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_DEFAULT, .caption = "&Default",
+       {.kind = ControlKind::CommandButton,
+        .id = IDC_WIZARD_DEFAULT,
+        .caption = "&Default",
         .rect = {219, 120, 50, 14}}});
 }
 
@@ -112,16 +126,15 @@ ui::WindowSpec SheetSpec() {
 // page for the wizard's life, also when the page is made again.
 CConfigListCtrl& ConfigList(std::unique_ptr<CConfigListCtrl>& list, ui::Window& page, std::uint32_t splittableOnly,
                             std::uint32_t invalidOnly) {
-  if (!list) list = std::make_unique<CConfigListCtrl>(page, IDC_WIZARD_CONFIGS, 1, splittableOnly, invalidOnly,
-                                                      LastCursorRecord());
+  if (!list)
+    list =
+        std::make_unique<CConfigListCtrl>(page, IDC_WIZARD_CONFIGS, 1, splittableOnly, invalidOnly, LastCursorRecord());
   list->Fill();
   if (list->List().ItemCount() > 0) list->List().Select(0, true);
   return *list;
 }
 
-bool HasRowSelected(const std::unique_ptr<CConfigListCtrl>& list) {
-  return list && list->List().SelectedItem() >= 0;
-}
+bool HasRowSelected(const std::unique_ptr<CConfigListCtrl>& list) { return list && list->List().SelectedItem() >= 0; }
 
 }  // namespace
 
@@ -150,8 +163,8 @@ CWizardFirstPage::CWizardFirstPage(CWizard& wizard) : CWizardOwnPage(FirstPageSp
     SetButtons(PSWIZB_NEXT);
     return true;
   });
-  for (int radio : {IDC_WIZARD_FROM_EXISTING, IDC_WIZARD_FROM_BOOT_INI, IDC_WIZARD_FROM_BOOTSECTOR,
-                    IDC_WIZARD_FROM_UNRECOGNIZED}) {
+  for (int radio :
+       {IDC_WIZARD_FROM_EXISTING, IDC_WIZARD_FROM_BOOT_INI, IDC_WIZARD_FROM_BOOTSECTOR, IDC_WIZARD_FROM_UNRECOGNIZED}) {
     OnCommand(radio, [this, radio] { Choose(radio); });
     // The first click of the double click chose the button.
     On(Event::DblClick, radio, [this, radio](EventArgs&) {
@@ -346,8 +359,8 @@ CWizardEndPage2::CWizardEndPage2(CWizard& wizard) : CWizardOwnPage(EndPage2Spec(
 void CWizardEndPage2::OnInitDialog() {
   preparedFor_.reset();
   m_pHideCtrl.reset();
-  m_pHideCtrl = std::make_unique<CHideFlagCtrl>(*this, IDC_WIZARD_PARTITIONS, IDC_WIZARD_HIDE, IDC_WIZARD_UNHIDE,
-                                                this, IDC_WIZARD_DEFAULT);
+  m_pHideCtrl = std::make_unique<CHideFlagCtrl>(*this, IDC_WIZARD_PARTITIONS, IDC_WIZARD_HIDE, IDC_WIZARD_UNHIDE, this,
+                                                IDC_WIZARD_DEFAULT);
   ui::ListView& list = Get<ui::ListView>(IDC_WIZARD_PARTITIONS);
   if (list.ItemCount() > 0) list.Select(0, true);
 }
@@ -420,9 +433,9 @@ CWizard::CWizard(ui::Window* owner)
       m_EndPage1(*this),
       m_EndPage2(*this) {
   SetOwner(owner);
-  for (ui::Page* page : std::initializer_list<ui::Page*>{&m_FirstPage, &m_InvPage, &m_ExistPage, &m_ImportPage,
-                                                         &m_UnrecognizedPage, &m_NTStylePage, &m_BootIniPage,
-                                                         &m_EndPage1, &m_EndPage2})
+  for (ui::Page* page :
+       std::initializer_list<ui::Page*>{&m_FirstPage, &m_InvPage, &m_ExistPage, &m_ImportPage, &m_UnrecognizedPage,
+                                        &m_NTStylePage, &m_BootIniPage, &m_EndPage1, &m_EndPage2})
     AddPage(*page);
 }
 
@@ -460,27 +473,19 @@ int CWizard::DoModal() {
 int CWizard::StartAtPage(OSDB_ENTRY_EX* source, int pageId) {
   m_pSource = source;
   switch (pageId) {
-    case IDD_WIZARD_INVALID:
-      m_pStartPage = m_pBranchPage = &m_InvPage;
-      break;
+    case IDD_WIZARD_INVALID: m_pStartPage = m_pBranchPage = &m_InvPage; break;
     case IDD_WIZARD_END1:
       m_pStartPage = &m_EndPage1;
       if (source == nullptr || CopyAsNewConfiguration() == -1) return ui::IDCANCEL;
       break;
-    case IDD_WIZARD_IMPORT:
-      m_pStartPage = m_pBranchPage = &m_ImportPage;
-      break;
-    case IDD_WIZARD_NT_STYLE:
-      m_pStartPage = m_pBranchPage = &m_NTStylePage;
-      break;
+    case IDD_WIZARD_IMPORT: m_pStartPage = m_pBranchPage = &m_ImportPage; break;
+    case IDD_WIZARD_NT_STYLE: m_pStartPage = m_pBranchPage = &m_NTStylePage; break;
     case IDD_WIZARD_BOOT_INI:
       m_pStartPage = &m_BootIniPage;
       m_pBranchPage = &m_NTStylePage;
       if (source == nullptr || !m_NTStylePage.CheckDriveLetter(*source)) return ui::IDCANCEL;
       break;
-    default:
-      m_pStartPage = nullptr;
-      break;
+    default: m_pStartPage = nullptr; break;
   }
   return DoModal();
 }

@@ -23,12 +23,12 @@ ui::WindowSpec WizardPageSpec(std::string name, int templateId, std::vector<Cont
   return spec;
 }
 
-ui::WindowSpec WizardListPageSpec(std::string name, int templateId, const char* text, const char* label,
-                                  int listId) {
-  return WizardPageSpec(std::move(name), templateId,
-                        {WizardText(text, {7, 7, 262, 8}), WizardText(label, {7, 21, 262, 8}),
-                         {.kind = ControlKind::ListView, .id = listId, .rect = {7, 31, 262, 102},
-                          .style = WIZARD_LIST_STYLE}});
+ui::WindowSpec WizardListPageSpec(std::string name, int templateId, const char* text, const char* label, int listId) {
+  return WizardPageSpec(
+      std::move(name), templateId,
+      {WizardText(text, {7, 7, 262, 8}),
+       WizardText(label, {7, 21, 262, 8}),
+       {.kind = ControlKind::ListView, .id = listId, .rect = {7, 31, 262, 102}, .style = WIZARD_LIST_STYLE}});
 }
 
 ControlSpec WizardText(const char* caption, ui::Rect rect, int id) {
@@ -36,8 +36,8 @@ ControlSpec WizardText(const char* caption, ui::Rect rect, int id) {
 }
 
 ItemIdentity IdentityOf(const OSDB_ENTRY_EX& item) {
-  return {item.drive, item.start, item.offset, item.Slot(), item.method,
-          item.method == METHOD_SPLIT ? item.SplitSuffix() : std::array<char, 2>{}};
+  return {item.drive,  item.start,  item.offset,
+          item.Slot(), item.method, item.method == METHOD_SPLIT ? item.SplitSuffix() : std::array<char, 2>{}};
 }
 
 CWizardPage::CWizardPage(ui::WindowSpec spec, CWizardBase& wizard) : ui::Page(std::move(spec)), wizard_(wizard) {}

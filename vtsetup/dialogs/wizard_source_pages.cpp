@@ -34,7 +34,9 @@ ui::WindowSpec ImportPageSpec() {
        {.kind = ControlKind::ListView, .id = IDC_WIZARD_PARTITIONS, .rect = {7, 29, 262, 70}, .style = kListStyle},
        WizardText("Type the name of a file that contains the bootsector:", {7, 104, 262, 8}),
        {.kind = ControlKind::TextBox, .id = IDC_WIZARD_NAME, .rect = {7, 115, 206, 12}},
-       {.kind = ControlKind::CommandButton, .id = IDC_WIZARD_BROWSE, .caption = "&Browse...",
+       {.kind = ControlKind::CommandButton,
+        .id = IDC_WIZARD_BROWSE,
+        .caption = "&Browse...",
         .rect = {219, 114, 50, 14}}});
 }
 
@@ -177,7 +179,8 @@ int CWizardImport::OnWizardNext() {
 // ---------------------------------------------------------------------------
 // A primary partition whose system was not recognised.
 
-CUnrecognizedPage::CUnrecognizedPage(CWizardBase& wizard) : CPartitionSourcePage(UnrecognizedPageSpec(), wizard, true) {}
+CUnrecognizedPage::CUnrecognizedPage(CWizardBase& wizard)
+    : CPartitionSourcePage(UnrecognizedPageSpec(), wizard, true) {}
 
 void CUnrecognizedPage::UpdateButtons() {
   SetButtons(PSWIZB_BACK | (m_PartitionList.GetSelectedPartition() != nullptr ? PSWIZB_NEXT : 0u));

@@ -190,10 +190,11 @@ int BindDiskFunctions(const DiskFunctionSlot* table, std::size_t count) {
 int CheckComponentVersions(std::span<std::uint8_t, rwd::VERSION_BLOCK_SIZE> record) {
   if (!g_Fn.GetDLLVersion || Fn<rwd::GetDLLVersion_t>(g_Fn.GetDLLVersion)(record.data()) == 0) return RWD_BIND_FAILED;
   platform::ConstBytes block(record.data(), record.size());
-  bool ok = g_IsNt ? std::all_of(rwd::VERSION_FIELDS_NT.begin(), rwd::VERSION_FIELDS_NT.end(),
-                                 [&](std::size_t off) { return platform::LoadLe32(block, off) == rwd::COMPONENT_VERSION; })
-                   : std::all_of(rwd::VERSION_FIELDS_9X.begin(), rwd::VERSION_FIELDS_9X.end(),
-                                 [&](std::size_t off) { return platform::LoadLe32(block, off) == rwd::COMPONENT_VERSION; });
+  bool ok =
+      g_IsNt ? std::all_of(rwd::VERSION_FIELDS_NT.begin(), rwd::VERSION_FIELDS_NT.end(),
+                           [&](std::size_t off) { return platform::LoadLe32(block, off) == rwd::COMPONENT_VERSION; })
+             : std::all_of(rwd::VERSION_FIELDS_9X.begin(), rwd::VERSION_FIELDS_9X.end(),
+                           [&](std::size_t off) { return platform::LoadLe32(block, off) == rwd::COMPONENT_VERSION; });
   if (!ok) {
     ShowDiskError("Incorrect component versions");
     return RWD_BIND_FAILED;
@@ -286,7 +287,8 @@ int TransferSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std::
   std::uint32_t done = 0;
   while (done < count) {
     std::uint32_t n = std::min(count - done, TRANSFER_CHUNK_SECTORS);
-    std::uint8_t* chunk = platform::Slice(buffer, std::size_t{done} * rwd::SECTOR_SIZE, std::size_t{n} * rwd::SECTOR_SIZE).data();
+    std::uint8_t* chunk =
+        platform::Slice(buffer, std::size_t{done} * rwd::SECTOR_SIZE, std::size_t{n} * rwd::SECTOR_SIZE).data();
     int result = absRw(static_cast<std::uint32_t>(mode), geometry.Data(), lba + done, n, chunk, 0);
     if (result != 0) return result;
     done += n;

@@ -22,10 +22,10 @@ namespace vtsetup {
 
 // Result codes of the layer; any other non-zero value is the library's own.
 inline constexpr int RWD_SUCCESS = 0;
-inline constexpr int RWD_BAD_DRIVE = 1;        // drive number outside 0x80-0xFF
-inline constexpr int RWD_NO_MEMORY = 26;       // no aligned buffer
-inline constexpr int RWD_BIND_FAILED = 66;     // binding, initialisation or version failure
-inline constexpr int RWD_NOT_LOADED = 148;     // unknown platform or the library could not be loaded
+inline constexpr int RWD_BAD_DRIVE = 1;     // drive number outside 0x80-0xFF
+inline constexpr int RWD_NO_MEMORY = 26;    // no aligned buffer
+inline constexpr int RWD_BIND_FAILED = 66;  // binding, initialisation or version failure
+inline constexpr int RWD_NOT_LOADED = 148;  // unknown platform or the library could not be loaded
 // Refusals of the layer that never reach the library.
 inline constexpr int RWD_DRIVE_UNUSABLE = 21;  // a read of the drive failed earlier in this run
 inline constexpr int RWD_OUT_OF_RANGE = 87;    // the sectors run past LBA 2^32 - 1
@@ -130,8 +130,7 @@ std::uint64_t WritesDone(unsigned drive);
 // Sector transfer of `count` sectors at `lba`; buffer must hold count x 512 bytes.
 int ReadWriteSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std::uint32_t count,
                      platform::Bytes buffer);
-int TransferSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std::uint32_t count,
-                    platform::Bytes buffer);
+int TransferSectors(int mode, DRIVE_GEOMETRY& geometry, std::uint32_t lba, std::uint32_t count, platform::Bytes buffer);
 // Sectors of a volume by drive letter (3 = C:); lba counts from the volume's first sector.
 int LogicalDriveIo(int mode, int letterIndex, std::uint32_t lba, std::uint32_t count, platform::Bytes buffer);
 // 3-26 for the letter C-Z of the partition starting at lba, 256 for none.

@@ -23,7 +23,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kSavedValuesReadLimit = 256;
 
 // The write test of the 9x letter search changes a field no loader reads.
-constexpr std::size_t kFat16Sectors16 = 0x16;   // sectors per FAT (16-bit), 0 on FAT32
+constexpr std::size_t kFat16Sectors16 = 0x16;  // sectors per FAT (16-bit), 0 on FAT32
 constexpr std::size_t kFat32TestField = 0x34;  // reserved bytes of the FAT32 parameter block
 constexpr std::size_t kVolumeSerial = 0x27;    // FAT12/16 volume serial number
 constexpr int kWriteBackAttempts = 3;
@@ -114,9 +114,7 @@ std::optional<std::string> ReadBootIni(int letter, bool& tooLarge) {
   return text;
 }
 
-platform::ConstBytes AsBytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+platform::ConstBytes AsBytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
 // Writes a new file whole and reads it back; a file that does not hold
 // exactly `contents` is deleted again.
@@ -127,8 +125,7 @@ bool WriteNewFile(const std::string& path, std::string_view contents) {
   }
   bool ok = false;
   {
-    platform::File file =
-        platform::File::Open(path, platform::FileAccess::Write, platform::FileDisposition::CreateNew);
+    platform::File file = platform::File::Open(path, platform::FileAccess::Write, platform::FileDisposition::CreateNew);
     if (!file) return false;
     ok = file.WriteAll(AsBytes(contents)) && file.Flush();
   }

@@ -35,7 +35,9 @@ inline constexpr int FIRST_PARTITION_LETTER = 3;
 inline constexpr int LAST_PARTITION_LETTER = 26;
 inline constexpr int NO_PARTITION_LETTER = 256;
 inline constexpr int PARTITION_UNREADABLE = 264;
-inline bool IsPartitionLetter(int letter) { return letter >= FIRST_PARTITION_LETTER && letter <= LAST_PARTITION_LETTER; }
+inline bool IsPartitionLetter(int letter) {
+  return letter >= FIRST_PARTITION_LETTER && letter <= LAST_PARTITION_LETTER;
+}
 
 // The drive letter of the partition that starts at `start` on the geometry's
 // drive. On the 9x family the letter is found by comparing boot sectors and

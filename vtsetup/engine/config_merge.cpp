@@ -45,7 +45,8 @@ bool ReadConfigurationSector(const OSDB_ENTRY_EX& c, platform::Bytes sector) {
     return true;
   }
   const PARTITION_ENTRY* record = c.partitionRecord;
-  if (!record || lba < record->entry.start || std::uint64_t{lba} >= std::uint64_t{record->entry.start} + record->entry.size)
+  if (!record || lba < record->entry.start ||
+      std::uint64_t{lba} >= std::uint64_t{record->entry.start} + record->entry.size)
     return false;
   return ReadSectors(c.drive, lba, 1, sector);
 }

@@ -30,8 +30,8 @@ using ConfigArray = std::array<OSDB_ENTRY_EX, MAX_CONFIGS_PER_DRIVE>;
 
 // Methods this system never creates but may find in a menu written by
 // another version of the boot selector.
-inline constexpr std::uint8_t METHOD_OTHER_ANY_OFFSET = 2;     // takes its partition's own boot-sector configuration
-inline constexpr std::uint8_t METHOD_OTHER_NO_PARTITION = 3;   // always marked gone
+inline constexpr std::uint8_t METHOD_OTHER_ANY_OFFSET = 2;       // takes its partition's own boot-sector configuration
+inline constexpr std::uint8_t METHOD_OTHER_NO_PARTITION = 3;     // always marked gone
 inline constexpr std::uint8_t METHOD_OTHER_UNCLASSIFIED = 0x0F;  // its sector is not classified
 
 // Sets g_KeepLiloItem, scans and detects every drive, and keeps the result as
@@ -46,8 +46,7 @@ void RestoreAllConfigurations();
 // Merges the stored items of `menu` into the configurations of drive d; `end`
 // is the position after the last configuration and advances with every
 // appended item. The marks go into the items of `menu`.
-void MergeSavedItems(MENU_BLOCK& menu, int d, PartitionList& partitions, ConfigArray& configurations,
-                     std::size_t& end);
+void MergeSavedItems(MENU_BLOCK& menu, int d, PartitionList& partitions, ConfigArray& configurations, std::size_t& end);
 // The file system (and label) of the sector the configuration boots.
 void ReclassifyMergedItem(OSDB_ENTRY_EX& configuration);
 

@@ -39,8 +39,8 @@ bool AllZero(ConstBytes bytes) {
 
 bool HasPartitionInArea(ConstBytes mbrSector) {
   for (unsigned i = 0; i < 4; ++i) {
-    ConstBytes entry = platform::Slice(mbrSector, mbr::PARTITION_TABLE + i * mbr::PARTITION_ENTRY_SIZE,
-                                       mbr::PARTITION_ENTRY_SIZE);
+    ConstBytes entry =
+        platform::Slice(mbrSector, mbr::PARTITION_TABLE + i * mbr::PARTITION_ENTRY_SIZE, mbr::PARTITION_ENTRY_SIZE);
     std::uint8_t type = entry[4];
     std::uint32_t start = platform::LoadLe32(entry, 8);
     std::uint32_t size = platform::LoadLe32(entry, 12);

@@ -31,9 +31,9 @@ using Sector = std::array<std::uint8_t, SECTOR_SIZE>;
 using BootSectorSlots = std::array<Sector, BOOT_SECTOR_SLOTS>;
 
 // Results of the area's transfers beside the disk-access layer's own codes.
-inline constexpr int AREA_FOREIGN_DATA = 5;    // the first track holds another program's data
+inline constexpr int AREA_FOREIGN_DATA = 5;      // the first track holds another program's data
 inline constexpr int AREA_WRITE_PROTECTED = 19;  // the drive cannot be written at all
-inline constexpr int AREA_VERIFY_FAILED = 29;  // a written sector read back differently
+inline constexpr int AREA_VERIFY_FAILED = 29;    // a written sector read back differently
 
 // A write of the area that went wrong: where, and at which of its steps.
 struct AreaWriteFailure {
@@ -65,7 +65,7 @@ struct DRIVE_BLOCK : DriveBlockValues {
   DriveBlockValues saved;
   bool liloInOldMbr = false;  // the saved master boot record (LBA 1) holds "LILO"
   DRIVE_GEOMETRY geometry;
-  Sector mbr{};               // LBA 0 as read; changed only by the installation
+  Sector mbr{};  // LBA 0 as read; changed only by the installation
   // Sectors an install or a save would write hold data of another program (a
   // partition in the first track, a loader in the gap before the first
   // partition, the records of a GPT disk).

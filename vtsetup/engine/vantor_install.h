@@ -20,7 +20,7 @@
 namespace vtsetup {
 
 // Results of InstallVantor.
-inline constexpr int INSTALL_FAILED = 0;        // input file missing or short, a transfer failed, drive absent
+inline constexpr int INSTALL_FAILED = 0;  // input file missing or short, a transfer failed, drive absent
 inline constexpr int INSTALL_DONE = 1;
 inline constexpr int INSTALL_OLD_VERSION = 2;   // an older boot selector is in the master boot record
 inline constexpr int INSTALL_EZDRIVE = 3;       // EZDrive is on the drive

@@ -17,8 +17,8 @@ inline constexpr std::size_t VOLUME_LABEL_SIZE = 11;
 
 // One boot-menu candidate; its first 44 bytes are the stored menu item.
 struct OSDB_ENTRY_EX : OSDB_ENTRY {
-  std::uint8_t drive = 0;                       // BIOS drive index 0-3
-  PARTITION_ENTRY* partitionRecord = nullptr;   // the partition's record in g_Partitions
+  std::uint8_t drive = 0;                      // BIOS drive index 0-3
+  PARTITION_ENTRY* partitionRecord = nullptr;  // the partition's record in g_Partitions
   // File system of the sector the configuration boots: set for BOOTSECT.DOS
   // configurations (and by the merge); 0 for the others, whose file system is
   // partitionRecord's.

@@ -53,8 +53,8 @@ void PartitionTableEntry::Store(Bytes bytes) const {
 }
 
 PartitionTableEntry TableEntryOf(ConstBytes sector, unsigned position) {
-  return PartitionTableEntry::Load(
-      platform::Slice(sector, PARTITION_TABLE_OFFSET + position * PARTITION_TABLE_ENTRY_SIZE, PARTITION_TABLE_ENTRY_SIZE));
+  return PartitionTableEntry::Load(platform::Slice(
+      sector, PARTITION_TABLE_OFFSET + position * PARTITION_TABLE_ENTRY_SIZE, PARTITION_TABLE_ENTRY_SIZE));
 }
 
 PARTITION_ENTRY PARTITION_ENTRY::Load(ConstBytes bytes) {

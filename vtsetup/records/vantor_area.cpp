@@ -43,11 +43,14 @@ bool HasBootSignature(ConstBytes sector) {
 
 std::uint32_t RotlChecksum(ConstBytes bytes) {
   std::uint32_t s = 0;
-  for (std::size_t off = 0; off + 4 <= bytes.size(); off += 4) s = std::rotl(static_cast<std::uint32_t>(s + LoadLe32(bytes, off)), 1);
+  for (std::size_t off = 0; off + 4 <= bytes.size(); off += 4)
+    s = std::rotl(static_cast<std::uint32_t>(s + LoadLe32(bytes, off)), 1);
   return s;
 }
 
-std::uint32_t CodeChecksumOf(ConstBytes mbrSector) { return RotlChecksum(Slice(mbrSector, mbr::LOADER, mbr::LOADER_SIZE)); }
+std::uint32_t CodeChecksumOf(ConstBytes mbrSector) {
+  return RotlChecksum(Slice(mbrSector, mbr::LOADER, mbr::LOADER_SIZE));
+}
 
 // ---------------------------------------------------------------------------
 

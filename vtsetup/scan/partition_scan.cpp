@@ -23,8 +23,7 @@ SectorSource g_SectorSource;
 
 constexpr std::uint64_t kSectorNumberLimit = std::uint64_t{1} << 32;
 
-constexpr std::array<std::uint8_t, 11> kKnownTypes = {0x01, 0x04, 0x05, 0x06, 0x07, 0x0B,
-                                                      0x0C, 0x0E, 0x0F, 0x83, 0xCC};
+constexpr std::array<std::uint8_t, 11> kKnownTypes = {0x01, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0E, 0x0F, 0x83, 0xCC};
 
 }  // namespace
 

@@ -123,7 +123,8 @@ constexpr std::array<SuperblockField, 31> kSuperblockFields = {{
 
 unsigned SuperblockValue(ConstBytes sb, const SuperblockField& f) {
   if (f.width == 4) return LoadLe32(sb, f.offset);
-  if (f.width == kSigned16) return static_cast<unsigned>(static_cast<int>(static_cast<std::int16_t>(LoadLe16(sb, f.offset))));
+  if (f.width == kSigned16)
+    return static_cast<unsigned>(static_cast<int>(static_cast<std::int16_t>(LoadLe16(sb, f.offset))));
   return LoadLe16(sb, f.offset);
 }
 
@@ -133,8 +134,8 @@ constexpr std::size_t BOOT_SECTOR_OEM_ID = 3;
 
 bool OpenSetupLog() {
   g_SetupLog.reset();
-  platform::File file = platform::File::Open(SETUP_LOG_NAME, platform::FileAccess::Write,
-                                             platform::FileDisposition::CreateAlways);
+  platform::File file =
+      platform::File::Open(SETUP_LOG_NAME, platform::FileAccess::Write, platform::FileDisposition::CreateAlways);
   if (!file) return false;
   g_SetupLog.emplace(std::move(file));
   return true;
@@ -147,8 +148,8 @@ bool IsSetupLogOpen() { return g_SetupLog.has_value(); }
 void ReopenSetupLog() {
   if (!g_SetupLog) return;
   g_SetupLog.reset();
-  platform::File file = platform::File::Open(SETUP_LOG_NAME, platform::FileAccess::Write,
-                                             platform::FileDisposition::OpenAlways);
+  platform::File file =
+      platform::File::Open(SETUP_LOG_NAME, platform::FileAccess::Write, platform::FileDisposition::OpenAlways);
   if (!file || !file.Seek(0, platform::SeekOrigin::End)) return;
   g_SetupLog.emplace(std::move(file));
 }
@@ -179,15 +180,16 @@ void LogMbr(ConstBytes sector, int drive) {
 
   std::string text = "    Boot  FSys  BCyl  BHd  BS  FCyl  FHd  FS     AbsSect     TotSect\n";
   for (unsigned i = 0; i < 4; ++i) {
-    ConstBytes e = platform::Slice(s, PARTITION_TABLE_OFFSET + i * PARTITION_TABLE_ENTRY_SIZE, PARTITION_TABLE_ENTRY_SIZE);
+    ConstBytes e =
+        platform::Slice(s, PARTITION_TABLE_OFFSET + i * PARTITION_TABLE_ENTRY_SIZE, PARTITION_TABLE_ENTRY_SIZE);
     Chs begin = UnpackChs(e, 1), end = UnpackChs(e, 5);
     unsigned type = Load8(e, 4), start = LoadLe32(e, 8), size = LoadLe32(e, 12);
     text += Format(
         "%1u.   %3s  %#4X  %4u  %3u  %2u  %4u  %3u  %2u  %10u  %10u\n"
         "                %4X  %3X  %2X  %4X  %3X  %2X  %10X  %10X\n",
         i + 1, (Load8(e, 0) & 0x80) ? "Yes" : " No", type, begin.cylinder, begin.head, begin.sector, end.cylinder,
-        end.head, end.sector, start, size, begin.cylinder, begin.head, begin.sector, end.cylinder, end.head,
-        end.sector, start, size);
+        end.head, end.sector, start, size, begin.cylinder, begin.head, begin.sector, end.cylinder, end.head, end.sector,
+        start, size);
   }
   text += "\n";
   Write(text);
@@ -208,14 +210,14 @@ void LogBootSector(std::uint32_t lba, ConstBytes sector, int drive, std::uint8_t
   std::string oemId = FieldText(s, BOOT_SECTOR_OEM_ID, SECTOR_SIZE - BOOT_SECTOR_OEM_ID);
   unsigned rootEntries = LoadLe16(s, 0x11), smallTotal = LoadLe16(s, 0x13), fatSectors = LoadLe16(s, 0x16);
   unsigned hidden = LoadLe32(s, 0x1C), largeTotal = LoadLe32(s, 0x20);
-  Write(Format(
-      "OEM ID:   %s\nSectSz:   %10u\nClstSz:   %10u\nResSect:  %10u\nFatCnt:   %10u\nRootEnts: %10u  %#10X\n"
-      "WTotSect: %10u  %#10X\nMedia:    %#10X\nFatSect:  %10u  %#10X\nTrkSect:  %10u\nHeadCnt:  %10u\n"
-      "HidSect:  %10u  %#10X\nLTotSect: %10u  %#10X\nDriveN:   %#10X\nExtSig:   %#10X\nBSign:    %#10X\n",
-      oemId.c_str(), unsigned{LoadLe16(s, 0x0B)}, unsigned{Load8(s, 0x0D)}, unsigned{LoadLe16(s, 0x0E)},
-      unsigned{Load8(s, 0x10)}, rootEntries, rootEntries, smallTotal, smallTotal, unsigned{Load8(s, 0x15)}, fatSectors,
-      fatSectors, unsigned{LoadLe16(s, 0x18)}, unsigned{LoadLe16(s, 0x1A)}, hidden, hidden, largeTotal, largeTotal,
-      unsigned{Load8(s, 0x24)}, unsigned{Load8(s, 0x26)}, unsigned{LoadLe16(s, 0x1FE)}));
+  Write(
+      Format("OEM ID:   %s\nSectSz:   %10u\nClstSz:   %10u\nResSect:  %10u\nFatCnt:   %10u\nRootEnts: %10u  %#10X\n"
+             "WTotSect: %10u  %#10X\nMedia:    %#10X\nFatSect:  %10u  %#10X\nTrkSect:  %10u\nHeadCnt:  %10u\n"
+             "HidSect:  %10u  %#10X\nLTotSect: %10u  %#10X\nDriveN:   %#10X\nExtSig:   %#10X\nBSign:    %#10X\n",
+             oemId.c_str(), unsigned{LoadLe16(s, 0x0B)}, unsigned{Load8(s, 0x0D)}, unsigned{LoadLe16(s, 0x0E)},
+             unsigned{Load8(s, 0x10)}, rootEntries, rootEntries, smallTotal, smallTotal, unsigned{Load8(s, 0x15)},
+             fatSectors, fatSectors, unsigned{LoadLe16(s, 0x18)}, unsigned{LoadLe16(s, 0x1A)}, hidden, hidden,
+             largeTotal, largeTotal, unsigned{Load8(s, 0x24)}, unsigned{Load8(s, 0x26)}, unsigned{LoadLe16(s, 0x1FE)}));
   ReopenSetupLog();
 }
 
@@ -242,7 +244,8 @@ void LogSuperblock(ConstBytes superblock) {
 
 void LogBootType(std::uint8_t kind, std::uint8_t fsCode) {
   if (!g_SetupLog) return;
-  Write(Format("\nBootType - %s,%s\n", std::string(FsCodeName(fsCode)).c_str(), std::string(BootTypeName(kind)).c_str()));
+  Write(
+      Format("\nBootType - %s,%s\n", std::string(FsCodeName(fsCode)).c_str(), std::string(BootTypeName(kind)).c_str()));
   ReopenSetupLog();
 }
 
@@ -306,7 +309,8 @@ void LogLiloConfText(ConstBytes block) {
 }
 
 void LogKernelFilename(std::string_view folder, std::string_view file) {
-  WriteAndReopen(Format("Found kernel filename\nimage=/%s/%s\n", std::string(folder).c_str(), std::string(file).c_str()));
+  WriteAndReopen(
+      Format("Found kernel filename\nimage=/%s/%s\n", std::string(folder).c_str(), std::string(file).c_str()));
 }
 
 void LogTestFile(std::uint32_t inode) {
@@ -314,12 +318,12 @@ void LogTestFile(std::uint32_t inode) {
 }
 
 void LogKernelInode(const KernelInodeLog& i) {
-  WriteAndReopen(Format(
-      "Read kernel inode\n File mode         %#X\n Owner Uid         %#X\n Size in bytes     %#X\n"
-      " Access time       %#X\n Creation time     %#X\n Modification time %#X\n Deletion Time     %#X\n"
-      " Group Id          %#X\n Links count       %#X\n Blocks count      %#X\n File flags        %#X\n\n",
-      i.mode, i.uid, i.size, i.accessTime, i.changeTime, i.modificationTime, i.deletionTime, i.gid, i.links, i.blocks,
-      i.flags));
+  WriteAndReopen(
+      Format("Read kernel inode\n File mode         %#X\n Owner Uid         %#X\n Size in bytes     %#X\n"
+             " Access time       %#X\n Creation time     %#X\n Modification time %#X\n Deletion Time     %#X\n"
+             " Group Id          %#X\n Links count       %#X\n Blocks count      %#X\n File flags        %#X\n\n",
+             i.mode, i.uid, i.size, i.accessTime, i.changeTime, i.modificationTime, i.deletionTime, i.gid, i.links,
+             i.blocks, i.flags));
 }
 
 void LogFirstKernelBlock(ConstBytes block) {

@@ -56,8 +56,8 @@ void LogLiloConfText(platform::ConstBytes block);
 void LogKernelFilename(std::string_view folder, std::string_view file);
 void LogTestFile(std::uint32_t inode);
 struct KernelInodeLog {
-  std::uint32_t mode = 0, uid = 0, size = 0, accessTime = 0, changeTime = 0, modificationTime = 0,
-                deletionTime = 0, gid = 0, links = 0, blocks = 0, flags = 0;
+  std::uint32_t mode = 0, uid = 0, size = 0, accessTime = 0, changeTime = 0, modificationTime = 0, deletionTime = 0,
+                gid = 0, links = 0, blocks = 0, flags = 0;
 };
 void LogKernelInode(const KernelInodeLog& inode);
 void LogFirstKernelBlock(platform::ConstBytes block);

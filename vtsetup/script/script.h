@@ -78,8 +78,8 @@ bool IsScriptCommandLine(std::string_view commandLine, bool child);
 // written to "script.log", its message passed to `show` (not for /VT -Z) and
 // its exit code returned, with which the process is to end at once.
 struct ScriptOutcome {
-  int commands = 0;              // RunScript's answer; 1 also after a failure
-  std::optional<int> exitCode;   // set when the script failed
+  int commands = 0;             // RunScript's answer; 1 also after a failure
+  std::optional<int> exitCode;  // set when the script failed
 };
 ScriptOutcome RunCommandLineScript(std::string_view text, const std::function<void(int messageId)>& show);
 

@@ -60,8 +60,7 @@ void SetHideRecords(Record& r, const OSDB_ENTRY_EX& item) {
     LogicalHideBytes logical;
     std::copy_n(r.logicalHide.begin() + static_cast<std::ptrdiff_t>(d * SCRIPT_LOGICAL_HIDE_BYTES),
                 SCRIPT_LOGICAL_HIDE_BYTES, logical.begin());
-    if (SetItemHideRecord(item, static_cast<int>(d), r.primaryHide[d], logical) == 0)
-      Fail(r, SCRIPT_STORE_FAILED);
+    if (SetItemHideRecord(item, static_cast<int>(d), r.primaryHide[d], logical) == 0) Fail(r, SCRIPT_STORE_FAILED);
   }
 }
 

@@ -16,17 +16,18 @@ namespace vtsetup {
 // Exit codes of the process after a script.
 inline constexpr int SCRIPT_OK = 0;
 inline constexpr int SCRIPT_PARSE_ERROR = 1;
-inline constexpr int SCRIPT_DRIVE_ABSENT = 2;        // /VT named an absent drive
-inline constexpr int SCRIPT_NO_NEW_NAME = 3;         // /CR without N:
-inline constexpr int SCRIPT_NOT_ONE_MATCH = 4;       // /CR, /M, /DL: not exactly one configuration
-inline constexpr int SCRIPT_STORE_FAILED = 5;        // /CR, /M: no free slot, menu or settings full
-inline constexpr int SCRIPT_NOT_INSTALLED = 6;       // /VT -Z; /M D: drive absent or without Vantor
-inline constexpr int SCRIPT_INSTALLED = 7;           // /VT -Z
-inline constexpr int SCRIPT_FILE_FAILED = 8;         // /CF: the file cannot be opened or read whole (or nests too deep)
-inline constexpr int SCRIPT_PASSWORD_NEEDED = 9;     // /M NP: without OP:; /CR PS: on a protected source
-inline constexpr int SCRIPT_WRONG_PASSWORD = 10;     // /M OP: wrong
-inline constexpr int SCRIPT_DISK_OPERATION_FAILED = 11;  // /VT: installing, removing, clearing or counting failed or was refused
-inline constexpr int SCRIPT_WRITE_FAILED = 12;       // the configuration could not be written to a drive it changed
+inline constexpr int SCRIPT_DRIVE_ABSENT = 2;     // /VT named an absent drive
+inline constexpr int SCRIPT_NO_NEW_NAME = 3;      // /CR without N:
+inline constexpr int SCRIPT_NOT_ONE_MATCH = 4;    // /CR, /M, /DL: not exactly one configuration
+inline constexpr int SCRIPT_STORE_FAILED = 5;     // /CR, /M: no free slot, menu or settings full
+inline constexpr int SCRIPT_NOT_INSTALLED = 6;    // /VT -Z; /M D: drive absent or without Vantor
+inline constexpr int SCRIPT_INSTALLED = 7;        // /VT -Z
+inline constexpr int SCRIPT_FILE_FAILED = 8;      // /CF: the file cannot be opened or read whole (or nests too deep)
+inline constexpr int SCRIPT_PASSWORD_NEEDED = 9;  // /M NP: without OP:; /CR PS: on a protected source
+inline constexpr int SCRIPT_WRONG_PASSWORD = 10;  // /M OP: wrong
+inline constexpr int SCRIPT_DISK_OPERATION_FAILED =
+    11;                                         // /VT: installing, removing, clearing or counting failed or was refused
+inline constexpr int SCRIPT_WRITE_FAILED = 12;  // the configuration could not be written to a drive it changed
 
 // The end of a run whose commands succeeded but whose write of a changed
 // drive failed.

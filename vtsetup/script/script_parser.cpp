@@ -251,9 +251,9 @@ struct ConfigTarget {
   std::uint8_t* number;
   std::uint8_t* kind;
   ScriptName* eName;
-  ConfigurationOptions* options = nullptr;    // /CR and /M
-  ScriptPassword* password = nullptr;         // PS: or NP:
-  ScriptPassword* oldPassword = nullptr;      // OP:
+  ConfigurationOptions* options = nullptr;  // /CR and /M
+  ScriptPassword* password = nullptr;       // PS: or NP:
+  ScriptPassword* oldPassword = nullptr;    // OP:
 };
 
 void ParseSpec(ScriptCursor& p, const ConfigTarget& t) {
@@ -356,7 +356,6 @@ void ParseConfigOptions(ScriptCursor& p, const ConfigTarget& t, unsigned allowed
     char a = Lower(p.At()), b = Lower(p.At(1));
     bool colon2 = p.At(2) == ':';
     if ((allowed & OPTION_KIND) && a == 'o' && b == 's' && colon2) {
-      std::string_view keyword;
       std::array<char, 3> k = {Lower(p.At(3)), Lower(p.At(4)), Lower(p.At(5))};
       auto row = std::find_if(kOsKeywords.begin(), kOsKeywords.end(), [&](const OsKeyword& o) {
         return std::equal(o.keyword.begin(), o.keyword.end(), k.begin());
@@ -388,8 +387,7 @@ void ParseConfigOptions(ScriptCursor& p, const ConfigTarget& t, unsigned allowed
       t.options->defaultDrive = static_cast<std::uint8_t>(p.At(2) - '0');
       *t.flags |= CFG_DEFAULT;
       p.Advance(3);
-    } else if ((allowed & OPTION_ENABLE) && a == 'a' && (p.At(1) == '+' || p.At(1) == '-') &&
-               IsScriptSpace(p.At(2))) {
+    } else if ((allowed & OPTION_ENABLE) && a == 'a' && (p.At(1) == '+' || p.At(1) == '-') && IsScriptSpace(p.At(2))) {
       t.options->enable = p.At(1) == '+' ? 1 : 0;
       *t.flags |= CFG_ENABLE;
       p.Advance(2);

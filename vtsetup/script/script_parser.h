@@ -44,12 +44,12 @@ struct EXECUTE_VT {
   std::uint16_t seconds = 0;
   std::uint8_t values = 0;  // the '+' options' bits, at their places in the option word
   std::uint8_t reserved = 0;
-  std::uint8_t drive = 0;   // 0-3 or VT_ALL_DRIVES
+  std::uint8_t drive = 0;  // 0-3 or VT_ALL_DRIVES
   std::uint32_t code = 0;
 };
 
-inline constexpr std::size_t SCRIPT_NAME_LIMIT = 16;      // names: at most 15 characters
-inline constexpr std::size_t SCRIPT_PASSWORD_LIMIT = 9;   // passwords: at most 8 characters
+inline constexpr std::size_t SCRIPT_NAME_LIMIT = 16;     // names: at most 15 characters
+inline constexpr std::size_t SCRIPT_PASSWORD_LIMIT = 9;  // passwords: at most 8 characters
 using ScriptName = std::array<char, SCRIPT_NAME_LIMIT>;
 using ScriptPassword = std::array<char, SCRIPT_PASSWORD_LIMIT>;
 
@@ -61,14 +61,14 @@ struct EXECUTE_CF {
 // /CR, /M and /DL option bits.
 inline constexpr std::uint32_t CFG_DRIVE = 0x01;
 inline constexpr std::uint32_t CFG_PARTITION = 0x02;
-inline constexpr std::uint32_t CFG_KIND = 0x04;          // OS:
-inline constexpr std::uint32_t CFG_EXISTING_NAME = 0x08; // E:
-inline constexpr std::uint32_t CFG_ENABLE = 0x10;        // A+ or A-
-inline constexpr std::uint32_t CFG_HIDE = 0x20;          // H:
-inline constexpr std::uint32_t CFG_NEW_NAME = 0x40;      // N:
-inline constexpr std::uint32_t CFG_DEFAULT = 0x80;       // D:
-inline constexpr std::uint32_t CFG_PASSWORD = 0x100;     // PS: or NP:
-inline constexpr std::uint32_t CFG_OLD_PASSWORD = 0x200; // OP:
+inline constexpr std::uint32_t CFG_KIND = 0x04;           // OS:
+inline constexpr std::uint32_t CFG_EXISTING_NAME = 0x08;  // E:
+inline constexpr std::uint32_t CFG_ENABLE = 0x10;         // A+ or A-
+inline constexpr std::uint32_t CFG_HIDE = 0x20;           // H:
+inline constexpr std::uint32_t CFG_NEW_NAME = 0x40;       // N:
+inline constexpr std::uint32_t CFG_DEFAULT = 0x80;        // D:
+inline constexpr std::uint32_t CFG_PASSWORD = 0x100;      // PS: or NP:
+inline constexpr std::uint32_t CFG_OLD_PASSWORD = 0x200;  // OP:
 
 inline constexpr std::size_t SCRIPT_DRIVES = 4;
 inline constexpr std::size_t SCRIPT_LOGICAL_HIDE_BYTES = 7;
@@ -86,7 +86,7 @@ struct ConfigurationOptions {
   std::uint8_t defaultDrive = 0;
   std::array<std::uint8_t, SCRIPT_DRIVES> primaryHide{SCRIPT_PRIMARY_UNCHANGED, SCRIPT_PRIMARY_UNCHANGED,
                                                       SCRIPT_PRIMARY_UNCHANGED, SCRIPT_PRIMARY_UNCHANGED};
-  std::array<std::uint8_t, SCRIPT_DRIVES * SCRIPT_LOGICAL_HIDE_BYTES> logicalHide = AllLogicalsUnchanged();
+  std::array<std::uint8_t, SCRIPT_DRIVES* SCRIPT_LOGICAL_HIDE_BYTES> logicalHide = AllLogicalsUnchanged();
   std::uint32_t code = 0;
 
   static constexpr std::array<std::uint8_t, SCRIPT_DRIVES * SCRIPT_LOGICAL_HIDE_BYTES> AllLogicalsUnchanged() {

@@ -59,7 +59,7 @@ class TwoDiskBuilder : public CFloppyBuilder {
 struct BuildRun {
   bool result = false;
   std::vector<std::string> boxes;
-  int built = 0;                   // diskettes reported built
+  int built = 0;                    // diskettes reported built
   std::vector<std::string> faults;  // what was wrong with a diskette reported built
 };
 
@@ -95,7 +95,8 @@ class BuildFaults : public OrvandoTest {
   std::vector<std::string> Incomplete(int disk) {
     std::vector<std::string> wrong;
     ResetVolumes();
-    auto files = disk == 1 ? std::vector<std::string>{"VTSETUP.EXE", "README.TXT"} : std::vector<std::string>{"DATA.BIN"};
+    auto files =
+        disk == 1 ? std::vector<std::string>{"VTSETUP.EXE", "README.TXT"} : std::vector<std::string>{"DATA.BIN"};
     for (const std::string& name : files)
       if (ReadWholeFile("A:\\" + name) != ReadHost("c/ORV/VT/" + name)) wrong.push_back(name + " is not the product's");
     if (disk == 1) {

@@ -62,8 +62,7 @@ class Builders : public OrvandoTest {
     WriteProductTree();
   }
   void WriteProductTree() {
-    WriteHost("c/ORV/install.ini",
-              "[default]\r\ndos=Y\r\n[dos.windows]\r\nIO.SYS\r\nMSDOS.SYS\r\nCOMMAND.COM\r\n");
+    WriteHost("c/ORV/install.ini", "[default]\r\ndos=Y\r\n[dos.windows]\r\nIO.SYS\r\nMSDOS.SYS\r\nCOMMAND.COM\r\n");
     WriteHost("c/ORV/VT/make.ini",
               "[file]\r\nfiles1\r\n[files1]\r\nVTSETUP.EXE=bin\\vtsetup.exe\r\nREADME.TXT\r\ndocs\\*.doc\r\n"
               "[format.1]\r\nsystem=N\r\nboot=Y\r\nfull=N\r\nlabel=VANTOR\r\n[verify.1]\r\nVTSETUP.EXE\r\n");
@@ -95,8 +94,8 @@ class Builders : public OrvandoTest {
     return bytes;
   }
   void ExpectPrompt(const std::string& title, int answer = ui::IDOK) {
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = Prompt(title), .answer = answer, .caption = "Orvando",
-                                            .buttons = ui::MB_OKCANCEL});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = Prompt(title), .answer = answer, .caption = "Orvando", .buttons = ui::MB_OKCANCEL});
   }
   void ExpectCopy() { dialogs_.ExpectCopy(); }
   void ExpectDone(const std::string& title, const std::string& label) {
@@ -169,9 +168,10 @@ TEST_F(Builders, TheWorkFolderIsPrivateToTheUser) {
 }
 
 TEST_F(Builders, FileListsGoToTheirDiskettes) {
-  WriteHost("c/ORV/VT/make.ini",
-            "[file]\r\nlist1\r\nlist0\r\nlistA\r\nlist2\r\nlist3\r\n[list1]\r\nONE.TXT=a.txt\r\n[list0]\r\nZERO.TXT=a.txt\r\n"
-            "[listA]\r\nLETTER.TXT=a.txt\r\n[list2]\r\nTWO.TXT=a.txt\r\n[list3]\r\nTHREE.TXT=a.txt\r\n");
+  WriteHost(
+      "c/ORV/VT/make.ini",
+      "[file]\r\nlist1\r\nlist0\r\nlistA\r\nlist2\r\nlist3\r\n[list1]\r\nONE.TXT=a.txt\r\n[list0]\r\nZERO.TXT=a.txt\r\n"
+      "[listA]\r\nLETTER.TXT=a.txt\r\n[list2]\r\nTWO.TXT=a.txt\r\n[list3]\r\nTHREE.TXT=a.txt\r\n");
   WriteHost("c/ORV/VT/a.txt", "a");
   CVantorsBuilder builder;
   WriteHost("c/tmp/OVW/1/EARLIER.TXT", "from the last build");
@@ -288,9 +288,9 @@ TEST_F(Builders, RescueDiskOnWindows9x) {
     u.Click("Close");
   });
   host_.ExpectMessageBox("Format Complete.");
-  host_.ExpectMessageBox(MessageBoxAnswer{
-      .text = "This is not system diskette.\nCheck you selected 'Copy system files' in format dialog.",
-      .buttons = ui::MB_OKCANCEL});
+  host_.ExpectMessageBox(
+      MessageBoxAnswer{.text = "This is not system diskette.\nCheck you selected 'Copy system files' in format dialog.",
+                       .buttons = ui::MB_OKCANCEL});
   host_.ExpectMessageBox(kSystemFormat);
   ExpectFormat(true);
   ExpectCopy();
@@ -352,9 +352,10 @@ TEST_F(Builders, PromptsAndRetries) {
   Mkfs("a.img");
   ExpectPrompt(kTitle);
   ExpectCopy();
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = "Verification diskette error:\n\nSystem file \"A:\\SETUP.INI\" not found.",
-                                          .buttons = ui::MB_OK,
-                                          .icon = ui::MB_ICONSTOP});
+  host_.ExpectMessageBox(
+      MessageBoxAnswer{.text = "Verification diskette error:\n\nSystem file \"A:\\SETUP.INI\" not found.",
+                       .buttons = ui::MB_OK,
+                       .icon = ui::MB_ICONSTOP});
   ExpectPrompt(kTitle, ui::IDCANCEL);
   EXPECT_FALSE(builder.Build(kTitle));
   EXPECT_EQ(host_.Verify(), "");
@@ -379,9 +380,10 @@ TEST_F(Builders, AWorkFolderThatCannotBeEmptiedStopsTheBuild) {
     WriteHost("c/old.txt", "from the last build");
     ASSERT_TRUE(CopyFile("C:\\old.txt", "B:\\OVW\\1\\OLD.TXT", false));
     LoadMachine("NT", "floppy:b.img,write-protected");
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Can't delete the file\n\nB:\\OVW\\1\\OLD.TXT\nThe media is write protected. ",
-                                            .answer = ui::IDCANCEL,
-                                            .buttons = ui::MB_RETRYCANCEL});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "Can't delete the file\n\nB:\\OVW\\1\\OLD.TXT\nThe media is write protected. ",
+                         .answer = ui::IDCANCEL,
+                         .buttons = ui::MB_RETRYCANCEL});
     EXPECT_FALSE(builder.Build(kTitle));
     EXPECT_EQ(host_.Verify(), "");
     LoadMachine("NT");
@@ -449,7 +451,8 @@ TEST_F(Builders, TheSecondDisketteCanBeRebuilt) {
   });
   ExpectPrompt(kTitle);
   host_.ExpectMessageBox(MessageBoxAnswer{.text = kNoRoom, .answer = ui::IDCANCEL});
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = "Dou you want to rebuild the current diskette?", .answer = ui::IDCANCEL});
+  host_.ExpectMessageBox(
+      MessageBoxAnswer{.text = "Dou you want to rebuild the current diskette?", .answer = ui::IDCANCEL});
   EXPECT_FALSE(builder.Build(kTitle));
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_EQ(builder.finalized, 1);
@@ -492,7 +495,8 @@ TEST_F(Builders, SystemDisketteCheck) {
   ASSERT_TRUE(FormatDiskette('A', {}));
   EXPECT_FALSE(builder.CheckSystemDiskette(1));
   WriteHost("c/io.sys", "x");
-  for (const char* name : {"IO.SYS", "MSDOS.SYS"}) ASSERT_TRUE(CopyFile("C:\\io.sys", std::string("A:\\") + name, false));
+  for (const char* name : {"IO.SYS", "MSDOS.SYS"})
+    ASSERT_TRUE(CopyFile("C:\\io.sys", std::string("A:\\") + name, false));
   EXPECT_FALSE(builder.CheckSystemDiskette(1));
   ASSERT_TRUE(CopyFile("C:\\io.sys", "A:\\COMMAND.COM", false));
   EXPECT_TRUE(builder.CheckSystemDiskette(1));

@@ -56,8 +56,13 @@ TEST_F(CopyWorker, MessagesPerFileSize) {
       {32768, {{CP_FILEBLOCKS, 1}, {CP_FILEPOS, 1}, {CP_WRITTEN, 32768}}},
       {32769, {{CP_FILEBLOCKS, 2}, {CP_FILEPOS, 1}, {CP_WRITTEN, 32768}, {CP_FILEPOS, 2}, {CP_WRITTEN, 1}}},
       {65537,
-       {{CP_FILEBLOCKS, 3}, {CP_FILEPOS, 1}, {CP_WRITTEN, 32768}, {CP_FILEPOS, 2}, {CP_WRITTEN, 32768},
-        {CP_FILEPOS, 3}, {CP_WRITTEN, 1}}},
+       {{CP_FILEBLOCKS, 3},
+        {CP_FILEPOS, 1},
+        {CP_WRITTEN, 32768},
+        {CP_FILEPOS, 2},
+        {CP_WRITTEN, 32768},
+        {CP_FILEPOS, 3},
+        {CP_WRITTEN, 1}}},
   };
   unsigned seed = 0;
   for (const auto& c : cases) {

@@ -18,7 +18,8 @@ using testing::NetworkTest;
 const std::string kIndex = "c/ORV/PROG/configs.net/configs.ini";
 
 std::string Exists(const std::string& name) {
-  return "Error: Configuration with the name \"" + name + "\" already exists in the database.\n\nDo you want to remove it?";
+  return "Error: Configuration with the name \"" + name +
+         "\" already exists in the database.\n\nDo you want to remove it?";
 }
 
 class Databases : public NetworkTest {
@@ -92,11 +93,12 @@ TEST_F(Databases, SlotsComeFromTheFolders) {
   // An empty database (not even its folder) takes config.001.
   ASSERT_TRUE(db.SaveConfiguration("Office", *protocol, *driver));
   EXPECT_EQ(ReadHost(kIndex), "[Configurations]\r\nconfig.001=Office\r\n");
-  EXPECT_EQ(ReadHost("c/ORV/PROG/configs.net/config.001/netset.ini"),
-            "[Driver]\r\nImage=drivers.net\\tcpip\\ACME\\E100B.DOS\r\nImageCRC=" + testing::StoredCrc(testing::kNdisImage) +
-                "\r\nDrivertype=NDIS\r\nExternal=N\r\nPlugPlay=Y\r\nPcmcia=N\r\nManufacturer=Acme Networks\r\n"
-                "Drivername=Acme 100 NDIS\r\n[Network]\r\nProtocol=TCPIP\r\nIpaddress=10.0.0.5\r\nNetmask=255.255.255.0\r\n"
-                "Hostname=PC01\r\n");
+  EXPECT_EQ(
+      ReadHost("c/ORV/PROG/configs.net/config.001/netset.ini"),
+      "[Driver]\r\nImage=drivers.net\\tcpip\\ACME\\E100B.DOS\r\nImageCRC=" + testing::StoredCrc(testing::kNdisImage) +
+          "\r\nDrivertype=NDIS\r\nExternal=N\r\nPlugPlay=Y\r\nPcmcia=N\r\nManufacturer=Acme Networks\r\n"
+          "Drivername=Acme 100 NDIS\r\n[Network]\r\nProtocol=TCPIP\r\nIpaddress=10.0.0.5\r\nNetmask=255.255.255.0\r\n"
+          "Hostname=PC01\r\n");
   // A folder left over keeps its number; free slots stay listed in the index.
   std::filesystem::create_directories(Host("c/ORV/PROG/configs.net/config.003"));
   std::filesystem::remove_all(Host("c/ORV/PROG/configs.net/config.001"));
@@ -121,7 +123,9 @@ TEST_F(Databases, ANameThatExistsIsReplacedOnlyOnYes) {
   CConfigDatabase db;
   ASSERT_TRUE(db.SaveConfiguration("Office", *Protocol("OLD", "10.0.0.1"), *driver));
   auto fresh = Protocol("NEW", "10.0.0.2");
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = Exists("Office"), .answer = ui::IDNO, .buttons = ui::MB_YESNO,
+  host_.ExpectMessageBox(MessageBoxAnswer{.text = Exists("Office"),
+                                          .answer = ui::IDNO,
+                                          .buttons = ui::MB_YESNO,
                                           .icon = ui::MB_ICONQUESTION});
   EXPECT_FALSE(db.SaveConfiguration("Office", *fresh, *driver));
   EXPECT_EQ(host_.Verify(), "");
@@ -241,9 +245,9 @@ TEST_F(Databases, NamesThatCannotBeReadBackAreRefusedAtSave) {
       {std::string(255, 'n'), ""},
       {std::string(256, 'n'), tooLong},
       {std::string(300, 'n'), tooLong},
-      {"B\xC3\xBCro K\xC3\xB6ln", ""},                   // letters outside ASCII
-      {std::string(254, 'o') + "\xC3\xA4", tooLong},       // 255 letters, 256 bytes
-      {"Lab \"west\" wing", ""},                          // quotes inside are kept
+      {"B\xC3\xBCro K\xC3\xB6ln", ""},                // letters outside ASCII
+      {std::string(254, 'o') + "\xC3\xA4", tooLong},  // 255 letters, 256 bytes
+      {"Lab \"west\" wing", ""},                      // quotes inside are kept
       {"\"Lab\"", notStorable("\"Lab\"")},
       {"'Lab'", notStorable("'Lab'")},
       {"Lab\r\nconfig.009=Hall", notStorable("Lab\r\nconfig.009=Hall")},
@@ -290,11 +294,13 @@ TEST_F(Databases, LoadsThatFailSayWhy) {
 
   CTCPIPProtocol* p = nullptr;
   CDriver* d = nullptr;
-  ExpectRefusal("Error: This configuration can't be loaded: its name is longer than 255 characters.\n\nRemove it and "
-                "save it again under a shorter name.");
+  ExpectRefusal(
+      "Error: This configuration can't be loaded: its name is longer than 255 characters.\n\nRemove it and "
+      "save it again under a shorter name.");
   EXPECT_FALSE(db.LoadConfiguration(longName, p, d));
-  ExpectRefusal("Error: Configuration \"Gone\" can't be loaded: the file\n\nC:\\ORV\\PROG\\configs.net\\config.003\\netset.ini"
-                "\n\nis missing.");
+  ExpectRefusal(
+      "Error: Configuration \"Gone\" can't be loaded: the file\n\nC:\\ORV\\PROG\\configs.net\\config.003\\netset.ini"
+      "\n\nis missing.");
   EXPECT_FALSE(db.LoadConfiguration("Gone", p, d));
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_EQ(p, nullptr);
@@ -373,8 +379,8 @@ TEST_F(Databases, AFullDatabase) {
   }
   auto protocol = Protocol("PC01", "10.0.0.5");
   auto driver = Driver();
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = "Error: No slot available for configuration \"Last\"",
-                                          .buttons = ui::MB_OK});
+  host_.ExpectMessageBox(
+      MessageBoxAnswer{.text = "Error: No slot available for configuration \"Last\"", .buttons = ui::MB_OK});
   EXPECT_FALSE(CConfigDatabase().SaveConfiguration("Last", *protocol, *driver));
   EXPECT_EQ(host_.Verify(), "");
 }

@@ -55,7 +55,7 @@ TEST_F(Diskettes, BootSectorKeepsTheDiskettesParameterBlock) {
       Mkfs("a.img", "-n DISKLABEL -i 12345678");
       auto before = Sector0("a.img");
       bool ok = std::string(family) == "NT" ? WriteBootSectorNT(0, "boot.sec", l.label)
-                                           : WriteBootSector9x(0, "boot.sec", l.label);
+                                            : WriteBootSector9x(0, "boot.sec", l.label);
       ASSERT_TRUE(ok);
       auto after = Sector0("a.img");
       auto image = ProductBootSector();
@@ -108,7 +108,8 @@ TEST_F(Diskettes, AnUnformattedDisketteIsLeftToTheFormatDialog) {
     LoadMachine(family);
     BlankDiskette("a.img");
     EXPECT_TRUE(IsDriveReady(0));
-    bool ok = std::string(family) == "NT" ? WriteBootSectorNT(0, "boot.sec", "X") : WriteBootSector9x(0, "boot.sec", "X");
+    bool ok =
+        std::string(family) == "NT" ? WriteBootSectorNT(0, "boot.sec", "X") : WriteBootSector9x(0, "boot.sec", "X");
     EXPECT_TRUE(ok);
     EXPECT_EQ(ReadHostBytes("a.img"), std::vector<std::uint8_t>(kDiskette144.Bytes(), 0));
   }
@@ -147,8 +148,9 @@ TEST_F(Diskettes, FormatOptionsPerFamily) {
     bool system, full;
     unsigned options;
   };
-  const Case cases[] = {{"NT", false, true, 0}, {"NT", true, true, 0},  {"NT", false, false, 1}, {"NT", true, false, 1},
-                        {"9x", true, true, 2},  {"9x", true, false, 2}, {"9x", false, true, 1},  {"9x", false, false, 0}};
+  const Case cases[] = {{"NT", false, true, 0}, {"NT", true, true, 0},  {"NT", false, false, 1},
+                        {"NT", true, false, 1}, {"9x", true, true, 2},  {"9x", true, false, 2},
+                        {"9x", false, true, 1}, {"9x", false, false, 0}};
   for (const auto& c : cases) {
     LoadMachine(c.family);
     EXPECT_EQ(FormatOptionsFor(c.system, c.full), c.options) << c.family << c.system << c.full;
@@ -230,7 +232,8 @@ TEST_F(Diskettes, SystemFilesAndCollectingThemOnce) {
   std::filesystem::create_directories(Host("c/ORV/MASTER"));
 
   // Test only: nothing is read, nothing asked.
-  EXPECT_TRUE(CollectDosFiles({.type = 1, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SC"}, true));
+  EXPECT_TRUE(
+      CollectDosFiles({.type = 1, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SC"}, true));
   EXPECT_FALSE(CollectDosFiles(request, true));
   EXPECT_FALSE(std::filesystem::exists(Host("c/ORV/dos")));
 
@@ -265,11 +268,11 @@ TEST_F(Diskettes, CollectingWaitsForADiskette) {
                                           .answer = ui::IDCANCEL,
                                           .buttons = ui::MB_RETRYCANCEL,
                                           .icon = ui::MB_ICONEXCLAMATION});
-  EXPECT_FALSE(CollectDosFiles({.type = 2, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SCRD"},
-                               false));
+  EXPECT_FALSE(
+      CollectDosFiles({.type = 2, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SCRD"}, false));
   LoadMachine("9x");
-  EXPECT_TRUE(CollectDosFiles({.type = 2, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SCRD"},
-                              false));
+  EXPECT_TRUE(
+      CollectDosFiles({.type = 2, .drive = 0, .programFolder = "C:\\ORV\\PROG", .productFolder = "..\\SCRD"}, false));
   EXPECT_EQ(host_.Verify(), "");
 }
 

@@ -116,8 +116,8 @@ TEST_F(Drivers, DatabaseDriversLoadWhenTheirImageMatches) {
   CDriver nova("Nova Cards", "Nova PnP");
   EXPECT_FALSE(nova.m_bLoadFailed);
   EXPECT_TRUE(nova.IsNdis());
-  WriteHost(kAcmeFolder + "drivers.ini", "[Bare]\r\nImage=ACMEPKT.COM\r\nImageCRC=" + testing::StoredCrc(kPacketImage) +
-                                             "\r\nDrivertype=\r\n");
+  WriteHost(kAcmeFolder + "drivers.ini",
+            "[Bare]\r\nImage=ACMEPKT.COM\r\nImageCRC=" + testing::StoredCrc(kPacketImage) + "\r\nDrivertype=\r\n");
   CDriver bare = Load("Bare");
   EXPECT_FALSE(bare.IsNdis());
   EXPECT_EQ(bare.m_PnpCmdline, " ");
@@ -131,8 +131,11 @@ TEST_F(Drivers, ADamagedImageAsksTheUser) {
   WriteHost(kAcmeFolder + "ACMEPKT.COM", kPacketImage + "virus");
 
   // No: the load stops before the type and the command lines.
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = BadCrc(image), .answer = ui::IDNO, .caption = "Orvando",
-                                          .buttons = ui::MB_YESNO, .icon = ui::MB_ICONEXCLAMATION});
+  host_.ExpectMessageBox(MessageBoxAnswer{.text = BadCrc(image),
+                                          .answer = ui::IDNO,
+                                          .caption = "Orvando",
+                                          .buttons = ui::MB_YESNO,
+                                          .icon = ui::MB_ICONEXCLAMATION});
   CDriver refused = Load(kAcmePacket);
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_TRUE(refused.m_bLoadFailed);
@@ -142,7 +145,9 @@ TEST_F(Drivers, ADamagedImageAsksTheUser) {
 
   // Yes, and No to storing: loaded, the database unchanged.
   host_.ExpectMessageBox(MessageBoxAnswer{.text = BadCrc(image), .answer = ui::IDYES});
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = StoreCrc(image), .answer = ui::IDNO, .buttons = ui::MB_YESNO,
+  host_.ExpectMessageBox(MessageBoxAnswer{.text = StoreCrc(image),
+                                          .answer = ui::IDNO,
+                                          .buttons = ui::MB_YESNO,
                                           .icon = ui::MB_ICONQUESTION});
   CDriver used = Load(kAcmePacket);
   EXPECT_EQ(host_.Verify(), "");
@@ -183,8 +188,10 @@ TEST_F(Drivers, PlugAndPlayAndCommandLines) {
     bool isPnp;
     const char* line;
   };
-  const Case cases[] = {{true, 0x300, 10, true, ""},   {false, 0x300, 10, false, "fixed"},
-                        {false, -1, 10, true, ""},     {false, 0x300, -1, true, ""}};
+  const Case cases[] = {{true, 0x300, 10, true, ""},
+                        {false, 0x300, 10, false, "fixed"},
+                        {false, -1, 10, true, ""},
+                        {false, 0x300, -1, true, ""}};
   for (const auto& c : cases) {
     d.m_bPlugPlay = c.plugPlay;
     d.SetPort(c.port);
@@ -263,8 +270,9 @@ TEST_F(Drivers, NdisFilesForPlugAndPlay) {
   CDriver d = Load(kAcmeNdis);
   EXPECT_TRUE(Write(d));
   EXPECT_EQ(host_.Verify(), "");
-  EXPECT_EQ(Work("protocol.ini"),
-            "[PROTMAN]\r\nDRIVERNAME=PROTMAN$\r\n\r\n[THEDRIVER]\r\ndrivername=E100B$\r\n\r\n[TCPIP]\r\nBINDINGS=THEDRIVER\r\n");
+  EXPECT_EQ(
+      Work("protocol.ini"),
+      "[PROTMAN]\r\nDRIVERNAME=PROTMAN$\r\n\r\n[THEDRIVER]\r\ndrivername=E100B$\r\n\r\n[TCPIP]\r\nBINDINGS=THEDRIVER\r\n");
 
   // A template's stray directive is printed as it stands; a missing protocol.ini template makes none.
   WriteHost("c/ORV/MASTER/ndis/config.sys", "DEVICE=%s %s %n %d\r\n");

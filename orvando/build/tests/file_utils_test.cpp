@@ -30,8 +30,8 @@ TEST_F(FileUtils, PathPartsAndNumbers) {
     int radix;
     const char* text;
   };
-  const Case cases[] = {{0, 10, "0"}, {-5, 10, "-5"}, {220, 16, "DC"}, {-1, 16, "FFFFFFFF"}, {5, 2, "101"},
-                        {35, 36, "Z"}};
+  const Case cases[] = {{0, 10, "0"},         {-5, 10, "-5"}, {220, 16, "DC"},
+                        {-1, 16, "FFFFFFFF"}, {5, 2, "101"},  {35, 36, "Z"}};
   for (const auto& c : cases) EXPECT_EQ(IntToString(c.number, c.radix), c.text) << c.number << " " << c.radix;
 
   SetLastError(ERROR_SUCCESS);
@@ -86,9 +86,11 @@ TEST_F(FileUtils, CreateFolderAsksOnlyForRealFailures) {
   EXPECT_EQ(CreateFolder("NEW"), 1);
   EXPECT_EQ(CreateFolder("NEW"), -1);  // no box
   // No diskette in A:: the user retries once, then gives up.
-  host_.ExpectMessageBox(MessageBoxAnswer{
-      .text = "Can't create the directory\n\nA:\\X\nThe device is not ready. ", .answer = ui::IDRETRY,
-      .caption = "Orvando", .buttons = ui::MB_RETRYCANCEL, .icon = ui::MB_ICONQUESTION});
+  host_.ExpectMessageBox(MessageBoxAnswer{.text = "Can't create the directory\n\nA:\\X\nThe device is not ready. ",
+                                          .answer = ui::IDRETRY,
+                                          .caption = "Orvando",
+                                          .buttons = ui::MB_RETRYCANCEL,
+                                          .icon = ui::MB_ICONQUESTION});
   host_.ExpectMessageBox("Can't create the directory\n\nA:\\X\nThe device is not ready. ", ui::IDCANCEL);
   EXPECT_EQ(CreateFolder("A:\\X"), 0);
   EXPECT_EQ(host_.Verify(), "");

@@ -73,8 +73,8 @@ class ImagingBuilders : public NetworkTest {
   }
   void ExpectCopy() { dialogs_.ExpectCopy(); }
   std::string Done(const std::string& label, const std::string& title = kTitle) {
-    return "Orvando has successfully built the diskette for " + title + ".\n\nRemove the disk from the drive and label it '" +
-           label + "'.";
+    return "Orvando has successfully built the diskette for " + title +
+           ".\n\nRemove the disk from the drive and label it '" + label + "'.";
   }
   void ExpectDone(const std::string& label, const std::string& title = kTitle) {
     host_.ExpectMessageBox(MessageBoxAnswer{.text = Done(label, title), .buttons = ui::MB_OK});
@@ -96,7 +96,8 @@ class ImagingBuilders : public NetworkTest {
     for (const char* name : names) {
       std::string wanted(name);
       for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (upper.find(wanted) == std::string::npos) return ::testing::AssertionFailure() << name << " missing:\n" << listing;
+      if (upper.find(wanted) == std::string::npos)
+        return ::testing::AssertionFailure() << name << " missing:\n" << listing;
     }
     return ::testing::AssertionSuccess();
   }
@@ -117,7 +118,9 @@ TEST_F(ImagingBuilders, CreatedByType) {
   const struct {
     int type;
     const char* folder;
-  } rows[] = {{kProductImagingStandalone, "..\\IM"}, {kProductImagingMaster, "..\\MASTER"}, {kProductImagingSlave, "..\\SLAVE"}};
+  } rows[] = {{kProductImagingStandalone, "..\\IM"},
+              {kProductImagingMaster, "..\\MASTER"},
+              {kProductImagingSlave, "..\\SLAVE"}};
   for (const auto& row : rows) {
     std::unique_ptr<CFloppyBuilder> builder(CreateBuilder(row.type));
     ASSERT_TRUE(builder) << row.type;
@@ -171,8 +174,8 @@ TEST_F(ImagingBuilders, StandaloneWithBothOptions) {
     Mkfs("a.img");
     return ui::IDOK;
   });
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = "Please insert diskette 2 \nfor ZIP-JAZ drivers copying.",
-                                          .buttons = ui::MB_OKCANCEL});
+  host_.ExpectMessageBox(
+      MessageBoxAnswer{.text = "Please insert diskette 2 \nfor ZIP-JAZ drivers copying.", .buttons = ui::MB_OKCANCEL});
   ExpectCopy();
   ExpectDone("Imagora Disk 2");
   EXPECT_TRUE(builder.Build(kTitle));
@@ -208,8 +211,8 @@ TEST_F(ImagingBuilders, GuestFilesCopiedOffTheirDiskette) {
     EXPECT_EQ(ReadHost("c/tmp/OVW/Guest/GUEST.EXE"), ReadHost("c/guest/GUEST.EXE"));
     EXPECT_EQ(GetCurrentDirectory(), "C:\\ORV\\PROG");
     // Diskette 1 is prompted as any product's; Cancel on diskette 2 ends the build.
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Please insert diskette 2 \nfor ZIP-JAZ drivers copying.",
-                                            .answer = ui::IDCANCEL});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "Please insert diskette 2 \nfor ZIP-JAZ drivers copying.", .answer = ui::IDCANCEL});
     EXPECT_FALSE(builder.PromptDisk(2, kTitle));
   }
   EXPECT_FALSE(FolderExists("C:\\tmp\\OVW\\Guest"));
@@ -263,7 +266,8 @@ TEST_F(ImagingBuilders, SlaveDisketteWithAPcmciaPacketDriver) {
   EXPECT_TRUE(builder.Build(kTitle));
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_TRUE(FsckClean("a.img"));
-  EXPECT_TRUE(Lists("a.img", {"ACMEPKT  COM", "AUTOEXEC BAT", "WATTCP   EXE", "WATTCP   CFG", "Volume in drive : is SLAVE"}));
+  EXPECT_TRUE(
+      Lists("a.img", {"ACMEPKT  COM", "AUTOEXEC BAT", "WATTCP   EXE", "WATTCP   CFG", "Volume in drive : is SLAVE"}));
   EXPECT_EQ(OnDiskette("a.img", "AUTOEXEC.BAT"),
             "@echo off\r\nREM ========== BEGIN OVW ========\r\nSET LoadPacketDriver=ACMEPKT.COM  0x60 pnp\r\n"
             "REM ========== END OVW   ========\r\n@echo on\r\n"
@@ -339,10 +343,11 @@ TEST_F(ImagingBuilders, SettingsList) {
   fixed->SetIrq(10);
   fixed->SetPort(0x300);
   slave.SetDriver(fixed);
-  EXPECT_EQ(text(rows(slave)),
-            "203 Mode: Imagora Slave\n204 Computer name: PC02\n205 Protocol: TCP/IP\n211 IP address: [10.1.2.3]\n"
-            "212 Netmask: [255.255.255.0]\n206 NIC Manufacturer: Acme Networks\n207 NIC Driver: Acme Packet\n"
-            "213 Hardware type: Not Plug-n-Play\n219 Driver type: \"PACKET\" driver\n216 IRQ: 10\n217 I/O address: 300\n");
+  EXPECT_EQ(
+      text(rows(slave)),
+      "203 Mode: Imagora Slave\n204 Computer name: PC02\n205 Protocol: TCP/IP\n211 IP address: [10.1.2.3]\n"
+      "212 Netmask: [255.255.255.0]\n206 NIC Manufacturer: Acme Networks\n207 NIC Driver: Acme Packet\n"
+      "213 Hardware type: Not Plug-n-Play\n219 Driver type: \"PACKET\" driver\n216 IRQ: 10\n217 I/O address: 300\n");
   // Listing the settings stored them as the next defaults.
   EXPECT_EQ(GetProfileInt(ClassSection("CDriver"), "Irq", 0), 10u);
   EXPECT_EQ(GetProfileInt(ClassSection("CDriver"), "PortAddress", 0), 0x300u);

@@ -21,10 +21,12 @@ class IniFile : public OrvandoTest {
               "[values]\r\n"
               "yes=Yes\r\nlower=y\r\nupper=Y\r\nno=N\r\nzero=0\r\nempty=\r\n"
               "num=12abc\r\nneg=-7\r\nhex=0x1F\r\nhexbare=1f\r\n"
-              "long=" + std::string(300, 'v') + "\r\n"
-              "[pairs]\r\na=b=c\r\nd\r\n"
-              "[same]\r\nfirst=abc\r\nsecond=abc\r\nthird=ABC\r\n"
-              "[empty]\r\n");
+              "long=" +
+                  std::string(300, 'v') +
+                  "\r\n"
+                  "[pairs]\r\na=b=c\r\nd\r\n"
+                  "[same]\r\nfirst=abc\r\nsecond=abc\r\nthird=ABC\r\n"
+                  "[empty]\r\n");
   }
 };
 
@@ -35,7 +37,7 @@ TEST_F(IniFile, TypedReads) {
     bool value;
   };
   // A missing key reads as false and is never reported: two characters cannot hold the sentinel.
-  const BoolCase bools[] = {{"yes", true}, {"lower", true}, {"upper", true}, {"no", false},
+  const BoolCase bools[] = {{"yes", true},   {"lower", true},  {"upper", true},   {"no", false},
                             {"zero", false}, {"empty", false}, {"missing", false}};
   for (const auto& c : bools) EXPECT_EQ(ini.GetBool(c.key), c.value) << c.key;
   EXPECT_EQ(ini.GetInt("num"), 12);
@@ -51,10 +53,12 @@ TEST_F(IniFile, TypedReads) {
 
 TEST_F(IniFile, MissingKeysAreReportedOnlyWhenAsked) {
   CIniFile ini(".\\make.ini", "values", true);
-  host_.ExpectMessageBox(MessageBoxAnswer{
-      .text = "Can't read item \"gone\" of section \"values\" in file \".\\make.ini\"\n"
-              "The system cannot find the file specified.",
-      .caption = "Orvando", .buttons = ui::MB_OK, .icon = 0});
+  host_.ExpectMessageBox(MessageBoxAnswer{.text =
+                                              "Can't read item \"gone\" of section \"values\" in file \".\\make.ini\"\n"
+                                              "The system cannot find the file specified.",
+                                          .caption = "Orvando",
+                                          .buttons = ui::MB_OK,
+                                          .icon = 0});
   EXPECT_EQ(ini.GetString("gone"), "");
   EXPECT_EQ(ini.LastError(), ERROR_FILE_NOT_FOUND);
   host_.ExpectMessageBox(
@@ -74,7 +78,8 @@ TEST_F(IniFile, Writes) {
   EXPECT_TRUE(ini.WriteBool(true, "b"));
   EXPECT_TRUE(ini.WriteBool(false, "c"));
   EXPECT_TRUE(ini.WriteString("text", "t", "other"));
-  EXPECT_EQ(ReadHost("c/ORV/PROG/out.ini"), "[s]\r\ni=-5\r\nh=0xDC\r\nall=0xFFFFFFFF\r\nb=Y\r\nc=N\r\n[other]\r\nt=text\r\n");
+  EXPECT_EQ(ReadHost("c/ORV/PROG/out.ini"),
+            "[s]\r\ni=-5\r\nh=0xDC\r\nall=0xFFFFFFFF\r\nb=Y\r\nc=N\r\n[other]\r\nt=text\r\n");
   std::vector<std::string> entries = {"x=1", "y=2"};
   EXPECT_TRUE(ini.WriteSection(&entries));
   std::vector<std::string> pairs;
@@ -200,10 +205,17 @@ TEST(TargetNames, StayInsideTheirFolder) {
     const char* target;
     bool inside;
   };
-  const Case cases[] = {{"config.sys", true}, {"net\\protocol.ini", true}, {".\\x", true},
-                        {"..\\x", false},     {"net\\..\\..\\x", false},   {"\\x", false},
-                        {"C:\\x", false},     {"C:x", false},              {"...\\x", false},
-                        {"", false},          {"a/../../b", false}};
+  const Case cases[] = {{"config.sys", true},
+                        {"net\\protocol.ini", true},
+                        {".\\x", true},
+                        {"..\\x", false},
+                        {"net\\..\\..\\x", false},
+                        {"\\x", false},
+                        {"C:\\x", false},
+                        {"C:x", false},
+                        {"...\\x", false},
+                        {"", false},
+                        {"a/../../b", false}};
   for (const auto& c : cases) EXPECT_EQ(IsTargetInsideFolder(c.target), c.inside) << c.target;
 }
 

@@ -62,7 +62,8 @@ class NetworkTestOn : public Base {
     WriteHost(base + "ACME/drivers.ini",
               "[Acme 100 NDIS]\r\nImage=E100B.DOS\r\nImageCRC=" + StoredCrc(kNdisImage) +
                   "\r\nDrivertype=NDIS\r\nPcmcia=N\r\n"
-                  "[Acme Packet]\r\nImage=ACMEPKT.COM\r\nImageCRC=" + StoredCrc(kPacketImage) +
+                  "[Acme Packet]\r\nImage=ACMEPKT.COM\r\nImageCRC=" +
+                  StoredCrc(kPacketImage) +
                   "\r\nDrivertype=packet\r\nCmdline=0x60 %d 0x%x\r\nPnpCmdline=0x60 pnp\r\nPcmcia=Y\r\n");
     WriteHost(base + "NOVA/NOVA.DOS", kNovaImage);
     WriteHost(base + "NOVA/drivers.ini",
@@ -72,7 +73,8 @@ class NetworkTestOn : public Base {
     const std::string base = "c/ORV/" + product + "/";
     WriteHost(base + "make.ini",
               "[file]\r\nbase\r\n[base]\r\nIMAGORA.EXE=imagora.exe\r\n"
-              "[format.1]\r\nsystem=N\r\nboot=Y\r\nfull=N\r\nlabel=" + product + "\r\n[verify.1]\r\nIMAGORA.EXE\r\n");
+              "[format.1]\r\nsystem=N\r\nboot=Y\r\nfull=N\r\nlabel=" +
+                  product + "\r\n[verify.1]\r\nIMAGORA.EXE\r\n");
     WriteHost(base + "imagora.exe", Pattern(30000, 11));
     std::vector<std::uint8_t> boot = Pattern(512, 12);
     boot[510] = 0x55;
@@ -90,7 +92,8 @@ class NetworkTestOn : public Base {
     WriteHost(base + "ndis/protocol.ini", kProtocolTemplate);
     WriteHost(base + "ndis/net.exe", Pattern(2000, 13));
     WriteHost(base + "ndis/protman.dos", Pattern(700, 14));
-    WriteHost(base + "packet/autoexec.bat", "IF \"%LoadPacketDriver%\"==\"\" GOTO END\r\n%LoadPacketDriver%\r\n:END\r\n");
+    WriteHost(base + "packet/autoexec.bat",
+              "IF \"%LoadPacketDriver%\"==\"\" GOTO END\r\n%LoadPacketDriver%\r\n:END\r\n");
     WriteHost(base + "packet/wattcp.exe", Pattern(900, 15));
   }
   std::string Work(const std::string& name) const { return ReadHost("c/tmp/work/" + name); }

@@ -63,9 +63,9 @@ TEST_F(NetworkRecords, ComputerNamesCountUp) {
     const char* before;
     const char* after;
   };
-  const Case cases[] = {{"PC009", "PC10"}, {"PC", "PC1"},         {"99", "100"},
-                        {"", "1"},         {"PC000", "PC1"},     {"A1B2", "A1B3"},
-                        {"N-19", "N-20"},  {"PC99999999999999999999", "PC100000000000000000000"}};
+  const Case cases[] = {
+      {"PC009", "PC10"}, {"PC", "PC1"},    {"99", "100"},    {"", "1"},
+      {"PC000", "PC1"},  {"A1B2", "A1B3"}, {"N-19", "N-20"}, {"PC99999999999999999999", "PC100000000000000000000"}};
   for (const auto& c : cases) {
     CTCPIPProtocol record;
     record.m_szComputerName = c.before;
@@ -214,7 +214,8 @@ class NetworkFiles : public NetworkRecords {
   void SetUp() override {
     NetworkRecords::SetUp();
     WriteHost("c/ORV/MASTER/network.ini", "[protocol]\r\nImnet.ini=net\\imnet.tpl\r\nwattcp.cfg=net\\wattcp.tpl\r\n");
-    WriteHost("c/ORV/MASTER/net/imnet.tpl", "; imaging network\r\n[HOST_INFO]\r\nHOSTNAME=NONAME\r\n[SERVER]\r\nPort=2121\r\n");
+    WriteHost("c/ORV/MASTER/net/imnet.tpl",
+              "; imaging network\r\n[HOST_INFO]\r\nHOSTNAME=NONAME\r\n[SERVER]\r\nPort=2121\r\n");
     // The template's own line ends (LF here) reach the diskette unchanged.
     WriteHost("c/ORV/MASTER/net/wattcp.tpl", "# wattcp\nhostname = %s\nmy_ip = %s\nnetmask = %s\n");
     WriteHost("c/tmp/OVW/1/.keep", "");
@@ -230,10 +231,11 @@ TEST_F(NetworkFiles, GeneratedFilesByteForByte) {
     const char* onDisk;  // the name as both files hold it, one byte a character
   };
   const Case cases[] = {
-      {"PC009", "192.168.0.10", "255.255.255.0", "# wattcp\nhostname = PC009\nmy_ip = 192.168.0.10\nnetmask = 255.255.255.0\n",
-       "PC009"},
+      {"PC009", "192.168.0.10", "255.255.255.0",
+       "# wattcp\nhostname = PC009\nmy_ip = 192.168.0.10\nnetmask = 255.255.255.0\n", "PC009"},
       {"LAPTOP", "0.0.0.0", "255.255.255.0", "# wattcp\nhostname = LAPTOP\nmy_ip = DHCP\nnetmask = DHCP\n", "LAPTOP"},
-      {"CAFÉ-2", "0.0.0.0", "255.255.255.0", "# wattcp\nhostname = CAF\xC9-2\nmy_ip = DHCP\nnetmask = DHCP\n", "CAF\xC9-2"},
+      {"CAFÉ-2", "0.0.0.0", "255.255.255.0", "# wattcp\nhostname = CAF\xC9-2\nmy_ip = DHCP\nnetmask = DHCP\n",
+       "CAF\xC9-2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,8 +246,8 @@ TEST_F(NetworkFiles, GeneratedFilesByteForByte) {
     EXPECT_TRUE(record.WriteFiles("C:\\ORV\\MASTER", "C:\\tmp\\OVW\\1"));
     EXPECT_EQ(GetCurrentDirectory(), "C:\\ORV\\PROG");
     EXPECT_EQ(ReadHost("c/tmp/OVW/1/wattcp.cfg"), c.wattcp);
-    EXPECT_EQ(ReadHost("c/tmp/OVW/1/Imnet.ini"),
-              std::string("; imaging network\r\n[HOST_INFO]\r\nHOSTNAME=") + c.onDisk + "\r\n[SERVER]\r\nPort=2121\r\n");
+    EXPECT_EQ(ReadHost("c/tmp/OVW/1/Imnet.ini"), std::string("; imaging network\r\n[HOST_INFO]\r\nHOSTNAME=") +
+                                                     c.onDisk + "\r\n[SERVER]\r\nPort=2121\r\n");
   }
   // The product's templates are untouched.
   EXPECT_EQ(ReadHost("c/ORV/MASTER/net/imnet.tpl"),

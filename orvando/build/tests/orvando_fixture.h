@@ -30,6 +30,7 @@
 #include "platform/ui/shell_format.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
+#include "test_support/test_support.h"
 
 namespace orvando::testing {
 
@@ -130,7 +131,8 @@ class OrvandoTest : public ::testing::Test {
   void LoadMachine(const std::string& family, const std::string& driveB = "floppy:b.img") {
     std::ofstream(root_ / "machine.ini") << "[os]\nfamily=" << family
                                          << "\n[environment]\nTMP=C:\\tmp\n[drives]\nC=c\nA=floppy:a.img\n"
-                                            "B=" << driveB << "\nZ=\n[format]\nsystemfiles=dossys\n";
+                                            "B="
+                                         << driveB << "\nZ=\n[format]\nsystemfiles=dossys\n";
     // A new machine starts over with its current directory; the test's stays.
     std::string cwd = platform::GetCurrentDirectory();
     platform::Machine::Load(root_ / "machine.ini");
@@ -157,13 +159,6 @@ class OrvandoTest : public ::testing::Test {
     return std::vector<std::uint8_t>(s.begin(), s.end());
   }
 
-  // External tools; a missing one skips the test, except on CI, where it fails it.
-  bool RequireTool(const std::string& name) {
-    if (Run("command -v " + name).status == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "missing tool " << name;
-    return false;
-  }
   ToolResult Run(const std::string& command) const {
     fs::path out = root_ / "tool-output.txt";
     std::string full = "MTOOLS_SKIP_CHECK=1 " + command + " >" + Quote(out.string()) + " 2>&1";
@@ -200,10 +195,9 @@ class OrvandoTest : public ::testing::Test {
 };
 
 // Stops the test when a tool is missing (skips, or fails on CI).
-#define REQUIRE_TOOLS(...)                                         \
-  do {                                                             \
-    for (const char* tool : {__VA_ARGS__})                         \
-      if (!RequireTool(tool)) GTEST_SKIP() << "missing " << tool; \
+#define REQUIRE_TOOLS(...)                                        \
+  do {                                                            \
+    for (const char* tool : {__VA_ARGS__}) REQUIRE_PROGRAM(tool); \
   } while (0)
 
 }  // namespace orvando::testing

@@ -86,8 +86,8 @@ class Demonstration : public WizardTest {
   }
   // A boot sector written from the image: the image's jump, name and code, the
   // diskette's own parameters, the label of make.ini.
-  void ExpectBootSector(const std::string& image, const std::vector<std::uint8_t>& before,
-                        const std::string& bootImage, const std::string& label) {
+  void ExpectBootSector(const std::string& image, const std::vector<std::uint8_t>& before, const std::string& bootImage,
+                        const std::string& label) {
     std::string boot = Source(bootImage);
     ASSERT_EQ(boot.size(), 512u);
     std::vector<std::uint8_t> sector = Sector0(image);
@@ -185,8 +185,9 @@ TEST_F(Demonstration, OneDisketteProducts) {
       {"B", "Vantor", {{"README.TXT", "VT/README.TXT"}, {"SETUP.INI", "VT/SETUP.INI"}}, "VT/boot.sec", "VANTOR"},
       {"P", "Sectora", {{"README.TXT", "SC/README.TXT"}}, nullptr, ""},
       {"R", "Rescue disk",
-       With({{"README.TXT", "SCRD/README.TXT"}, {"AUTOEXEC.BAT", "SCRD/AUTOEXEC.BAT"}, {"RESCUE.EXE", "SCRD/RESCUE.EXE"}},
-            SystemFiles()),
+       With(
+           {{"README.TXT", "SCRD/README.TXT"}, {"AUTOEXEC.BAT", "SCRD/AUTOEXEC.BAT"}, {"RESCUE.EXE", "SCRD/RESCUE.EXE"}},
+           SystemFiles()),
        "dos/boot.sec", "RESCUE"},
   };
   for (const Road& road : roads) {
@@ -221,7 +222,8 @@ TEST_F(Demonstration, StandaloneWithCdRomAndZip) {
     u.Type(1014, "..\\media\\GUEST");
     ASSERT_TRUE(u.Next());
     // The second diskette is another one: the first is taken out as the prompt asks.
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Insert diskette for 'Standalone Imagora'.\nPress OK to continue..."});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "Insert diskette for 'Standalone Imagora'.\nPress OK to continue..."});
     host_.ExpectWindow("CProgressDialog", [](User&) {});
     host_.ExpectMessageBox(
         "Orvando has successfully built the diskette for Standalone Imagora.\n\nRemove the disk from the drive and "
@@ -241,13 +243,14 @@ TEST_F(Demonstration, StandaloneWithCdRomAndZip) {
     u.Finish();
   });
   ASSERT_EQ(host_.Verify(), "");
-  ExpectDiskette("disk1.img", With({{"README.TXT", "IM/README.TXT"},
-                                    {"IMAGORA.EXE", "IM/IMAGORA.EXE"},
-                                    {"CDEXT.EXE", "IM/cdr/CDEXT.EXE"},
-                                    {"DEMOCD.SYS", "media/CDROM/DEMOCD.SYS"},
-                                    {"config.sys", nullptr, "FILES=30\r\nBUFFERS=20\r\nDEVICE=DEMOCD.SYS /D:DEMOCD01\r\n"},
-                                    {"autoexec.bat", "IM/start/jazcdr.bat"}},
-                                   SystemFiles()));
+  ExpectDiskette("disk1.img",
+                 With({{"README.TXT", "IM/README.TXT"},
+                       {"IMAGORA.EXE", "IM/IMAGORA.EXE"},
+                       {"CDEXT.EXE", "IM/cdr/CDEXT.EXE"},
+                       {"DEMOCD.SYS", "media/CDROM/DEMOCD.SYS"},
+                       {"config.sys", nullptr, "FILES=30\r\nBUFFERS=20\r\nDEVICE=DEMOCD.SYS /D:DEMOCD01\r\n"},
+                       {"autoexec.bat", "IM/start/jazcdr.bat"}},
+                      SystemFiles()));
   ExpectBootSector("disk1.img", before, "dos/boot.sec", "IMAGORA");
   ExpectDiskette("a.img", {{"GUEST.EXE", "media/GUEST/GUEST.EXE"},
                            {"GUEST.INI", "media/GUEST/GUEST.INI"},

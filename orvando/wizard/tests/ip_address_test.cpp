@@ -15,9 +15,12 @@ using ui::headless::User;
 class IpAddressTest : public ::testing::Test {
  protected:
   IpAddressTest()
-      : dialog_(ui::WindowSpec{.kind = ui::WindowKind::Dialog, .name = "CNetworkSetupPage", .templateId = 136,
-                               .clientSize = {200, 60},
-                               .controls = {CIpAddress::Row(1018, {10, 10, 80, 12}), CIpAddress::Row(1020, {10, 30, 80, 12})}}) {}
+      : dialog_(ui::WindowSpec{
+            .kind = ui::WindowKind::Dialog,
+            .name = "CNetworkSetupPage",
+            .templateId = 136,
+            .clientSize = {200, 60},
+            .controls = {CIpAddress::Row(1018, {10, 10, 80, 12}), CIpAddress::Row(1020, {10, 30, 80, 12})}}) {}
 
   std::uint32_t Get(int id) {
     std::uint32_t value = 0xDEADBEEF;
@@ -54,11 +57,8 @@ TEST_F(IpAddressTest, AddressesInAndOut) {
     const char* text;
   };
   const Case cases[] = {
-      {0xC0A80001u, "192.168.0.1"},
-      {0, "0.0.0.0"},
-      {0x0A000001u, "10.0.0.1"},
-      {0xFFFFFF00u, "255.255.255.0"},
-      {0x01020304u, "1.2.3.4"},
+      {0xC0A80001u, "192.168.0.1"},   {0, "0.0.0.0"},           {0x0A000001u, "10.0.0.1"},
+      {0xFFFFFF00u, "255.255.255.0"}, {0x01020304u, "1.2.3.4"},
   };
   for (const Case& c : cases) {
     Set(1018, c.address);

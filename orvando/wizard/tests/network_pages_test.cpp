@@ -40,7 +40,8 @@ class NetworkPages : public testing::NetworkTestOn<WizardTest> {
     NetworkTestOn<WizardTest>::SetUp();
     RegDeleteTree(HKEY_CURRENT_USER, "Software\\Orvando v1.0\\Orvando\\" + kSetupSection);
     // The products' own make.ini stay: install.ini is written here, not by Install.
-    WriteHost("c/ORV/install.ini", "[Installation]\r\nIMMaster=Installed\r\nIMSlave=Installed\r\n[default]\r\ndos=Y\r\n");
+    WriteHost("c/ORV/install.ini",
+              "[Installation]\r\nIMMaster=Installed\r\nIMSlave=Installed\r\n[default]\r\ndos=Y\r\n");
   }
   void TearDown() override {
     SetCurrentDirectory("C:\\");
@@ -293,13 +294,13 @@ TEST_F(NetworkPages, VerificationPageShowsAndStoresTheConfiguration) {
     EXPECT_EQ(u.Text(1067), "Office");
     // Save: an empty name is refused; another name is stored.
     u.SetText(1067, "");
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Please enter the configuration name before.",
-                                            .icon = ui::MB_ICONEXCLAMATION});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "Please enter the configuration name before.", .icon = ui::MB_ICONEXCLAMATION});
     u.Click(1066);
     EXPECT_EQ(u.Sheet()->ActivePage()->Focus(), &u.At(1067));
     u.SetText(1067, "Copy");
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Configuration Copy is successfully saved.",
-                                            .icon = ui::MB_ICONINFORMATION});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "Configuration Copy is successfully saved.", .icon = ui::MB_ICONINFORMATION});
     u.Click(1066);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Office", "Copy"}));
     // A loaded configuration counts as saved: no question at Next.
@@ -362,8 +363,9 @@ TEST_F(NetworkPages, AConfigurationThatDoesNotLoadKeepsThePageAndSaysWhy) {
     ASSERT_EQ(ActiveId(u), 137);
     std::filesystem::remove(Host("c/ORV/PROG/configs.net/config.001/netset.ini"));
     u.Select(1015, 0);
-    ExpectBox("Error: Configuration \"Office\" can't be loaded: the file\n\nC:\\ORV\\PROG\\configs.net\\config.001\\netset.ini"
-              "\n\nis missing.");
+    ExpectBox(
+        "Error: Configuration \"Office\" can't be loaded: the file\n\nC:\\ORV\\PROG\\configs.net\\config.001\\netset.ini"
+        "\n\nis missing.");
     u.Next();
     EXPECT_EQ(ActiveId(u), 137);
     EXPECT_EQ(Builder().m_pProtocol, nullptr);
@@ -383,8 +385,8 @@ TEST_F(NetworkPages, UnsavedConfigurationIsOfferedAtNext) {
     EXPECT_EQ(u.Text(1067), "");
     const std::string question = "Configuration  is not saved. Do you want to save it?";
     // Yes with no name: 319 and the page stays.
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = question, .answer = ui::IDYES, .buttons = ui::MB_YESNO,
-                                            .icon = ui::MB_ICONQUESTION});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = question, .answer = ui::IDYES, .buttons = ui::MB_YESNO, .icon = ui::MB_ICONQUESTION});
     ExpectBox("Please enter the configuration name before.");
     u.Next();
     EXPECT_EQ(ActiveId(u), 138);
@@ -435,7 +437,8 @@ TEST_F(NetworkPages, MasterDisketteBuiltThroughThePages) {
   });
   EXPECT_EQ(host_.Verify(), "");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("Orvando has successfully built the diskette for Network Imagora Master."), std::string::npos);
+  EXPECT_NE(boxes[0].find("Orvando has successfully built the diskette for Network Imagora Master."),
+            std::string::npos);
   EXPECT_TRUE(FsckClean("a.img"));
   EXPECT_EQ(Mtools("mtype", "a.img", "::/WATTCP.CFG").output, "hostname=PC01\nmy_ip=10.0.0.5\nnetmask=255.255.0.0\n");
   EXPECT_EQ(Mtools("mtype", "a.img", "::/E100B.DOS").output, testing::kNdisImage);
@@ -570,8 +573,8 @@ TEST_F(NetworkPages, UserSuppliedDriver) {
       EXPECT_EQ(r.filter, "Com Files (*.com)|*.com|All Files (*.*)|*.*||");
     });
     u.Click(1033);
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "You should enter driver command line before!",
-                                            .icon = ui::MB_ICONSTOP});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "You should enter driver command line before!", .icon = ui::MB_ICONSTOP});
     u.Next();
     EXPECT_EQ(u.Sheet()->ActivePage()->Focus(), &u.At(1034));
     u.SetText(1034, "  0x60 ");
@@ -615,8 +618,8 @@ TEST_F(NetworkPages, UserNdisDriverWithoutAPortIsRefused) {
 }
 
 TEST_F(NetworkPages, SettingImagesByStringId) {
-  const std::pair<unsigned, int> rows[] = {{203, 11}, {204, 0},  {205, 1}, {206, 2}, {207, 3},  {211, 4}, {212, 5},
-                                           {213, 6},  {216, 7},  {217, 8}, {218, 9}, {219, 10}, {208, -1}, {0, -1}};
+  const std::pair<unsigned, int> rows[] = {{203, 11}, {204, 0}, {205, 1}, {206, 2}, {207, 3},  {211, 4},  {212, 5},
+                                           {213, 6},  {216, 7}, {217, 8}, {218, 9}, {219, 10}, {208, -1}, {0, -1}};
   for (auto [id, image] : rows) EXPECT_EQ(SettingImage(id), image) << id;
 }
 

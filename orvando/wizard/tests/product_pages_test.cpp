@@ -34,8 +34,8 @@ const std::string kCdromSetting = "((CIMSloneBuilder*)(CFloppyBuilder::Object))-
 class ProductPages : public WizardTest {
  protected:
   void UseDrives(const std::string& drives) {
-    std::ofstream(Host("machine.ini")) << "[os]\nfamily=NT\n[environment]\nTMP=C:\\tmp\n[drives]\nC=c\n" << drives
-                                      << "Z=\n";
+    std::ofstream(Host("machine.ini")) << "[os]\nfamily=NT\n[environment]\nTMP=C:\\tmp\n[drives]\nC=c\n"
+                                       << drives << "Z=\n";
     std::string cwd = GetCurrentDirectory();
     Machine::Load(Host("machine.ini"));
     SetCurrentDirectory(cwd);
@@ -43,7 +43,8 @@ class ProductPages : public WizardTest {
   // A setting as stored below the application's key.
   std::optional<std::string> StoredString(const std::string& name) {
     HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Orvando v1.0\\Orvando\\" + kAuxSection, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Orvando v1.0\\Orvando\\" + kAuxSection, KEY_READ, &key) !=
+        ERROR_SUCCESS)
       return std::nullopt;
     std::string text;
     LSTATUS status = RegQueryString(key, name, text);
@@ -52,7 +53,8 @@ class ProductPages : public WizardTest {
   }
   std::optional<DWORD> StoredInt(const std::string& name) {
     HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Orvando v1.0\\Orvando\\" + kAuxSection, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Orvando v1.0\\Orvando\\" + kAuxSection, KEY_READ, &key) !=
+        ERROR_SUCCESS)
       return std::nullopt;
     DWORD value = 0;
     LSTATUS status = RegQueryDword(key, name, value);
@@ -112,8 +114,8 @@ TEST_F(ProductPages, AuxiliaryMediaChecksAndStoresItsSettings) {
     u.Type(1014, "..\\DRV");
     EXPECT_TRUE(u.Sheet()->NextEnabled());
     // A folder without Guest.exe.
-    host_.ExpectMessageBox(MessageBoxAnswer{.text = "Directory:\n\n..\\DRV\n\ndoesn not contain Zip drivers!",
-                                            .caption = "Orvando"});
+    host_.ExpectMessageBox(
+        MessageBoxAnswer{.text = "Directory:\n\n..\\DRV\n\ndoesn not contain Zip drivers!", .caption = "Orvando"});
     u.Next();
     EXPECT_EQ(ActiveId(u), 133);
     EXPECT_EQ(u.Sheet()->ActivePage()->Focus(), &u.At(1013));
@@ -221,8 +223,9 @@ TEST_F(ProductPages, BuildFromTheDiskettePreparationPage) {
   REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
   UseDrives("B=floppy:b.img\n");
   Install({0});
-  WriteHost("c/ORV/VT/make.ini",
-            "[file]\r\nfiles1\r\n[files1]\r\nREADME.TXT\r\n[format.1]\r\nboot=N\r\nlabel=VANTOR\r\n[verify.1]\r\nREADME.TXT\r\n");
+  WriteHost(
+      "c/ORV/VT/make.ini",
+      "[file]\r\nfiles1\r\n[files1]\r\nREADME.TXT\r\n[format.1]\r\nboot=N\r\nlabel=VANTOR\r\n[verify.1]\r\nREADME.TXT\r\n");
   WriteHost("c/ORV/VT/README.TXT", "Vantor boot diskette\r\n");
   Mkfs("b.img");
   RunApp({"/Build:B"}, [&](User& u) {
@@ -257,7 +260,8 @@ TEST_F(ProductPages, BuildFromTheDiskettePreparationPage) {
 TEST_F(ProductPages, FinishEndsTheWizardAfterABuild) {
   REQUIRE_TOOLS("mkfs.fat");
   Install({0});
-  WriteHost("c/ORV/VT/make.ini", "[file]\r\nfiles1\r\n[files1]\r\nREADME.TXT\r\n[format.1]\r\nboot=N\r\nlabel=VANTOR\r\n");
+  WriteHost("c/ORV/VT/make.ini",
+            "[file]\r\nfiles1\r\n[files1]\r\nREADME.TXT\r\n[format.1]\r\nboot=N\r\nlabel=VANTOR\r\n");
   WriteHost("c/ORV/VT/README.TXT", "x");
   Mkfs("a.img");
   bool finished = false;
@@ -282,7 +286,8 @@ TEST_F(ProductPages, DemonstrationInstallationBuildsItsDiskettes) {
     EXPECT_EQ(testing::TheSheet().m_nInstalled, 6);
     u.Check(1008);
     ASSERT_TRUE(u.Next());
-    EXPECT_EQ(u.Text(1118), "A diskette with the partitioning tool.\nUse it to look at the partitions of the first hard disk.");
+    EXPECT_EQ(u.Text(1118),
+              "A diskette with the partitioning tool.\nUse it to look at the partitions of the first hard disk.");
     ASSERT_TRUE(u.Next());
     host_.ExpectMessageBox("Insert diskette for 'Sectora'.\nPress OK to continue...");
     host_.ExpectWindow("CProgressDialog", [](User&) {});

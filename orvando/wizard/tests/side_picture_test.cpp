@@ -87,10 +87,10 @@ TEST(SidePicture, BitmapsShorterThanTheirHeaderAreRefused) {
   CDib dib;
   EXPECT_FALSE(dib.Load({}));
   EXPECT_FALSE(dib.Load(std::vector<std::uint8_t>(39, 0)));
-  EXPECT_FALSE(dib.Load(Bitmap(10, 10, 8, 0, 0, 256, 99)));  // 100 bytes of bits needed
-  EXPECT_FALSE(dib.Load(Bitmap(10, 10, 8, 0, 0, 10, 100)));  // the colour table cut short
+  EXPECT_FALSE(dib.Load(Bitmap(10, 10, 8, 0, 0, 256, 99)));    // 100 bytes of bits needed
+  EXPECT_FALSE(dib.Load(Bitmap(10, 10, 8, 0, 0, 10, 100)));    // the colour table cut short
   EXPECT_FALSE(dib.Load(Bitmap(10, 10, 8, 0, 50, 256, 100)));  // a stated size too small for the rows
-  EXPECT_FALSE(dib.Load(Bitmap(10, 10, 7, 0, 0, 0, 1000)));   // no such depth
+  EXPECT_FALSE(dib.Load(Bitmap(10, 10, 7, 0, 0, 0, 1000)));    // no such depth
   EXPECT_FALSE(dib.Loaded());
   EXPECT_EQ(dib.Draw().width, 0);
 }
@@ -105,7 +105,9 @@ TEST(SidePicture, ResourceIsA256ColourPictureShownOnThePage) {
 
   ui::headless::HeadlessHost host;
   ui::Window page(ui::WindowSpec{
-      .kind = ui::WindowKind::Dialog, .name = "page", .clientSize = {301, 159},
+      .kind = ui::WindowKind::Dialog,
+      .name = "page",
+      .clientSize = {301, 159},
       .controls = {{.kind = ui::ControlKind::StaticPicture, .id = IDC_SIDE_PICTURE, .rect = {0, 0, 87, 159}}}});
   CBmp256 picture;
   ASSERT_TRUE(picture.LoadResource(IDB_SIDE_PICTURE));

@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/real_windows.h"
+#include "test_support/test_support.h"
 #include "wizard_fixture.h"
 
 namespace orvando {
@@ -24,16 +24,9 @@ TEST_F(WizardTest, FirstPageInARealWindow) {
   Install({0, 1, 2, 3, 4, 5});
   // GTK keeps its own settings in memory during tests.
   setenv("GSETTINGS_BACKEND", "memory", 0);
-  if (!ui::UseRealWindows()) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::strcmp(ci, "true") == 0) FAIL() << "no X display for the window test (run it under xvfb-run)";
-    GTEST_SKIP() << "no X display; run under xvfb-run for the window test";
-  }
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window test under xvfb-run");
   g_ProgramFolder = "C:\\ORV\\PROG";
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path out = dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(out);
-  const std::filesystem::path picture = out / "orvando_initial_page.png";
+  const std::filesystem::path picture = test_support::ScreenshotFolder() / "orvando_initial_page.png";
   std::filesystem::remove(picture);
 
   bool saved = false;

@@ -39,15 +39,15 @@ TEST(CommandLine, BuildSwitchSelectsTheProduct) {
       {{"/Build:M"}, 4},
       {{"/Build:S"}, 5},
       {{"-Build:R"}, 2},
-      {{"/build:P"}, 1},         // the word in any case
+      {{"/build:P"}, 1},  // the word in any case
       {{"/BUILD:M"}, 4},
-      {{"/Build:p"}, -1},        // the letter in upper case only
+      {{"/Build:p"}, -1},  // the letter in upper case only
       {{"/Build:X"}, -1},
-      {{"/Build:"}, -1},         // no seventh character
+      {{"/Build:"}, -1},  // no seventh character
       {{"/Build"}, -1},
       {{"/C"}, -1},
-      {{"Build:P"}, -1},         // not a switch
-      {{"/Build:PS"}, 1},        // only the seventh character counts
+      {{"Build:P"}, -1},              // not a switch
+      {{"/Build:PS"}, 1},             // only the seventh character counts
       {{"/Build:B", "/Build:S"}, 5},  // a later switch overrides
       {{"/Build:B", "/Build:x"}, 0},  // an unknown letter leaves it
       {{"file.txt", "/Build:D", "/C"}, 3},
@@ -65,8 +65,8 @@ TEST(CommandLine, BuildSwitchSelectsTheProduct) {
 
 TEST_F(WizardTest, EachLetterStartsOnTheInfoPageOfItsProduct) {
   const char* letters = "BPRDMS";
-  const char* titles[] = {"Vantor", "Sectora", "Rescue disk", "Standalone Imagora", "Network Imagora Master",
-                          "Network Imagora Slave"};
+  const char* titles[] = {
+      "Vantor", "Sectora", "Rescue disk", "Standalone Imagora", "Network Imagora Master", "Network Imagora Slave"};
   Install({0, 1, 2, 3, 4, 5}, "[default]\r\ndos=Y\r\n");
   for (int type = 0; type < 6; ++type) {
     RunApp({std::string("/Build:") + letters[type]}, [&](User& u) {
@@ -88,8 +88,8 @@ TEST_F(WizardTest, EachLetterStartsOnTheInfoPageOfItsProduct) {
 
 TEST_F(WizardTest, ProductNotInstalledStopsWithMessage500) {
   Install({0, 1, 2, 3, 4});  // all but the imaging slave
-  host_.ExpectMessageBox(MessageBoxAnswer{.text = kNotInstalled, .caption = "Orvando", .buttons = ui::MB_OK,
-                                          .icon = ui::MB_ICONSTOP});
+  host_.ExpectMessageBox(
+      MessageBoxAnswer{.text = kNotInstalled, .caption = "Orvando", .buttons = ui::MB_OK, .icon = ui::MB_ICONSTOP});
   RunApp({"/Build:S"}, nullptr);
   EXPECT_EQ(host_.Verify(), "");
   EXPECT_EQ(CFloppyBuilder::Object, nullptr);

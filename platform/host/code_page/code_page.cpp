@@ -17,6 +17,8 @@ struct CodePage {
 };
 
 // The lower half is ASCII in every one of them.
+// The tables keep eight characters a line, as code page charts show them.
+// clang-format off
 constexpr CodePage kCodePages[] = {
     {1250,
      {
@@ -133,6 +135,7 @@ constexpr CodePage kCodePages[] = {
     0x0173, 0x0142, 0x015B, 0x016B, 0x00FC, 0x017C, 0x017E, 0x02D9,
      }},
 };
+// clang-format on
 
 const CodePage* Find(unsigned number) {
   for (const CodePage& cp : kCodePages)

@@ -21,7 +21,10 @@ std::optional<std::int64_t> Fit(i128 v) {
 // n / d rounded half to even; d > 0.
 i128 DivideHalfEven(i128 n, i128 d) {
   i128 q = n / d, r = n % d;
-  if (r < 0) { r += d; --q; }  // floor division: 0 <= r < d
+  if (r < 0) {
+    r += d;
+    --q;
+  }  // floor division: 0 <= r < d
   const i128 twice = 2 * r;
   if (twice > d || (twice == d && (q & 1) != 0)) ++q;
   return q;
@@ -37,7 +40,10 @@ i128 DivideFloor(i128 n, i128 d) {
 // denominators within 64-bit, so times 10^4 again is far below 2^127.
 std::optional<Ratio> Normalised(i128 n, i128 d) {
   if (d == 0) return std::nullopt;
-  if (d < 0) { n = -n; d = -d; }
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
   return Ratio{n, d};
 }
 

@@ -29,12 +29,15 @@ class StdFont final : public IFontDisp {
 
   HRESULT GetIDsOfNames(std::string_view name, DISPID* id) override {
     static constexpr std::pair<const char*, DISPID> kNames[] = {
-        {"Name", DISPID_FONT_NAME},     {"Size", DISPID_FONT_SIZE},     {"Bold", DISPID_FONT_BOLD},
+        {"Name", DISPID_FONT_NAME},     {"Size", DISPID_FONT_SIZE},       {"Bold", DISPID_FONT_BOLD},
         {"Italic", DISPID_FONT_ITALIC}, {"Underline", DISPID_FONT_UNDER}, {"Strikethrough", DISPID_FONT_STRIKE},
         {"Weight", DISPID_FONT_WEIGHT}, {"Charset", DISPID_FONT_CHARSET}};
     if (!id) return E_POINTER;
     for (auto& [n, d] : kNames)
-      if (EqualsNoCase(n, name)) { *id = d; return S_OK; }
+      if (EqualsNoCase(n, name)) {
+        *id = d;
+        return S_OK;
+      }
     *id = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
   }
@@ -59,10 +62,10 @@ class StdFont final : public IFontDisp {
     }
     if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
     if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-    static constexpr std::pair<DISPID, VARTYPE> kTypes[] = {
-        {DISPID_FONT_NAME, VT_BSTR},  {DISPID_FONT_SIZE, VT_CY},     {DISPID_FONT_BOLD, VT_BOOL},
-        {DISPID_FONT_ITALIC, VT_BOOL}, {DISPID_FONT_UNDER, VT_BOOL},  {DISPID_FONT_STRIKE, VT_BOOL},
-        {DISPID_FONT_WEIGHT, VT_I2},  {DISPID_FONT_CHARSET, VT_I2}};
+    static constexpr std::pair<DISPID, VARTYPE> kTypes[] = {{DISPID_FONT_NAME, VT_BSTR},  {DISPID_FONT_SIZE, VT_CY},
+                                                            {DISPID_FONT_BOLD, VT_BOOL},  {DISPID_FONT_ITALIC, VT_BOOL},
+                                                            {DISPID_FONT_UNDER, VT_BOOL}, {DISPID_FONT_STRIKE, VT_BOOL},
+                                                            {DISPID_FONT_WEIGHT, VT_I2},  {DISPID_FONT_CHARSET, VT_I2}};
     VARTYPE type = VT_EMPTY;
     for (auto& [d, t] : kTypes)
       if (d == id) type = t;
@@ -140,7 +143,11 @@ std::optional<FontDesc> FontDesc::Parse(std::string_view text) {
     for (pos = 1;; ++pos) {
       if (pos >= text.size()) return std::nullopt;
       if (text[pos] == '"') {
-        if (pos + 1 < text.size() && text[pos + 1] == '"') { name += '"'; ++pos; continue; }
+        if (pos + 1 < text.size() && text[pos + 1] == '"') {
+          name += '"';
+          ++pos;
+          continue;
+        }
         ++pos;
         break;
       }

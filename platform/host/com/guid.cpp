@@ -13,7 +13,10 @@ std::string GuidToString(const GUID& g) {
 }
 
 std::string DescribeHresult(HRESULT hr) {
-  struct Known { HRESULT code; const char* text; };
+  struct Known {
+    HRESULT code;
+    const char* text;
+  };
   static constexpr Known kKnown[] = {
       {S_OK, "The operation completed successfully."},
       {E_NOTIMPL, "Not implemented"},

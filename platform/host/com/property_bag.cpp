@@ -159,7 +159,11 @@ std::optional<std::pair<std::string, Variant>> ParseBagLine(std::string_view lin
     for (;; ++i) {
       if (i >= value.size()) return std::nullopt;
       if (value[i] == '"') {
-        if (i + 1 < value.size() && value[i + 1] == '"') { text += '"'; ++i; continue; }
+        if (i + 1 < value.size() && value[i + 1] == '"') {
+          text += '"';
+          ++i;
+          continue;
+        }
         break;
       }
       text += value[i];

@@ -89,7 +89,8 @@ bool WriteEntries(const InprocServerRegistration& s) {
     const std::string libKey = "TypeLib\\" + lib + "\\" + s.typeLibVersion;
     ok = SetString(cls + "\\TypeLib", "", lib) && SetString(cls + "\\Version", "", s.typeLibVersion) &&
          SetString(libKey, "", s.typeLibDescription) && SetString(libKey + "\\FLAGS", "", "0") &&
-         SetString(libKey + "\\0\\win32", "", s.serverPath) && SetString(libKey + "\\HELPDIR", "", FolderOf(s.serverPath));
+         SetString(libKey + "\\0\\win32", "", s.serverPath) &&
+         SetString(libKey + "\\HELPDIR", "", FolderOf(s.serverPath));
     for (const InterfaceRegistration& i : s.interfaces) {
       if (!ok) break;
       const std::string key = "Interface\\" + GuidToString(i.iid);

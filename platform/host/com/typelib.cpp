@@ -199,7 +199,8 @@ class Reader {
 
   // Reads NAME GUID from tokens 1 and 2; false after Fail.
   bool NameAndGuid(std::string* name, GUID* guid) {
-    if (tokens_.size() < 3 || !tokens_[1].quoted || tokens_[2].quoted) return Fail("name and identifier expected"), false;
+    if (tokens_.size() < 3 || !tokens_[1].quoted || tokens_[2].quoted)
+      return Fail("name and identifier expected"), false;
     auto g = ParseGuid(tokens_[2].text);
     if (!g || tokens_[2].text.front() != '{') return Fail("malformed identifier"), false;
     *name = tokens_[1].text;
@@ -377,8 +378,8 @@ std::string WriteTypeLibrary(const TypeLibrary& lib) {
     if (t.hidden) out += " hidden";
     out += HelpSuffix(t.helpString) + "\n";
     for (const TypeMember& m : t.members) {
-      out += "  " + std::string(MemberKindName(m.kind)) + " " + Quoted(m.name) + " " + Number(m.dispid) +
-             " " + Quoted(m.type) + HelpSuffix(m.helpString) + "\n";
+      out += "  " + std::string(MemberKindName(m.kind)) + " " + Quoted(m.name) + " " + Number(m.dispid) + " " +
+             Quoted(m.type) + HelpSuffix(m.helpString) + "\n";
       for (const TypeParam& p : m.params)
         out += "    param " + Quoted(p.name) + " " + Quoted(p.type) + (p.byRef ? " byref" : "") + "\n";
     }

@@ -13,21 +13,90 @@
 
 namespace platform::com {
 
-Variant Variant::I2(std::int16_t v) { Variant x; x.type_ = VT_I2; x.i64_ = v; return x; }
-Variant Variant::I4(std::int32_t v) { Variant x; x.type_ = VT_I4; x.i64_ = v; return x; }
-Variant Variant::UI1(std::uint8_t v) { Variant x; x.type_ = VT_UI1; x.i64_ = v; return x; }
-Variant Variant::UI2(std::uint16_t v) { Variant x; x.type_ = VT_UI2; x.i64_ = v; return x; }
-Variant Variant::UI4(std::uint32_t v) { Variant x; x.type_ = VT_UI4; x.i64_ = v; return x; }
-Variant Variant::R4(float v) { Variant x; x.type_ = VT_R4; x.r8_ = v; return x; }
-Variant Variant::R8(double v) { Variant x; x.type_ = VT_R8; x.r8_ = v; return x; }
-Variant Variant::Cy(Currency v) { Variant x; x.type_ = VT_CY; x.i64_ = v.count; return x; }
+Variant Variant::I2(std::int16_t v) {
+  Variant x;
+  x.type_ = VT_I2;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::I4(std::int32_t v) {
+  Variant x;
+  x.type_ = VT_I4;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::UI1(std::uint8_t v) {
+  Variant x;
+  x.type_ = VT_UI1;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::UI2(std::uint16_t v) {
+  Variant x;
+  x.type_ = VT_UI2;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::UI4(std::uint32_t v) {
+  Variant x;
+  x.type_ = VT_UI4;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::R4(float v) {
+  Variant x;
+  x.type_ = VT_R4;
+  x.r8_ = v;
+  return x;
+}
+Variant Variant::R8(double v) {
+  Variant x;
+  x.type_ = VT_R8;
+  x.r8_ = v;
+  return x;
+}
+Variant Variant::Cy(Currency v) {
+  Variant x;
+  x.type_ = VT_CY;
+  x.i64_ = v.count;
+  return x;
+}
 Variant Variant::Bool(bool v) { return BoolRaw(v ? VARIANT_TRUE : VARIANT_FALSE); }
-Variant Variant::BoolRaw(VARIANT_BOOL v) { Variant x; x.type_ = VT_BOOL; x.i64_ = v; return x; }
-Variant Variant::Str(std::string_view v) { Variant x; x.type_ = VT_BSTR; x.str_ = v; return x; }
-Variant Variant::Error(HRESULT v) { Variant x; x.type_ = VT_ERROR; x.i64_ = v; return x; }
-Variant Variant::Null() { Variant x; x.type_ = VT_NULL; return x; }
-Variant Variant::ByRefI2(std::int16_t* v) { Variant x; x.type_ = VT_BYREF | VT_I2; x.ref_ = v; return x; }
-Variant Variant::ByRefR4(float* v) { Variant x; x.type_ = VT_BYREF | VT_R4; x.ref_ = v; return x; }
+Variant Variant::BoolRaw(VARIANT_BOOL v) {
+  Variant x;
+  x.type_ = VT_BOOL;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::Str(std::string_view v) {
+  Variant x;
+  x.type_ = VT_BSTR;
+  x.str_ = v;
+  return x;
+}
+Variant Variant::Error(HRESULT v) {
+  Variant x;
+  x.type_ = VT_ERROR;
+  x.i64_ = v;
+  return x;
+}
+Variant Variant::Null() {
+  Variant x;
+  x.type_ = VT_NULL;
+  return x;
+}
+Variant Variant::ByRefI2(std::int16_t* v) {
+  Variant x;
+  x.type_ = VT_BYREF | VT_I2;
+  x.ref_ = v;
+  return x;
+}
+Variant Variant::ByRefR4(float* v) {
+  Variant x;
+  x.type_ = VT_BYREF | VT_R4;
+  x.ref_ = v;
+  return x;
+}
 
 Variant Variant::Dispatch(IDispatch* v) {
   Variant x;
@@ -98,14 +167,34 @@ struct Number {
   double real = 0;
 };
 
-Number IntegerNumber(std::int64_t v) { Number n; n.integer = v; return n; }
-Number MoneyNumber(Currency v) { Number n; n.kind = Number::Money; n.money = v; return n; }
-Number RealNumber(double v) { Number n; n.kind = Number::Real; n.real = v; return n; }
+Number IntegerNumber(std::int64_t v) {
+  Number n;
+  n.integer = v;
+  return n;
+}
+Number MoneyNumber(Currency v) {
+  Number n;
+  n.kind = Number::Money;
+  n.money = v;
+  return n;
+}
+Number RealNumber(double v) {
+  Number n;
+  n.kind = Number::Real;
+  n.real = v;
+  return n;
+}
 
 HRESULT NumberFromString(std::string_view text, Number* n) {
   text = TrimSpaces(text);
-  if (EqualsNoCase(text, "True")) { *n = IntegerNumber(-1); return S_OK; }
-  if (EqualsNoCase(text, "False")) { *n = IntegerNumber(0); return S_OK; }
+  if (EqualsNoCase(text, "True")) {
+    *n = IntegerNumber(-1);
+    return S_OK;
+  }
+  if (EqualsNoCase(text, "False")) {
+    *n = IntegerNumber(0);
+    return S_OK;
+  }
   if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
     // "&H8000000F" is the 32-bit pattern, as the runtime reads colour constants.
     std::uint64_t v = 0;
@@ -113,7 +202,7 @@ HRESULT NumberFromString(std::string_view text, Number* n) {
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return DISP_E_TYPEMISMATCH;
     if (v > 0xFFFFFFFFull) return DISP_E_OVERFLOW;
     *n = IntegerNumber(v > 0x7FFFFFFF ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v))
-                                                : static_cast<std::int64_t>(v));
+                                      : static_cast<std::int64_t>(v));
     return S_OK;
   }
   if (text.empty()) return DISP_E_TYPEMISMATCH;
@@ -280,8 +369,14 @@ HRESULT ChangeType(const Variant& original, VARTYPE to, Variant* out) {
 }
 
 HRESULT ToColor(const Variant& in, OLE_COLOR* out) {
-  if (in.Type() == VT_I4) { *out = static_cast<OLE_COLOR>(in.AsI4()); return S_OK; }
-  if (in.Type() == VT_UI4) { *out = in.AsUI4(); return S_OK; }
+  if (in.Type() == VT_I4) {
+    *out = static_cast<OLE_COLOR>(in.AsI4());
+    return S_OK;
+  }
+  if (in.Type() == VT_UI4) {
+    *out = in.AsUI4();
+    return S_OK;
+  }
   Variant v;
   HRESULT hr = ChangeType(in, VT_I4, &v);
   if (hr == DISP_E_OVERFLOW) {

@@ -14,7 +14,9 @@ bool Ready() {
 }
 }  // namespace
 
-bool IsPasswordHash(std::string_view stored) { return stored.substr(0, kPasswordHashPrefix.size()) == kPasswordHashPrefix; }
+bool IsPasswordHash(std::string_view stored) {
+  return stored.substr(0, kPasswordHashPrefix.size()) == kPasswordHashPrefix;
+}
 
 std::optional<std::string> HashPassword(std::string_view password) {
   if (!Ready()) return std::nullopt;

@@ -159,8 +159,8 @@ struct RecordsetImpl {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (EqualsNoCase(fields[i], field)) return i;
     }
-    throw DaoError("Item not found in this collection: field \"" + std::string(field) + "\" of table \"" +
-                   tableName + "\"");
+    throw DaoError("Item not found in this collection: field \"" + std::string(field) + "\" of table \"" + tableName +
+                   "\"");
   }
 
   std::string SelectList() const {
@@ -300,7 +300,8 @@ bool Recordset::FindFirst(const std::vector<std::pair<std::string, std::string>>
   for (;;) {
     find.Reset();
     find.Bind(1, after);
-    for (std::size_t i = 0; i < equals.size(); ++i) find.Bind(static_cast<int>(i + 2), std::string_view(equals[i].second));
+    for (std::size_t i = 0; i < equals.size(); ++i)
+      find.Bind(static_cast<int>(i + 2), std::string_view(equals[i].second));
     if (!find.Step("Cannot search a table")) {
       rs.StopWalk();
       rs.hasRow = false;
@@ -420,8 +421,7 @@ Recordset Database::OpenRecordset(std::string_view table, int type, int options)
   sqlite3* db = impl_->Handle();
   std::optional<std::string> stored = impl_->FindTable(table);
   if (!stored) {
-    throw DaoError("The database engine cannot find the input table \"" + std::string(table) + "\" in " +
-                   impl_->shown);
+    throw DaoError("The database engine cannot find the input table \"" + std::string(table) + "\" in " + impl_->shown);
   }
   auto rs = std::make_unique<RecordsetImpl>();
   rs->database = impl_;
@@ -551,11 +551,8 @@ Database Workspace::OpenDatabaseFile(const std::filesystem::path& file) {
 
 Database detail::OpenDatabaseShownAs(const std::filesystem::path& file, const std::string& shown) {
   switch (DetectDatabaseFormat(file)) {
-    case DatabaseFormat::Missing:
-      throw DaoError("Could not find file '" + shown + "'.");
-    case DatabaseFormat::Jet:
-      ConvertJetDatabaseShownAs(file, shown);
-      break;
+    case DatabaseFormat::Missing: throw DaoError("Could not find file '" + shown + "'.");
+    case DatabaseFormat::Jet: ConvertJetDatabaseShownAs(file, shown); break;
     case DatabaseFormat::Unknown: {
       std::error_code ec;
       if (std::filesystem::file_size(file, ec) != 0 || ec) {
@@ -563,8 +560,7 @@ Database detail::OpenDatabaseShownAs(const std::filesystem::path& file, const st
       }
       throw DaoError("The database file '" + shown + "' is empty.");
     }
-    case DatabaseFormat::SQLite:
-      break;
+    case DatabaseFormat::SQLite: break;
   }
   return OpenSqlite(file, SQLITE_OPEN_READWRITE, shown);
 }

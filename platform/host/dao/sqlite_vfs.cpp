@@ -58,9 +58,7 @@ int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
       break;
     case FaultAction::Fail: return SQLITE_IOERR_WRITE;
     case FaultAction::Lose: break;  // the read-back below is what finds it
-    case FaultAction::Short:
-      real->pMethods->xWrite(real, data, amount / 2, offset);
-      return SQLITE_IOERR_WRITE;
+    case FaultAction::Short: real->pMethods->xWrite(real, data, amount / 2, offset); return SQLITE_IOERR_WRITE;
   }
   std::vector<unsigned char> back(static_cast<std::size_t>(amount));
   if (real->pMethods->xRead(real, back.data(), amount, offset) != SQLITE_OK ||

@@ -153,7 +153,7 @@ OpenDisk* Disk(unsigned biosDrive) {
         fd = ::open(config->path.c_str(), O_RDONLY | O_CLOEXEC);
         readOnly = true;
       }
-      struct stat st{};
+      struct stat st {};
       std::uint64_t bytes = 0;
       if (fd >= 0 && ::fstat(fd, &st) == 0) {
         if (S_ISBLK(st.st_mode)) {
@@ -195,7 +195,7 @@ bool InRange(const OpenDisk& disk, std::uint64_t lba, std::uint32_t count) {
 // disk is open must not be grown again by a write past its new end.
 bool StillOnImage(const OpenDisk& disk, std::uint64_t end) {
   if (!disk.imageFile) return true;
-  struct stat st{};
+  struct stat st {};
   return ::fstat(disk.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= end;
 }
 
@@ -208,8 +208,8 @@ bool Transfer(OpenDisk& disk, bool write, std::uint64_t lba, std::uint32_t count
   }
   const ErrorCode fault = write ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
   bool failAfter = false;
-  switch (detail::AtFaultPoint(faults::Seam::Disk, write ? faults::Op::Write : faults::Op::Read, disk.path, start,
-                               total)) {
+  switch (
+      detail::AtFaultPoint(faults::Seam::Disk, write ? faults::Op::Write : faults::Op::Read, disk.path, start, total)) {
     case detail::FaultAction::Proceed: break;
     case detail::FaultAction::Fail: SetLastError(fault); return false;
     case detail::FaultAction::Lose: return true;
@@ -221,7 +221,8 @@ bool Transfer(OpenDisk& disk, bool write, std::uint64_t lba, std::uint32_t count
   std::uint64_t done = 0;
   while (done < total) {
     auto offset = static_cast<off_t>(start + done);
-    ssize_t n = write ? ::pwrite(disk.fd, data + done, total - done, offset) : ::pread(disk.fd, data + done, total - done, offset);
+    ssize_t n = write ? ::pwrite(disk.fd, data + done, total - done, offset)
+                      : ::pread(disk.fd, data + done, total - done, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       SetLastError(n == 0 ? ERROR_SECTOR_NOT_FOUND : fault);

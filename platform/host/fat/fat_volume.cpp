@@ -29,13 +29,13 @@ constexpr std::uint8_t kExtendedSignature = 0x29;
 // Directory entry offsets.
 constexpr std::size_t kDirEntrySize = 32;
 constexpr std::size_t kDeName = 0, kDeAttr = 11, kDeNtFlags = 12, kDeCreateTenth = 13, kDeCreateTime = 14,
-                      kDeCreateDate = 16, kDeAccessDate = 18, kDeClusterHigh = 20, kDeWriteTime = 22,
-                      kDeWriteDate = 24, kDeCluster = 26, kDeSize = 28;
+                      kDeCreateDate = 16, kDeAccessDate = 18, kDeClusterHigh = 20, kDeWriteTime = 22, kDeWriteDate = 24,
+                      kDeCluster = 26, kDeSize = 28;
 constexpr std::uint8_t kAttrVolume = 0x08, kAttrLongName = 0x0F, kAttrDirectory = 0x10;
 constexpr std::uint8_t kEntryFree = 0x00, kEntryDeleted = 0xE5, kEntryE5Escape = 0x05;
 constexpr std::uint8_t kNtLowerBase = 0x08, kNtLowerExt = 0x10;
-constexpr std::uint32_t kFileAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr std::uint32_t kFileAttributeMask =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 // What a freshly formatted diskette runs when booted: a message, a key, and
 // the BIOS's next boot device.
@@ -395,8 +395,7 @@ class FatFs final : public Volume, public std::enable_shared_from_this<FatFs> {
     if (!root) return std::nullopt;
     bool found = false;
     for (std::size_t i = 0; i < root->Count() && root->First(i) != kEntryFree; ++i) {
-      if (root->First(i) == kEntryDeleted || root->Attr(i) == kAttrLongName || !(root->Attr(i) & kAttrVolume))
-        continue;
+      if (root->First(i) == kEntryDeleted || root->Attr(i) == kAttrLongName || !(root->Attr(i) & kAttrVolume)) continue;
       info.label.assign(reinterpret_cast<const char*>(root->EntryBytes(i).data()), 11);
       found = true;
       break;
@@ -773,7 +772,7 @@ bool FatFile::Write(ConstBytes data, std::size_t& done) {
 
 bool FatFile::Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t& position) {
   std::lock_guard lock(fs_->mu_);
-  std::int64_t base = origin == SeekOrigin::Begin ? 0
+  std::int64_t base = origin == SeekOrigin::Begin     ? 0
                       : origin == SeekOrigin::Current ? static_cast<std::int64_t>(pos_)
                                                       : static_cast<std::int64_t>(entry_.size);
   std::int64_t target = base + offset;

@@ -137,11 +137,11 @@ std::string PartOfFat(const Operation& step, const BootParameters& volume, std::
   const std::uint64_t fats = volume.reservedSectors, fatSize = volume.sectorsPerFat;
   auto part = [&](std::uint64_t sector) {
     sector -= firstSector;
-    return sector < fats                        ? "the boot sector"
-           : sector < fats + fatSize            ? "the first FAT"
-           : sector < volume.FirstRootSector()  ? "the second FAT"
-           : sector < volume.FirstDataSector()  ? "the root folder"
-                                                : "file data";
+    return sector < fats                       ? "the boot sector"
+           : sector < fats + fatSize           ? "the first FAT"
+           : sector < volume.FirstRootSector() ? "the second FAT"
+           : sector < volume.FirstDataSector() ? "the root folder"
+                                               : "file data";
   };
   std::string name = std::string(OpName(step.op)) + " " + part(first);
   if (std::string_view(part(last)) != part(first)) name += std::string(" to ") + part(last);

@@ -31,8 +31,8 @@ namespace {
 
 struct VolumeTable {
   std::mutex mutex;
-  std::map<std::string, VolumeFactory> factories{
-      {"folder", detail::MakeFolderVolume}, {"partition", detail::MakePartitionVolume}};
+  std::map<std::string, VolumeFactory> factories{{"folder", detail::MakeFolderVolume},
+                                                 {"partition", detail::MakePartitionVolume}};
   std::map<char, std::shared_ptr<Volume>> cache;
 };
 
@@ -272,8 +272,7 @@ FindHandle FindHandle::First(std::string_view pattern, FindData& first) {
   // The name part is taken as written: making the path full would drop the
   // trailing dot that "*." needs.
   std::size_t sep = pattern.find_last_of("\\/");
-  std::size_t nameStart = sep != std::string_view::npos ? sep + 1
-                          : (DriveLetterOf(pattern) ? 2 : 0);
+  std::size_t nameStart = sep != std::string_view::npos ? sep + 1 : (DriveLetterOf(pattern) ? 2 : 0);
   std::string spec(pattern.substr(nameStart));
   if (spec.find_first_of("*?") == std::string::npos) {
     // A plain name finds that one entry.

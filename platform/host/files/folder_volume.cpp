@@ -43,7 +43,10 @@ std::optional<std::uint32_t> ParseStored(const char* buf, ssize_t n) {
   std::uint32_t v = 0;
   for (ssize_t i = 0; i < n; ++i) {
     char c = buf[i];
-    int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int digit = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
     if (digit < 0) return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(digit);
   }
@@ -67,7 +70,8 @@ std::uint32_t FallbackAttributes(const struct stat& st) {
 // Reads the stored attributes of a host file, by path or (fd >= 0) by descriptor.
 std::uint32_t ReadAttributes(const char* path, int fd, const struct stat& st) {
   char buf[16];
-  ssize_t n = fd >= 0 ? fgetxattr(fd, kAttributeXattr, buf, sizeof buf) : getxattr(path, kAttributeXattr, buf, sizeof buf);
+  ssize_t n =
+      fd >= 0 ? fgetxattr(fd, kAttributeXattr, buf, sizeof buf) : getxattr(path, kAttributeXattr, buf, sizeof buf);
   std::uint32_t a = 0;
   if (auto stored = ParseStored(buf, n)) {
     a = *stored;
@@ -96,7 +100,7 @@ bool WriteAttributes(const char* path, int fd, std::uint32_t attributes) {
     return false;
   }
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                        : (st.st_mode | S_IWUSR);
+                                                       : (st.st_mode | S_IWUSR);
   if (mode != st.st_mode && (fd >= 0 ? fchmod(fd, mode & 07777) : chmod(path, mode & 07777)) != 0) {
     SetLastError(ErrorFromErrno(errno));
     return false;
@@ -190,7 +194,10 @@ class FolderFile final : public OpenFile {
     switch (AtFaultPoint(Seam::File, Op::Write, path_, Position(), data.size())) {
       case FaultAction::Proceed: break;
       case FaultAction::Fail: SetLastError(ERROR_WRITE_FAULT); return false;
-      case FaultAction::Short: size /= 2; full = true; break;
+      case FaultAction::Short:
+        size /= 2;
+        full = true;
+        break;
       case FaultAction::Lose:
         // Taken and lost: the file position moves on as if the bytes were there.
         lseek(fd_, static_cast<off_t>(data.size()), SEEK_CUR);
@@ -297,8 +304,7 @@ class FolderVolume final : public Volume {
     if (r.exists) {
       if (path.empty() || IsDirectory(r.host)) return Fail<std::unique_ptr<OpenFile>>(ERROR_ACCESS_DENIED);
       switch (disposition) {
-        case FileDisposition::CreateNew:
-          return Fail<std::unique_ptr<OpenFile>>(ERROR_FILE_EXISTS);
+        case FileDisposition::CreateNew: return Fail<std::unique_ptr<OpenFile>>(ERROR_FILE_EXISTS);
         case FileDisposition::CreateAlways:
           flags |= O_TRUNC;
           wantWrite = true;
@@ -309,8 +315,7 @@ class FolderVolume final : public Volume {
           wantWrite = true;
           break;
         case FileDisposition::OpenExisting:
-        case FileDisposition::OpenAlways:
-          break;
+        case FileDisposition::OpenAlways: break;
       }
     } else {
       if (disposition == FileDisposition::OpenExisting || disposition == FileDisposition::TruncateExisting)
@@ -393,7 +398,9 @@ class FolderVolume final : public Volume {
     if (r.exists) return Fail<bool>(ERROR_ALREADY_EXISTS);
     if (!r.parentExists) return Fail<bool>(ERROR_PATH_NOT_FOUND);
     if (mkdir(r.host.c_str(), 0777) != 0)
-      return Fail<bool>(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOSPC ? ERROR_DISK_FULL : ErrorFromErrno(errno));
+      return Fail<bool>(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+                        : errno == ENOSPC ? ERROR_DISK_FULL
+                                          : ErrorFromErrno(errno));
     return true;
   }
 
@@ -521,7 +528,8 @@ class FolderVolume final : public Volume {
     if (from.empty() || to.empty()) return Fail<bool>(ERROR_ACCESS_DENIED);
     fs::path target = dst.host;
     if (dst.exists) {
-      struct stat a {}, b {};
+      struct stat a {
+      }, b{};
       bool same = stat(src.host.c_str(), &a) == 0 && stat(dst.host.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
                   a.st_ino == b.st_ino;
       if (same)
@@ -537,8 +545,8 @@ class FolderVolume final : public Volume {
     if (!MayDo(Op::Rename, src.host.string(), 0, 0, target.string())) return false;
     if (rename(src.host.c_str(), target.c_str()) != 0) {
       int err = errno;
-      return Fail<bool>(err == EXDEV ? ERROR_NOT_SAME_DEVICE
-                        : err == EINVAL ? ERROR_SHARING_VIOLATION
+      return Fail<bool>(err == EXDEV                        ? ERROR_NOT_SAME_DEVICE
+                        : err == EINVAL                     ? ERROR_SHARING_VIOLATION
                         : err == ENOTEMPTY || err == EEXIST ? ERROR_ALREADY_EXISTS
                                                             : ErrorFromErrno(err));
     }

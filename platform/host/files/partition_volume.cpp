@@ -101,8 +101,8 @@ std::shared_ptr<Volume> MakePartitionVolume(const DriveSpec& drive) {
     SetLastError(ERROR_NOT_READY);
     return nullptr;
   }
-  auto fat = MountFat(std::make_shared<PartitionDevice>(drive.letter, geometry->totalSectors - location->startLba,
-                                                       geometry->readOnly));
+  auto fat = MountFat(
+      std::make_shared<PartitionDevice>(drive.letter, geometry->totalSectors - location->startLba, geometry->readOnly));
   if (!fat) return nullptr;
   return std::make_shared<FixedVolume>(std::move(fat));
 }

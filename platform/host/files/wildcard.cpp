@@ -51,9 +51,7 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
       const char e = expr[p];
       bool ok = false;
       switch (e) {
-        case '*':
-          ok = at(p + 1, n) || (n < N && at(p, n + 1));
-          break;
+        case '*': ok = at(p + 1, n) || (n < N && at(p, n + 1)); break;
         case kDosStar: {
           // May take characters up to, not including, the name's last dot.
           bool mayTake = n < N && (lastDot == std::string::npos || n < lastDot);
@@ -66,12 +64,8 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
           else
             ok = at(p + 1, n + 1);
           break;
-        case kDosDot:
-          ok = (n < N && upper[n] == '.' && at(p + 1, n + 1)) || (n == N && at(p + 1, n));
-          break;
-        default:
-          ok = n < N && upper[n] == e && at(p + 1, n + 1);
-          break;
+        case kDosDot: ok = (n < N && upper[n] == '.' && at(p + 1, n + 1)) || (n == N && at(p + 1, n)); break;
+        default: ok = n < N && upper[n] == e && at(p + 1, n + 1); break;
       }
       at(p, n) = ok ? 1 : 0;
     }

@@ -60,7 +60,8 @@ bool DecodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* pixe
   *height = png_get_image_height(png, info);
   if (*width == 0 || *height == 0 || *width > 65536 || *height > 65536) return false;
   pixels->resize(static_cast<std::size_t>(*width) * *height * 3);
-  for (png_uint_32 y = 0; y < *height; ++y) png_read_row(png, pixels->data() + static_cast<std::size_t>(y) * *width * 3, nullptr);
+  for (png_uint_32 y = 0; y < *height; ++y)
+    png_read_row(png, pixels->data() + static_cast<std::size_t>(y) * *width * 3, nullptr);
   png_read_end(png, nullptr);
   return true;
 }

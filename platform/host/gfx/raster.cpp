@@ -87,8 +87,14 @@ void Raster::Line(double x1, double y1, double x2, double y2, Rgb colour) {
   while (x != xEnd || y != yEnd) {
     SetPixel(x, y, colour);
     const long long e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x += sx; }
-    if (e2 <= dx) { err += dx; y += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
   }
 }
 
@@ -146,7 +152,8 @@ void Raster::WriteRect(PixelRect rect, const std::vector<Rgb>& pixels) {
   if (pixels.size() != w * (rect.bottom - rect.top)) return;
   auto in = pixels.begin();
   for (int y = rect.top; y < rect.bottom; ++y, in += static_cast<std::ptrdiff_t>(w))
-    std::copy(in, in + static_cast<std::ptrdiff_t>(w), pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + rect.left);
+    std::copy(in, in + static_cast<std::ptrdiff_t>(w),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + rect.left);
 }
 
 }  // namespace platform::gfx

@@ -60,8 +60,8 @@ Sections ParseIni(std::string_view text, const fs::path& source) {
     if (line[0] == '[') {
       if (line.back() != ']') Fail(source, lineNo, "section header without ']'");
       std::string name(Trim(line.substr(1, line.size() - 2)));
-      auto it = std::find_if(sections.begin(), sections.end(),
-                             [&](const auto& s) { return EqualsNoCase(s.first, name); });
+      auto it =
+          std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return EqualsNoCase(s.first, name); });
       if (it == sections.end()) {
         sections.emplace_back(std::move(name), Entries{});
         current = sections.size() - 1;
@@ -148,11 +148,10 @@ DriveSpec ParseDrive(char letter, std::string_view value, const fs::path& baseDi
   DriveSpec d;
   d.letter = letter;
   std::size_t colon = value.find(':');
-  bool hasKind = colon != std::string_view::npos && colon >= 2 &&
-                 std::all_of(value.begin(), value.begin() + colon, [](char c) {
-                   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_';
-                 });
+  bool hasKind =
+      colon != std::string_view::npos && colon >= 2 && std::all_of(value.begin(), value.begin() + colon, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+      });
   // A copy, not a view into d.argument, which is assigned below.
   std::string hostFolder(value);
   if (hasKind) {
@@ -192,9 +191,11 @@ struct MachineLoader {
       std::string_view v = *version;
       std::size_t dot = v.find('.');
       m->os_.major = ParseNumber<unsigned>(v.substr(0, dot), source, "[os] version");
-      m->os_.minor = dot == std::string_view::npos ? 0 : ParseNumber<unsigned>(v.substr(dot + 1), source, "[os] version");
+      m->os_.minor =
+          dot == std::string_view::npos ? 0 : ParseNumber<unsigned>(v.substr(dot + 1), source, "[os] version");
     }
-    if (auto build = FindValue(sections, "os", "build")) m->os_.build = ParseNumber<unsigned>(*build, source, "[os] build");
+    if (auto build = FindValue(sections, "os", "build"))
+      m->os_.build = ParseNumber<unsigned>(*build, source, "[os] build");
     if (auto product = FindValue(sections, "os", "product")) {
       if (!EqualsNoCase(*product, "workstation") && !EqualsNoCase(*product, "server"))
         Fail(source, 0, "[os] product must be workstation or server, not \"" + *product + "\"");
@@ -229,7 +230,8 @@ struct MachineLoader {
       // built-in machine uses the user's configuration folder.
       m->registryFile_ = fromFile ? baseDir / "registry.ini" : DefaultRegistryFile();
 
-    if (auto w = FindValue(sections, "screen", "width")) m->screenWidth_ = ParseNumber<int>(*w, source, "[screen] width");
+    if (auto w = FindValue(sections, "screen", "width"))
+      m->screenWidth_ = ParseNumber<int>(*w, source, "[screen] width");
     if (auto h = FindValue(sections, "screen", "height"))
       m->screenHeight_ = ParseNumber<int>(*h, source, "[screen] height");
     if (m->screenWidth_ <= 0 || m->screenHeight_ <= 0) Fail(source, 0, "[screen] size must be positive");

@@ -84,9 +84,7 @@ void ParseLines(Profile& p) {
     // A line ends in CR LF, LF or a CR alone (as files of old editors end them).
     std::size_t brk = text.find_first_of("\r\n", pos);
     line.end = brk == std::string_view::npos ? text.size() : brk;
-    line.next = brk == std::string_view::npos ? text.size()
-                : text.compare(brk, 2, "\r\n") == 0 ? brk + 2
-                                                    : brk + 1;
+    line.next = brk == std::string_view::npos ? text.size() : text.compare(brk, 2, "\r\n") == 0 ? brk + 2 : brk + 1;
     pos = line.next;
     std::string_view content = Trim(text.substr(line.begin, line.end - line.begin));
     if (content.empty()) {
@@ -194,7 +192,8 @@ DWORD CopyList(char* buffer, DWORD size, const std::vector<std::string_view>& it
 }
 
 std::string_view WithoutQuotes(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
   return v;
 }
 

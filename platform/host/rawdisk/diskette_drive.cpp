@@ -269,8 +269,8 @@ bool HasDiskette(const FloppySpec& spec) { return !spec.image.empty() && StampOf
 DisketteGeometry GeometryOf(const BootParameters& p) {
   for (const auto& g : {kDiskette144, kDiskette720})
     if (g.totalSectors == p.totalSectors && g.sectorsPerTrack == p.sectorsPerTrack && g.heads == p.heads) return g;
-  return DisketteGeometry{p.totalSectors, p.sectorsPerTrack, p.heads, p.media,
-                          p.sectorsPerCluster, p.rootEntries, p.sectorsPerFat};
+  return DisketteGeometry{p.totalSectors,      p.sectorsPerTrack, p.heads,        p.media,
+                          p.sectorsPerCluster, p.rootEntries,     p.sectorsPerFat};
 }
 
 // --- raw volume ---------------------------------------------------------------

@@ -31,7 +31,10 @@ bool WriteAll(int fd, const std::string& path, std::string_view text) {
     case FaultAction::Proceed: break;
     case FaultAction::Fail: return false;
     case FaultAction::Lose: return true;
-    case FaultAction::Short: size /= 2; failAfter = true; break;
+    case FaultAction::Short:
+      size /= 2;
+      failAfter = true;
+      break;
   }
   std::size_t done = 0;
   while (done < size) {

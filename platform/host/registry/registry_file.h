@@ -29,7 +29,7 @@
 namespace platform::registry_file {
 
 struct Node {
-  std::string name;                                    // as first written
+  std::string name;                                       // as first written
   std::map<std::string, std::unique_ptr<Node>> children;  // by upper-case name
   std::vector<std::pair<std::string, RegValue>> values;   // in creation order
 

@@ -325,8 +325,7 @@ bool RestoreValueOnEnd(HKEY root, std::string_view subKey, std::string_view valu
 }
 
 void ForgetValueOnEnd(HKEY root, std::string_view subKey, std::string_view valueName) {
-  Tell({"novalue", detail::Hex(RegistryFileOfMachine()), RootName(root), detail::Hex(subKey),
-        detail::Hex(valueName)});
+  Tell({"novalue", detail::Hex(RegistryFileOfMachine()), RootName(root), detail::Hex(subKey), detail::Hex(valueName)});
 }
 
 bool GuardRunning() { return g_guard >= 0 && g_guardOwner == getpid(); }

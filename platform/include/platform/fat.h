@@ -56,8 +56,7 @@ class SectorDevice {
 // keeps its size. Every write is read back; one that does not read back as
 // written fails with ERROR_CRC. Nullptr with the last error set when the file
 // cannot be opened.
-std::unique_ptr<SectorDevice> OpenImageDevice(const std::filesystem::path& image, std::uint64_t sectors,
-                                              bool writable);
+std::unique_ptr<SectorDevice> OpenImageDevice(const std::filesystem::path& image, std::uint64_t sectors, bool writable);
 
 // The shape of a formatted diskette.
 struct DisketteGeometry {
@@ -106,8 +105,8 @@ std::optional<BootParameters> ParseBootSector(ConstBytes sector);
 
 struct FormatOptions {
   DisketteGeometry geometry = kDiskette144;
-  bool full = false;  // also rewrite and read back every data sector
-  std::string label;  // volume label, at most 11 characters of 8.3 characters; empty for none
+  bool full = false;               // also rewrite and read back every data sector
+  std::string label;               // volume label, at most 11 characters of 8.3 characters; empty for none
   std::uint32_t serialNumber = 0;  // 0: made from the clock
   // Files put on the fresh volume in this order, in the root, with the
   // attributes given (system-file transfer: IO.SYS, MSDOS.SYS, COMMAND.COM).

@@ -49,8 +49,8 @@ enum class Fault {
 struct Operation {
   Seam seam = Seam::File;
   Op op = Op::Read;
-  std::string target;  // host path of the file or image (for Rename the old name)
-  std::string other;   // Rename: the new name
+  std::string target;        // host path of the file or image (for Rename the old name)
+  std::string other;         // Rename: the new name
   std::uint64_t offset = 0;  // bytes from the start (sector x 512 on disks)
   std::uint64_t length = 0;  // bytes
 };

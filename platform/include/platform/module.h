@@ -35,9 +35,8 @@
 // none of that type and number:
 //
 //   PLATFORM_MODULE_RESOURCES(type, id, data, size) { ... }
-#define PLATFORM_MODULE_RESOURCES(type, id, data, size)                                                   \
-  PLATFORM_MODULE_EXPORT bool PlatformModuleResource(const char* type, int id, const void** data, \
-                                                     std::size_t* size)
+#define PLATFORM_MODULE_RESOURCES(type, id, data, size) \
+  PLATFORM_MODULE_EXPORT bool PlatformModuleResource(const char* type, int id, const void** data, std::size_t* size)
 
 namespace platform {
 

@@ -42,8 +42,8 @@ inline constexpr std::uint32_t VWIN32_DIOC_DOS_INT26 = 3;
 // The register block the device takes and gives back: EBX, EDX, ECX, EAX, EDI,
 // ESI, flags, each 32 bits little-endian, 28 bytes.
 inline constexpr std::size_t kDiocRegistersSize = 28;
-inline constexpr std::size_t kDiocEbx = 0, kDiocEdx = 4, kDiocEcx = 8, kDiocEax = 12, kDiocEdi = 16,
-                             kDiocEsi = 20, kDiocFlags = 24;
+inline constexpr std::size_t kDiocEbx = 0, kDiocEdx = 4, kDiocEcx = 8, kDiocEax = 12, kDiocEdi = 16, kDiocEsi = 20,
+                             kDiocFlags = 24;
 inline constexpr std::uint32_t kCarryFlag = 0x0001;
 
 // The generic IOCTL read/write-track block: special function byte, then head,

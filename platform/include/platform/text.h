@@ -42,11 +42,9 @@ class FormatArg {
   FormatArg(char c) : kind_(Kind::Char), signed_(static_cast<unsigned char>(c)) {}
   FormatArg(bool b) : kind_(Kind::Unsigned), unsigned_(b ? 1 : 0) {}
   template <std::signed_integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  FormatArg(T v) : kind_(Kind::Signed), signed_(v) {}
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Signed), signed_(v) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
   FormatArg(double v) : kind_(Kind::Double), double_(v) {}
   FormatArg(float v) : kind_(Kind::Double), double_(v) {}
   // A null pointer prints "(null)", as the old runtime did.
@@ -55,9 +53,7 @@ class FormatArg {
   FormatArg(const std::string& s) : kind_(Kind::String), string_(s) {}
 
   Kind kind() const { return kind_; }
-  std::uint64_t AsUnsigned() const {
-    return kind_ == Kind::Unsigned ? unsigned_ : static_cast<std::uint64_t>(signed_);
-  }
+  std::uint64_t AsUnsigned() const { return kind_ == Kind::Unsigned ? unsigned_ : static_cast<std::uint64_t>(signed_); }
   double AsDouble() const { return double_; }
   std::string_view AsString() const { return string_; }
   bool IsInteger() const { return kind_ == Kind::Signed || kind_ == Kind::Unsigned || kind_ == Kind::Char; }

@@ -82,7 +82,8 @@ class ActiveXHost::Site final : public IControlSite {
 };
 
 ActiveXHost::ActiveXHost(ui::ActiveXSite& site)
-    : site_(site), container_(ComPtr<Site>::Adopt(new Site(*this))),
+    : site_(site),
+      container_(ComPtr<Site>::Adopt(new Site(*this))),
       timerBase_(g_nextTimerBase.fetch_add(kTimersPerHost)) {}
 
 ActiveXHost::~ActiveXHost() {

@@ -78,17 +78,34 @@ ui::WindowSpec FormatSpec(char letter, bool nt) {
       {.kind = ControlKind::Label, .caption = "Volume &label:", .rect = {7, 36, 176, 8}},
       {.kind = ControlKind::TextBox, .name = "VolumeLabel", .rect = {7, 46, 176, 13}, .maxLength = 11},
       {.kind = ControlKind::GroupBox, .caption = "Format options", .rect = {7, 66, 176, 76}},
-      {.kind = ControlKind::RadioButton, .name = "Quick", .caption = nt ? "&Quick Format" : "&Quick (erase)",
-       .rect = {14, 78, 160, 10}, .style = ui::style::kGroup},
+      {.kind = ControlKind::RadioButton,
+       .name = "Quick",
+       .caption = nt ? "&Quick Format" : "&Quick (erase)",
+       .rect = {14, 78, 160, 10},
+       .style = ui::style::kGroup},
       {.kind = ControlKind::RadioButton, .name = "Full", .caption = "&Full", .rect = {14, 90, 160, 10}},
-      {.kind = ControlKind::RadioButton, .name = "SystemOnly", .caption = "Copy system files &only",
-       .rect = {14, 102, 160, 10}, .visible = !nt},
-      {.kind = ControlKind::CheckBox, .name = "SystemFiles", .caption = "Copy &system files",
-       .rect = {14, 120, 160, 10}, .style = ui::style::kGroup},
-      {.kind = ControlKind::CommandButton, .name = "Start", .id = ui::IDOK, .caption = "&Start",
-       .rect = {40, 152, 68, 14}, .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton, .name = "Close", .id = ui::IDCANCEL, .caption = "&Close",
-       .rect = {115, 152, 68, 14}, .style = ui::style::kCancel},
+      {.kind = ControlKind::RadioButton,
+       .name = "SystemOnly",
+       .caption = "Copy system files &only",
+       .rect = {14, 102, 160, 10},
+       .visible = !nt},
+      {.kind = ControlKind::CheckBox,
+       .name = "SystemFiles",
+       .caption = "Copy &system files",
+       .rect = {14, 120, 160, 10},
+       .style = ui::style::kGroup},
+      {.kind = ControlKind::CommandButton,
+       .name = "Start",
+       .id = ui::IDOK,
+       .caption = "&Start",
+       .rect = {40, 152, 68, 14},
+       .style = ui::style::kDefault},
+      {.kind = ControlKind::CommandButton,
+       .name = "Close",
+       .id = ui::IDCANCEL,
+       .caption = "&Close",
+       .rect = {115, 152, 68, 14},
+       .style = ui::style::kCancel},
   };
   return s;
 }
@@ -124,9 +141,7 @@ class FormatDialog {
     window_.Get<ui::RadioButton>(type).SetValue(true);
   }
 
-  void Say(const char* text, unsigned icon) {
-    ui::MessageBox(&window_, text, window_.Caption(), ui::MB_OK | icon);
-  }
+  void Say(const char* text, unsigned icon) { ui::MessageBox(&window_, text, window_.Caption(), ui::MB_OK | icon); }
 
   void Start() {
     FormatOptions o;

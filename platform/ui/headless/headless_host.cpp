@@ -86,13 +86,15 @@ struct HeadlessHost::Impl : WindowObserver {
   }
 
   void Arm(Timer& t) {
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Armed& a) { return a.timer == &t; }), timers.end());
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Armed& a) { return a.timer == &t; }),
+                 timers.end());
     if (t.Running()) timers.push_back({&t, t.Generation(), now + t.Interval(), seq++});
   }
 
   void Forget(Control& c) {
     if (auto* t = dynamic_cast<Timer*>(&c)) {
-      timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Armed& a) { return a.timer == t; }), timers.end());
+      timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Armed& a) { return a.timer == t; }),
+                   timers.end());
       liveTimers.erase(t);
     }
     if (auto* b = dynamic_cast<WebBrowser*>(&c)) {
@@ -177,7 +179,8 @@ void HeadlessHost::ExpectMessageBox(std::function<int(const MessageBoxRequest&)>
   impl_->boxes.push_back({MessageBoxAnswer{}, std::move(answer)});
 }
 
-void HeadlessHost::ExpectOpenFile(std::optional<std::string> answer, std::function<void(const OpenFileRequest&)> check) {
+void HeadlessHost::ExpectOpenFile(std::optional<std::string> answer,
+                                  std::function<void(const OpenFileRequest&)> check) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->files.push_back({std::move(answer), std::move(check)});
 }
@@ -252,7 +255,8 @@ Window* HeadlessHost::FindWindow(std::string_view name) const {
 
 FakeBrowser& HeadlessHost::Browser(const WebBrowser& control) const {
   auto it = impl_->browsers.find(&control);
-  if (it == impl_->browsers.end()) throw std::logic_error(control.Describe() + " has no engine: its window is not open");
+  if (it == impl_->browsers.end())
+    throw std::logic_error(control.Describe() + " has no engine: its window is not open");
   return *it->second;
 }
 
@@ -278,9 +282,10 @@ void HeadlessHost::Advance(std::chrono::milliseconds ms) {
     timers.push_back({due.timer, due.generation, due.due + due.timer->Interval(), impl_->seq++});
     bool fired = due.timer->Fire(due.generation);
     if (!fired || !impl_->liveTimers.count(due.timer)) {
-      timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                  [&](const Impl::Armed& a) { return a.timer == due.timer && a.generation == due.generation; }),
-                   timers.end());
+      timers.erase(
+          std::remove_if(timers.begin(), timers.end(),
+                         [&](const Impl::Armed& a) { return a.timer == due.timer && a.generation == due.generation; }),
+          timers.end());
     }
   }
   impl_->now = target;
@@ -423,7 +428,8 @@ int HeadlessHost::MessageBox(const MessageBoxRequest& request) {
       return fallback;
     }
     if (a.caption && *a.caption != request.caption) {
-      Fail("message box \"" + request.text + "\" has caption \"" + request.caption + "\", expected \"" + *a.caption + "\"");
+      Fail("message box \"" + request.text + "\" has caption \"" + request.caption + "\", expected \"" + *a.caption +
+           "\"");
       return fallback;
     }
     if (a.buttons && *a.buttons != request.Buttons()) {
@@ -469,7 +475,8 @@ int HeadlessHost::TrackPopupMenu(Window& owner, const platform::ui::Menu& menu, 
   std::optional<Impl::PopupScript> script;
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->log.push_back("popup " + owner.Describe() + " at " + std::to_string(screen.x) + "," + std::to_string(screen.y));
+    impl_->log.push_back("popup " + owner.Describe() + " at " + std::to_string(screen.x) + "," +
+                         std::to_string(screen.y));
     if (!impl_->popups.empty()) {
       script = std::move(impl_->popups.front());
       impl_->popups.pop_front();

@@ -53,7 +53,9 @@ bool User::Key(int key, int shift) {
   Window& surface = Surface();
   // A sheet's pages get keys first; the sheet's own accelerators and buttons after.
   if (&surface != &window_) {
-    if (key == VK_RETURN && shift == 0) return Done(Sheet()->IsWizard() ? (Sheet()->NextEnabled() ? Sheet()->UserNext() : Sheet()->UserFinish()) : Sheet()->UserOk());
+    if (key == VK_RETURN && shift == 0)
+      return Done(Sheet()->IsWizard() ? (Sheet()->NextEnabled() ? Sheet()->UserNext() : Sheet()->UserFinish())
+                                      : Sheet()->UserOk());
     if (key == VK_ESCAPE && shift == 0) return Done(Sheet()->UserCancel());
     return Done(surface.UserKey(key, shift));
   }
@@ -70,7 +72,8 @@ bool User::Resize(Size pixels, WindowState state) { USER_ACTION(window_.UserResi
 // position (a drop test) finds it there.
 bool User::Mouse(Event e, const Ref& ref, Point point, int button, int shift) {
   Window& w = OwnerOf(ref);
-  if (Control* c = w.Find(ref)) host_.SetCursorPos(w.ClientToScreen({c->PixelRect().left + point.x, c->PixelRect().top + point.y}));
+  if (Control* c = w.Find(ref))
+    host_.SetCursorPos(w.ClientToScreen({c->PixelRect().left + point.x, c->PixelRect().top + point.y}));
   USER_ACTION(w.UserMouse(e, &ref, point, button, shift));
 }
 bool User::WindowMouse(Event e, Point client, int button, int shift) {

@@ -66,7 +66,9 @@ int MessageBox(const Window* owner, std::string_view text, std::string_view capt
   return RequireBackend().MessageBox(r);
 }
 
-std::optional<std::string> GetOpenFileName(const OpenFileRequest& request) { return RequireBackend().OpenFile(request); }
+std::optional<std::string> GetOpenFileName(const OpenFileRequest& request) {
+  return RequireBackend().OpenFile(request);
+}
 
 void Beep(unsigned type) { RequireBackend().Beep(type); }
 
@@ -97,6 +99,5 @@ WaitCursor::~WaitCursor() {
   if (g_waitDepth.fetch_sub(1) == 1)
     if (Backend* b = CurrentBackend()) b->SetWaitCursor(false);
 }
-
 
 }  // namespace platform::ui

@@ -153,10 +153,8 @@ bool Control::TakesFocus() const {
     case ControlKind::CommandButton:
     case ControlKind::PictureButton:
     case ControlKind::WebBrowser:
-    case ControlKind::IpAddress:
-      return true;
-    default:
-      return false;
+    case ControlKind::IpAddress: return true;
+    default: return false;
   }
 }
 
@@ -319,7 +317,8 @@ int ListControl::FindStringExact(std::string_view text) const {
   return -1;
 }
 
-ComboBox::ComboBox(Window& parent, ControlSpec spec) : ListControl(parent, std::move(spec)), maxLength_(spec_.maxLength) {
+ComboBox::ComboBox(Window& parent, ControlSpec spec)
+    : ListControl(parent, std::move(spec)), maxLength_(spec_.maxLength) {
   if (IsDropDownList()) text_.clear();  // a drop-down list shows only chosen entries
 }
 
@@ -381,7 +380,8 @@ void RadioButton::SetValue(bool v) {
 
 // --- Pictures, lines, bars, animations ---------------------------------------
 
-PictureButton::PictureButton(Window& parent, ControlSpec spec) : Control(parent, std::move(spec)), picture_(spec_.picture) {}
+PictureButton::PictureButton(Window& parent, ControlSpec spec)
+    : Control(parent, std::move(spec)), picture_(spec_.picture) {}
 
 void PictureButton::SetPicture(Image img) {
   // Told every time: the program's rule is "load the picture", changed or not.
@@ -389,7 +389,8 @@ void PictureButton::SetPicture(Image img) {
   Changed(Property::Picture);
 }
 
-StaticPicture::StaticPicture(Window& parent, ControlSpec spec) : Control(parent, std::move(spec)), picture_(spec_.picture) {}
+StaticPicture::StaticPicture(Window& parent, ControlSpec spec)
+    : Control(parent, std::move(spec)), picture_(spec_.picture) {}
 
 void StaticPicture::SetPicture(Image img) {
   picture_ = std::move(img);

@@ -90,10 +90,14 @@ std::optional<Accelerator> AcceleratorFromMenuText(std::string_view text, int co
     std::size_t plus = hint.find('+');
     if (plus == std::string_view::npos || plus + 1 >= hint.size()) break;
     std::string_view mod = hint.substr(0, plus);
-    if (detail::EqualNoCase(mod, "Ctrl")) a.shift |= kCtrlMask;
-    else if (detail::EqualNoCase(mod, "Alt")) a.shift |= kAltMask;
-    else if (detail::EqualNoCase(mod, "Shift")) a.shift |= kShiftMask;
-    else return std::nullopt;
+    if (detail::EqualNoCase(mod, "Ctrl"))
+      a.shift |= kCtrlMask;
+    else if (detail::EqualNoCase(mod, "Alt"))
+      a.shift |= kAltMask;
+    else if (detail::EqualNoCase(mod, "Shift"))
+      a.shift |= kShiftMask;
+    else
+      return std::nullopt;
     hint = hint.substr(plus + 1);
   }
   if (hint.size() == 1 && std::isalnum(static_cast<unsigned char>(hint[0]))) {
@@ -113,9 +117,9 @@ std::optional<Accelerator> AcceleratorFromMenuText(std::string_view text, int co
   static constexpr struct {
     const char* name;
     int key;
-  } kNamed[] = {{"Del", VK_DELETE}, {"Delete", VK_DELETE}, {"Ins", VK_INSERT}, {"Insert", VK_INSERT},
-                {"Esc", VK_ESCAPE}, {"Enter", VK_RETURN}, {"Tab", VK_TAB},     {"Space", VK_SPACE},
-                {"Home", VK_HOME},  {"End", VK_END},      {"Backspace", VK_BACK}};
+  } kNamed[] = {{"Del", VK_DELETE}, {"Delete", VK_DELETE}, {"Ins", VK_INSERT},    {"Insert", VK_INSERT},
+                {"Esc", VK_ESCAPE}, {"Enter", VK_RETURN},  {"Tab", VK_TAB},       {"Space", VK_SPACE},
+                {"Home", VK_HOME},  {"End", VK_END},       {"Backspace", VK_BACK}};
   for (const auto& n : kNamed)
     if (detail::EqualNoCase(hint, n.name)) {
       a.key = n.key;

@@ -163,20 +163,11 @@ bool PropertySheet::HandleDefaultCommand(int id) {
     case IDOK:
       if (IsWizard()) return true;
       return UserOk();
-    case IDCANCEL:
-      Cancel();
-      return true;
-    case ID_WIZNEXT:
-      pending_.push_back(PSBTN_NEXT);
-      return true;
-    case ID_WIZBACK:
-      pending_.push_back(PSBTN_BACK);
-      return true;
-    case ID_WIZFINISH:
-      pending_.push_back(PSBTN_FINISH);
-      return true;
-    default:
-      return false;
+    case IDCANCEL: Cancel(); return true;
+    case ID_WIZNEXT: pending_.push_back(PSBTN_NEXT); return true;
+    case ID_WIZBACK: pending_.push_back(PSBTN_BACK); return true;
+    case ID_WIZFINISH: pending_.push_back(PSBTN_FINISH); return true;
+    default: return false;
   }
 }
 
@@ -217,9 +208,7 @@ void PropertySheet::RunPendingPresses() {
         for (Page* page : pages_)
           if (page->IsOpen() && page->apply_) page->apply_();
         break;
-      case PSBTN_CANCEL:
-        Cancel();
-        break;
+      case PSBTN_CANCEL: Cancel(); break;
       case PSBTN_HELP:
         if (p && p->help_) {
           p->help_();
@@ -227,8 +216,7 @@ void PropertySheet::RunPendingPresses() {
           DispatchCommand(IDHELP);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   running_presses_ = false;

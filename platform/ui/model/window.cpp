@@ -322,13 +322,18 @@ void Window::SetMenuBar(Menu m) {
 }
 
 bool Window::EnableMenuItem(int id, bool enabled) {
-  bool found = menu_.SetEnabled(id, enabled) | systemMenu_.SetEnabled(id, enabled);
+  // Both menus are changed: an item may be in either, or in both.
+  const bool inMenu = menu_.SetEnabled(id, enabled);
+  const bool inSystemMenu = systemMenu_.SetEnabled(id, enabled);
+  const bool found = inMenu || inSystemMenu;
   if (found) NotifyWindow(Property::Menu);
   return found;
 }
 
 bool Window::CheckMenuItem(int id, bool checked) {
-  bool found = menu_.SetChecked(id, checked) | systemMenu_.SetChecked(id, checked);
+  const bool inMenu = menu_.SetChecked(id, checked);
+  const bool inSystemMenu = systemMenu_.SetChecked(id, checked);
+  const bool found = inMenu || inSystemMenu;
   if (found) NotifyWindow(Property::Menu);
   return found;
 }
@@ -667,9 +672,7 @@ void Window::NotifyWindow(Property p) {
 
 // --- User input --------------------------------------------------------------------
 
-bool Window::ControlTakesInput(const Control* c) const {
-  return c && AcceptsInput() && c->Enabled() && c->Visible();
-}
+bool Window::ControlTakesInput(const Control* c) const { return c && AcceptsInput() && c->Enabled() && c->Visible(); }
 
 bool Window::ClickControl(Control& c) {
   if (c.TakesFocus()) {

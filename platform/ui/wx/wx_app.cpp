@@ -86,12 +86,12 @@ bool StartWx() {
   // wx's queued calls and idle processing.
   // A failed wx check is reported on stderr, never in a dialog that would
   // wait for a user who is not there (tests, kiosk start-up).
-  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                        const wxString& msg) {
-    std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(msg.utf8_str()));
-  });
+  wxSetAssertHandler(
+      [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+        std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                     static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                     static_cast<const char*>(msg.utf8_str()));
+      });
   wxInitAllImageHandlers();
   ApplyCompactStyle();
   g_loop = new wxGUIEventLoop;
@@ -99,7 +99,6 @@ bool StartWx() {
   g_state = StartState::Started;
   return true;
 }
-
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;

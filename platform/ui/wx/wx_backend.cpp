@@ -65,7 +65,8 @@ WxBackend::~WxBackend() = default;
 void WxBackend::Attach(Window& window) {
   auto view = std::make_shared<WindowView>(*this, window);
   if (auto* page = dynamic_cast<Page*>(&window); page && page->Sheet()) {
-    if (WindowView* sheet = ViewOf(*page->Sheet())) view->SetPageParent(sheet->PagePanel(page->Sheet()->IndexOf(*page)));
+    if (WindowView* sheet = ViewOf(*page->Sheet()))
+      view->SetPageParent(sheet->PagePanel(page->Sheet()->IndexOf(*page)));
   }
   window.BackendData() = view;
   window.SetObserver(view.get());
@@ -146,7 +147,8 @@ std::optional<std::string> WxBackend::OpenFile(const OpenFileRequest& request) {
   if (request.fileName.find_first_of("\\:") != std::string::npos) {
     if (auto host = HostPathOf(request.fileName)) {
       std::error_code ec;
-      if (folder.empty() && std::filesystem::is_directory(host->parent_path(), ec)) folder = Wx(host->parent_path().string());
+      if (folder.empty() && std::filesystem::is_directory(host->parent_path(), ec))
+        folder = Wx(host->parent_path().string());
       name = Wx(host->filename().string());
     }
   }

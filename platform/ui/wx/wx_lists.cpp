@@ -234,15 +234,11 @@ gboolean OnListKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   switch (event->keyval) {
     case GDK_KEY_Escape:
     case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-      CloseDropList(list);
-      return TRUE;
+    case GDK_KEY_ISO_Left_Tab: CloseDropList(list); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
-    case GDK_KEY_space:
-      Pick(list, ChosenRow(list->view));
-      return TRUE;
+    case GDK_KEY_space: Pick(list, ChosenRow(list->view)); return TRUE;
     case GDK_KEY_Up:
     case GDK_KEY_Down:
       // Alt with an arrow closes the list, as it opened it.
@@ -251,8 +247,7 @@ gboolean OnListKey(GtkWidget*, GdkEventKey* event, gpointer data) {
         return TRUE;
       }
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

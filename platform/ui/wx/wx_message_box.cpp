@@ -24,13 +24,13 @@ wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 // The classic box's measures: icon, margins and buttons in dialog units of
 // the box's font.
-constexpr int kMargin = 7;       // around everything
-constexpr int kIconGap = 8;      // between the icon and the text
+constexpr int kMargin = 7;   // around everything
+constexpr int kIconGap = 8;  // between the icon and the text
 constexpr int kTextToButtons = 9;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 4;
-constexpr int kIconSize = 32;    // pixels
+constexpr int kIconSize = 32;  // pixels
 constexpr int kButtonIdBase = wxID_HIGHEST + 100;
 
 const char* CaptionOf(int result) {

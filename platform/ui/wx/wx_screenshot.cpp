@@ -148,8 +148,8 @@ bool Frame(GtkWidget* widget, const std::string& caption, bool minimize, bool ma
   if (!DrawnWithManyColours(surface, kBorder, kBorder + kCaption, w, h)) {
     // No stale picture of an earlier run stays to be taken for this one.
     std::filesystem::remove(path, ignored);
-    std::fprintf(stderr, "picture of \"%s\" not written: the window shows fewer than %zu colours\n",
-                 caption.c_str(), kMinColours);
+    std::fprintf(stderr, "picture of \"%s\" not written: the window shows fewer than %zu colours\n", caption.c_str(),
+                 kMinColours);
   } else {
     ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   }

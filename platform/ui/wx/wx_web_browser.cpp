@@ -115,9 +115,9 @@ struct WebBrowserView::Engine {
   }
 
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent stage, gchar* uri, GError* error, gpointer self) {
-    const bool cancelled =
-        (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
-        (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    const bool cancelled = (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                           (error->domain == WEBKIT_POLICY_ERROR &&
+                            error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     return static_cast<WebBrowserView*>(self)->OnLoadFailed(static_cast<int>(stage), uri ? uri : "",
                                                             error->message ? error->message : "", cancelled);
   }
@@ -197,8 +197,7 @@ struct WebBrowserView::Engine {
   }
 };
 
-WebBrowserView::WebBrowserView(wxWindow* parent, int left, int top, int width, int height,
-                               WebBrowserEvents events)
+WebBrowserView::WebBrowserView(wxWindow* parent, int left, int top, int width, int height, WebBrowserEvents events)
     : events_(std::move(events)) {
   // Created empty: the control's first navigation is the caller's own.
   view_ = wxWebView::New(parent, wxID_ANY, wxString(), wxPoint(left, top), wxSize(width, height));
@@ -257,7 +256,8 @@ WebBrowserView::~WebBrowserView() {
   webkit_user_content_manager_unregister_script_message_handler(engine_->content, kNonWebLinkHandler);
   g_object_unref(engine_->content);
   g_signal_handlers_disconnect_by_data(engine_->web_view, this);
-  if (wxWebView* view = engine_->widget.get()) view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &WebBrowserView::OnNewWindow, this);
+  if (wxWebView* view = engine_->widget.get())
+    view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &WebBrowserView::OnNewWindow, this);
   g_object_unref(engine_->web_view);
   delete engine_;
 }

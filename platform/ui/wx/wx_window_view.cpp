@@ -120,7 +120,10 @@ guint GdkKeyOf(int vk) {
 std::string MenuSignature(const Menu& menu) {
   std::string s;
   for (const auto& item : menu.items) {
-    s += std::to_string(item.id) + (item.separator ? "-" : "") + (item.radio ? "r" : item.checked ? "c" : "") +
+    s += std::to_string(item.id) + (item.separator ? "-" : "") +
+         (item.radio     ? "r"
+          : item.checked ? "c"
+                         : "") +
          (item.isDefault ? "d" : "") + item.text + "\x1f";
     if (item.popup) s += "[" + MenuSignature(*item.popup) + "]";
   }
@@ -512,7 +515,7 @@ void WindowView::CreateControl(Control& control) {
         });
         break;
       }
-      long st = control.HasStyle(style::kCenter) ? wxALIGN_CENTRE_HORIZONTAL
+      long st = control.HasStyle(style::kCenter)  ? wxALIGN_CENTRE_HORIZONTAL
                 : control.HasStyle(style::kRight) ? wxALIGN_RIGHT
                                                   : wxALIGN_LEFT;
       w = new wxStaticText(client_, wxID_ANY, Wx(text), pos, size, st | wxST_NO_AUTORESIZE);
@@ -526,7 +529,8 @@ void WindowView::CreateControl(Control& control) {
       if (control.HasStyle(style::kMultiLine)) st |= wxTE_MULTILINE;
       if (box.PasswordChar() != 0 && !control.HasStyle(style::kMultiLine)) st |= wxTE_PASSWORD;
       auto* t = new wxTextCtrl(client_, wxID_ANY, Wx(text), pos, size, st);
-      if (!control.HasStyle(style::kMultiLine) && box.MaxLength() > 0) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
+      if (!control.HasStyle(style::kMultiLine) && box.MaxLength() > 0)
+        t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
       if (box.Numeric() && GTK_IS_ENTRY(t->GetHandle()))
         gtk_entry_set_input_purpose(GTK_ENTRY(t->GetHandle()), GTK_INPUT_PURPOSE_DIGITS);
       // The mask shows the program's own character ("*"), not GTK's dot.
@@ -576,8 +580,8 @@ void WindowView::CreateControl(Control& control) {
       if (leader) {
         // A native group always has one button on; a hidden first member is
         // on while the model has none of the group's buttons chosen.
-        auto* none = new wxRadioButton(client_, wxID_ANY, wxString(), pos, wxSize(1, 1), wxRB_GROUP,
-                                       wxDefaultValidator, kNoneChosen);
+        auto* none = new wxRadioButton(client_, wxID_ANY, wxString(), pos, wxSize(1, 1), wxRB_GROUP, wxDefaultValidator,
+                                       kNoneChosen);
         none->Hide();
       }
       w = new wxRadioButton(client_, wxID_ANY, Wx(text), pos, size);
@@ -592,7 +596,8 @@ void WindowView::CreateControl(Control& control) {
       bool button = control.Kind() == ControlKind::PictureButton;
       Control* c = &control;
       w = new PaintedWidget(client_, pos, size, [c, button](wxDC& dc, wxSize s) {
-        const Image& image = button ? static_cast<PictureButton*>(c)->Picture() : static_cast<StaticPicture*>(c)->Picture();
+        const Image& image =
+            button ? static_cast<PictureButton*>(c)->Picture() : static_cast<StaticPicture*>(c)->Picture();
         PaintPicture(dc, s, *c, image, button);
       });
       break;
@@ -600,7 +605,8 @@ void WindowView::CreateControl(Control& control) {
     case ControlKind::Line: {
       ControlView* v = view.get();
       auto* line = static_cast<Line*>(&control);
-      w = new PaintedWidget(client_, pos, size, [v, line](wxDC& dc, wxSize s) { PaintLine(dc, s, *line, v->line_from, v->line_to); });
+      w = new PaintedWidget(client_, pos, size,
+                            [v, line](wxDC& dc, wxSize s) { PaintLine(dc, s, *line, v->line_from, v->line_to); });
       break;
     }
     case ControlKind::ProgressBar: {
@@ -742,9 +748,10 @@ void WindowView::SyncGeometry(ControlView& view) {
 void WindowView::FitCaption(ControlView& view) {
   const Control& c = *view.model;
   wxWindow* w = view.widget;
-  bool caption = c.Kind() == ControlKind::CheckBox || c.Kind() == ControlKind::RadioButton ||
-                 c.Kind() == ControlKind::CommandButton ||
-                 (c.Kind() == ControlKind::Label && dynamic_cast<wxStaticText*>(w) && c.Text().find('\n') == std::string::npos);
+  bool caption =
+      c.Kind() == ControlKind::CheckBox || c.Kind() == ControlKind::RadioButton ||
+      c.Kind() == ControlKind::CommandButton ||
+      (c.Kind() == ControlKind::Label && dynamic_cast<wxStaticText*>(w) && c.Text().find('\n') == std::string::npos);
   if (!caption || !w || c.Text().empty()) return;
   // This machine's faces are a little wider than the old ones for some
   // texts; a caption that would be cut at its box's edge is set a little
@@ -768,10 +775,10 @@ void WindowView::FitCaption(ControlView& view) {
 void WindowView::SyncAll(ControlView& view) {
   // A new widget shows nothing yet: its entries and rows are filled whole.
   view.full_sync = true;
-  for (Property p : {Property::Font, Property::Colors, Property::Style, Property::Text, Property::ImageList,
-                     Property::Columns, Property::Items, Property::Selection, Property::Checked, Property::Range,
-                     Property::Value, Property::Tooltip, Property::MousePointer, Property::Playing, Property::Enabled,
-                     Property::Visible, Property::Geometry})
+  for (Property p :
+       {Property::Font, Property::Colors, Property::Style, Property::Text, Property::ImageList, Property::Columns,
+        Property::Items, Property::Selection, Property::Checked, Property::Range, Property::Value, Property::Tooltip,
+        Property::MousePointer, Property::Playing, Property::Enabled, Property::Visible, Property::Geometry})
     SyncControl(view, p);
   view.full_sync = false;
 }
@@ -905,7 +912,9 @@ void WindowView::SyncControl(ControlView& view, Property what) {
     case Property::Checked:
       if (auto* cb = dynamic_cast<wxCheckBox*>(w)) {
         int v = static_cast<CheckBox&>(c).Value();
-        wxCheckBoxState state = v == 1 ? wxCHK_CHECKED : v == 2 && cb->Is3State() ? wxCHK_UNDETERMINED : wxCHK_UNCHECKED;
+        wxCheckBoxState state = v == 1                     ? wxCHK_CHECKED
+                                : v == 2 && cb->Is3State() ? wxCHK_UNDETERMINED
+                                                           : wxCHK_UNCHECKED;
         if (cb->Get3StateValue() != state) cb->Set3StateValue(state);
       } else if (auto* rb = dynamic_cast<wxRadioButton*>(w)) {
         bool v = static_cast<RadioButton&>(c).Value();
@@ -945,7 +954,8 @@ void WindowView::SyncControl(ControlView& view, Property what) {
       if (c.Kind() == ControlKind::TextBox || c.Kind() == ControlKind::IpAddress) {
         const auto& box = static_cast<const TextBox&>(c);
         auto* t = static_cast<wxTextCtrl*>(w);
-        if (!c.HasStyle(style::kMultiLine) && box.MaxLength() > 0) t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
+        if (!c.HasStyle(style::kMultiLine) && box.MaxLength() > 0)
+          t->SetMaxLength(static_cast<unsigned long>(box.MaxLength()));
         if (t->IsEditable() == box.ReadOnly()) t->SetEditable(!box.ReadOnly());
         if (GTK_IS_ENTRY(t->GetHandle())) {
           GtkEntry* entry = GTK_ENTRY(t->GetHandle());
@@ -1536,10 +1546,9 @@ void WindowView::ShowWindow() {
   if (first) {
     // The window manager shows the caption buttons the window has, no others.
     const WindowSpec& spec = window_.Spec();
-    SetFrameFunctions(frame_, {.minimize = spec.minimizeBox,
-                               .maximize = spec.maximizeBox,
-                               .close = spec.closeBox,
-                               .resize = spec.sizable});
+    SetFrameFunctions(
+        frame_,
+        {.minimize = spec.minimizeBox, .maximize = spec.maximizeBox, .close = spec.closeBox, .resize = spec.sizable});
   }
   bool maximized = window_.State() == WindowState::Maximized || window_.Spec().initialState == WindowState::Maximized;
   if (maximized && first && WindowManagerMaximizes()) frame_->Maximize();

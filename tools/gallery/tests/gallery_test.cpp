@@ -3,7 +3,6 @@
 // The pictures are checked for being real drawings of the right size.
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,30 +19,16 @@
 #include "wx_window_view.h"
 #include "platform/ui/real_windows.h"
 #include "platform/ui/ui.h"
+#include "test_support/test_support.h"
 
 namespace {
 
 using namespace platform::ui;
 
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
-}
+#define REQUIRE_REAL_WINDOWS() \
+  REQUIRE_OR_SKIP(UseRealWindows(), "no X display; run under xvfb-run for the gallery pictures")
 
-#define REQUIRE_REAL_WINDOWS()                                                   \
-  do {                                                                           \
-    if (!UseRealWindows()) {                                                     \
-      if (UnderCi()) FAIL() << "no X display for the gallery (run under xvfb-run)"; \
-      GTEST_SKIP() << "no X display; run under xvfb-run for the gallery pictures"; \
-    }                                                                            \
-  } while (false)
-
-std::string PictureFolder() {
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path path = dir && *dir ? dir : "screenshots";
-  std::filesystem::create_directories(path);
-  return path.string();
-}
+std::string PictureFolder() { return test_support::ScreenshotFolder().string(); }
 
 // A picture that is really a window: at least as large as the window's
 // client area, and drawn with many colours (not a blank or black area).
@@ -168,8 +153,8 @@ TEST(GalleryPictures, ThreePageWizard) {
 
   EXPECT_EQ(result, ID_WIZFINISH);
   ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Gallery Wizard - Welcome", "Gallery Wizard - Name",
-                                              "Gallery Wizard - Finish"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Gallery Wizard - Welcome", "Gallery Wizard - Name", "Gallery Wizard - Finish"}));
   for (const auto& file : files) ExpectWindowPicture(file, 400, 250);
 }
 

@@ -81,10 +81,25 @@ using ntGetSystemPartition_t = int (*)(std::uint8_t* text, std::uint32_t size);
 // The exports in the order they are bound: all of the first list on every
 // system, the second list on the NT family only.
 inline constexpr std::array<std::string_view, 19> COMMON_EXPORTS = {
-    "InitDLL",          "CloseAll32",         "GetDriveParameters32", "FlushAll32",        "FlushLogicalDisk32",
-    "SysRW32",          "GetMedia32",         "AbsRW32",              "IsMediaRemovable32", "GetDriveLetter32",
-    "LockLogicalDisk32", "GetCMOS32",         "SetCMOS32",            "IsDiskLocked32",    "GetDLLVersion",
-    "EnableLog",        "DisableLog",         "IsLogEnabled",         "GetHDDDescription32",
+    "InitDLL",
+    "CloseAll32",
+    "GetDriveParameters32",
+    "FlushAll32",
+    "FlushLogicalDisk32",
+    "SysRW32",
+    "GetMedia32",
+    "AbsRW32",
+    "IsMediaRemovable32",
+    "GetDriveLetter32",
+    "LockLogicalDisk32",
+    "GetCMOS32",
+    "SetCMOS32",
+    "IsDiskLocked32",
+    "GetDLLVersion",
+    "EnableLog",
+    "DisableLog",
+    "IsLogEnabled",
+    "GetHDDDescription32",
 };
 inline constexpr std::array<std::string_view, 6> NT_EXPORTS = {
     "NotifyDismount", "NotifyMount", "ActFSDriver", "ntSetDriveLayOut", "ntGetDriveLayOut", "ntGetSystemPartition",

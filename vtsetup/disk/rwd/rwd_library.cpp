@@ -37,7 +37,9 @@ platform::Bytes SectorBuffer(std::uint8_t* buffer, std::uint32_t count) {
   return platform::Bytes(buffer, std::size_t{count} * rwd::SECTOR_SIZE);
 }
 
-std::uint32_t Clamp32(std::uint64_t value) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu)); }
+std::uint32_t Clamp32(std::uint64_t value) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu));
+}
 
 }  // namespace
 
@@ -64,8 +66,8 @@ PLATFORM_MODULE_EXPORT int GetDriveParameters32(std::uint32_t drive, std::uint8_
 PLATFORM_MODULE_EXPORT int FlushAll32() { return 0; }
 PLATFORM_MODULE_EXPORT int FlushLogicalDisk32(std::uint32_t) { return 0; }
 
-PLATFORM_MODULE_EXPORT int SysRW32(std::uint32_t mode, std::uint32_t letterIndex, std::uint32_t lba, std::uint32_t count,
-                                   std::uint8_t* buffer) {
+PLATFORM_MODULE_EXPORT int SysRW32(std::uint32_t mode, std::uint32_t letterIndex, std::uint32_t lba,
+                                   std::uint32_t count, std::uint8_t* buffer) {
   if (letterIndex < kFirstLetterIndex || letterIndex > kLastLetterIndex || (!buffer && count))
     return static_cast<int>(platform::ERROR_INVALID_DRIVE);
   char letter = static_cast<char>('A' + letterIndex - kFirstLetterIndex);

@@ -82,8 +82,9 @@ TEST_F(ActivationTest, FailedRemovalIsReportedAndTheDialogStillCloses) {
       u.Check(IDC_CLEAR_ALL_MENUS);
       u.Click(ID_DISACTIVATE);
     });
-    host.ExpectMessageBox(ui::headless::MessageBoxAnswer{
-        .text = "Error has occured during operation.", .caption = "Vantor Setup", .icon = ui::MB_ICONERROR});
+    host.ExpectMessageBox(ui::headless::MessageBoxAnswer{.text = "Error has occured during operation.",
+                                                         .caption = "Vantor Setup",
+                                                         .icon = ui::MB_ICONERROR});
     EXPECT_EQ(dlg.DoModal(), ID_DISACTIVATE);
   }
   EXPECT_EQ(host.Verify(), "");

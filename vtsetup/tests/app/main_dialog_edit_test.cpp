@@ -131,8 +131,8 @@ TEST_F(MainDialogEditTest, DraggingTheFloppyRowSetsTheOptionOnlyWhenDroppedOnThe
     EXPECT_GE(RowOf(u, IDC_DISABLED_LIST, "Win 98"), 0);
     EXPECT_EQ(u.Win().Focus(), &u.At(IDC_DISABLED_LIST));
   });
-  host.ExpectMessageBox(Question("Do you want to apply changes to Vantor configuration before quit?", IDNO,
-                                 ui::MB_YESNOCANCEL));
+  host.ExpectMessageBox(
+      Question("Do you want to apply changes to Vantor configuration before quit?", IDNO, ui::MB_YESNOCANCEL));
   Run();
   EXPECT_EQ(host.Verify(), "");
 }
@@ -162,9 +162,10 @@ TEST_F(MainDialogEditTest, DeletingAStoredItemBringsTheDetectedOneBackDisabled) 
   host.ExpectMessageBox(Question("Are you sure?", IDNO, ui::MB_YESNO));
   host.ExpectMessageBox(Question("Are you sure?", IDYES, ui::MB_YESNO));
   host.ExpectMessageBox({.text = "This configuration is dynamic. It can not be deleted from list.",
-                         .caption = "Vantor Setup", .icon = ui::MB_ICONERROR});
-  host.ExpectMessageBox(Question("Do you want to apply changes to Vantor configuration before quit?", IDNO,
-                                 ui::MB_YESNOCANCEL));
+                         .caption = "Vantor Setup",
+                         .icon = ui::MB_ICONERROR});
+  host.ExpectMessageBox(
+      Question("Do you want to apply changes to Vantor configuration before quit?", IDNO, ui::MB_YESNOCANCEL));
   Run();
   EXPECT_EQ(host.Verify(), "");
 }
@@ -280,14 +281,14 @@ TEST_F(MainDialogEditTest, ContextMenusByRow) {
     u.RightClick(IDC_MENU_LIST, RowOf(u, IDC_MENU_LIST, "Win XP"));
     EXPECT_GE(RowOf(u, IDC_DISABLED_LIST, "Win XP"), 0);
   });
-  host.ExpectMessageBox(Question("Do you want to apply changes to Vantor configuration before quit?", IDNO,
-                                 ui::MB_YESNOCANCEL));
+  host.ExpectMessageBox(
+      Question("Do you want to apply changes to Vantor configuration before quit?", IDNO, ui::MB_YESNOCANCEL));
   Run();
   EXPECT_EQ(host.Verify(), "");
   ASSERT_EQ(seen.size(), 3u);
   // Without a boot-sector slot the item offers no Delete.
-  EXPECT_EQ(seen[0], (std::vector<std::string>{"&Create", "Rena&me", "-", "&Password", "-", "*Di&sable",
-                                               "-", "P&roperties"}));
+  EXPECT_EQ(seen[0],
+            (std::vector<std::string>{"&Create", "Rena&me", "-", "&Password", "-", "*Di&sable", "-", "P&roperties"}));
   EXPECT_EQ(seen[1], (std::vector<std::string>{"*&Enable"}));
 }
 

@@ -103,14 +103,20 @@ TEST_F(SetupDlgTest, AFirstDriveThatCannotBeWrittenIsNotOfferedForActivation) {
     std::vector<std::string> rows = {"Win 98", "Win XP", "MS DOS"};
   };
   const Case cases[] = {
-      {"GPT disk", [](MemoryDisks& m) { m.Disk(0).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}}); },
-       "Drive 0 is read but not written: its first track holds another program's data.", {"MS DOS"}},
+      {"GPT disk",
+       [](MemoryDisks& m) {
+         m.Disk(0).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}});
+       },
+       "Drive 0 is read but not written: its first track holds another program's data.",
+       {"MS DOS"}},
       {"another loader in the first track", [](MemoryDisks& m) { m.Disk(0).Sector(7)[3] = 0xE9; },
        "Drive 0 is read but not written: its first track holds another program's data."},
       {"write-protected disk", [](MemoryDisks& m) { m.SetReadOnly(0); },
        "Drive 0 is read but not written: it is write-protected."},
       {"a partition past the end of the disk",
-       [](MemoryDisks& m) { m.Disk(0).SetEntry(0, 3, fixtures::EntrySpec{0x07, 900000, 5000}); },
+       [](MemoryDisks& m) {
+         m.Disk(0).SetEntry(0, 3, fixtures::EntrySpec{0x07, 900000, 5000});
+       },
        "Drive 0 is read but not written: its partition table names sectors past the end of the disk."},
   };
   for (const Case& c : cases) {
@@ -136,7 +142,7 @@ TEST_F(SetupDlgTest, AFirstDriveThatCannotBeWrittenIsNotOfferedForActivation) {
 TEST_F(SetupDlgTest, SetupPasswordGate) {
   struct Case {
     const char* what;
-    int drive;        // the drive that carries Vantor and the password
+    int drive;  // the drive that carries Vantor and the password
     bool cancel;
   };
   const Case cases[] = {{"right after a wrong one, drive 0", 0, false},
@@ -222,7 +228,9 @@ TEST_F(SetupDlgTest, ADriveThatIsNeverWrittenIsToldOnceAndDoesNotFailTheSave) {
   };
   const Case cases[] = {
       {"GPT disk",
-       [](MemoryDisks& m) { m.Add(1).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}}); },
+       [](MemoryDisks& m) {
+         m.Add(1).SetTable(0, {fixtures::EntrySpec{0xEE, 1, 19999}});
+       },
        "Drive 1 is read but not written: its first track holds another program's data."},
       {"write-protected disk that carries Vantor", [](MemoryDisks& m) { m.SetReadOnly(1); },
        "Drive 1 is read but not written: it is write-protected."},

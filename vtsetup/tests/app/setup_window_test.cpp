@@ -11,16 +11,10 @@
 #include "setup_dlg.h"
 #include "setup_fixture.h"
 #include "setup_resources.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup::testing {
 namespace {
-
-std::filesystem::path PictureFolder() {
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(out);
-  return out;
-}
 
 class SetupWindowTest : public SetupFixture {};
 
@@ -28,10 +22,7 @@ TEST_F(SetupWindowTest, MainDialogInARealWindow) {
   Demo(0, 0);
   Demo(1, 1);
   Install(0);
-  if (!ui::UseRealWindows()) {
-    if (fixtures::RunningInCi()) FAIL() << "no X display for the window pictures (run under xvfb-run)";
-    GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
-  }
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
   CSetupApp app({});
   app.m_nViewMode = 1;
@@ -49,12 +40,12 @@ TEST_F(SetupWindowTest, MainDialogInARealWindow) {
         twoListsShown = wnd.At(IDC_MENU_LIST).Visible() && wnd.Get<ui::ListView>(IDC_MENU_LIST).ItemCount() > 0;
         // A window the user cannot resize keeps its designed width, menu bar or not.
         EXPECT_EQ(wnd.ClientSize().width, SetupDialogSpec().clientSize.width);
-        pictures.push_back((PictureFolder() / "vtsetup_main_dialog.png").string());
+        pictures.push_back((test_support::ScreenshotFolder() / "vtsetup_main_dialog.png").string());
         EXPECT_TRUE(ui::SaveWindowPicture(wnd, pictures.back()));
         wnd.UserClick(IDC_SWITCH_VIEW);
       } else if (step == 1) {
         oneListShown = wnd.At(IDC_CONFIG_LIST).Visible();
-        pictures.push_back((PictureFolder() / "vtsetup_main_dialog_boot_menu_only.png").string());
+        pictures.push_back((test_support::ScreenshotFolder() / "vtsetup_main_dialog_boot_menu_only.png").string());
         EXPECT_TRUE(ui::SaveWindowPicture(wnd, pictures.back()));
         wnd.UserClose();
       } else {

@@ -17,6 +17,7 @@
 #include "platform/core/path.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup {
 namespace {
@@ -25,13 +26,7 @@ using fixtures::DiskImage;
 using fixtures::EntrySpec;
 using fixtures::SfdiskPartition;
 
-#define REQUIRE_TOOL(name)                                                         \
-  do {                                                                             \
-    if (!fixtures::ToolAvailable(name)) {                                          \
-      if (fixtures::RunningInCi()) FAIL() << name << " is missing";                \
-      GTEST_SKIP() << name << " is not installed";                                 \
-    }                                                                              \
-  } while (0)
+#define REQUIRE_TOOL(name) REQUIRE_OR_SKIP(fixtures::ToolAvailable(name), (name) << " is needed for this test")
 
 class SfdiskCrossCheck : public ::testing::Test {
  protected:
@@ -91,7 +86,7 @@ TEST_F(SfdiskCrossCheck, SfdiskReadsTheBuildersLayout) {
   auto listed = fixtures::SfdiskDump(image);
   ASSERT_TRUE(listed);
   const std::vector<SfdiskPartition> expected = {
-      {1, 2048, 40960, 0x0C},       {2, 43008, 200000, 0x05},    {3, 250000, 4096, 0x83},
+      {1, 2048, 40960, 0x0C},      {2, 43008, 200000, 0x05},    {3, 250000, 4096, 0x83},
       {5, starts[0], 30000, 0x07}, {6, starts[1], 30000, 0x0B}, {7, starts[2], 30000, 0x82},
   };
   EXPECT_EQ(*listed, expected);
@@ -103,7 +98,8 @@ TEST_F(SfdiskCrossCheck, ScanReadsSfdisksLayouts) {
     const char* name;
     std::string script;  // "%" stands for the image's path
   };
-  std::string manyLogicals = "label: dos\n%1 : start=2048, size=20480, type=7\n%2 : start=22528, size=1000000, type=f\n";
+  std::string manyLogicals =
+      "label: dos\n%1 : start=2048, size=20480, type=7\n%2 : start=22528, size=1000000, type=f\n";
   for (int n = 5; n < 5 + 40; ++n) manyLogicals += "%" + std::to_string(n) + " : size=4096, type=b\n";
   const Case cases[] = {
       {"primaries only",
@@ -152,9 +148,9 @@ TEST(DiskImageBuilder, ChsFieldsAndRawEntries) {
   const Case cases[] = {
       {0, {0, 1, 0}},
       {63, {1, 1, 0}},
-      {16065, {0, 1, 1}},                       // the first sector of cylinder 1
+      {16065, {0, 1, 1}},                          // the first sector of cylinder 1
       {16065 * 300 + 62, {0, 63 | (1 << 6), 44}},  // cylinder 300: bits 8-9 go into the sector byte
-      {16065ull * 1024, {0xFE, 0xFF, 0xFF}},    // past what CHS can name
+      {16065ull * 1024, {0xFE, 0xFF, 0xFF}},       // past what CHS can name
   };
   for (const Case& c : cases) EXPECT_EQ(disk.ChsOf(c.lba), c.chs) << c.lba;
 

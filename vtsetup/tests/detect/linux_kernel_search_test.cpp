@@ -38,9 +38,9 @@ TEST(MatchNameListTest, ExactAndPrefixModes) {
     bool matches;
   };
   const Case cases[] = {
-      {"vmlinuz", true, true},          {"VMLINUZ", true, true},        {"vmlinuz-2.4.20", true, false},
-      {"vmlinuz-2.4.20", false, true},  {"vmlinu", false, false},       {"bzImage", true, true},
-      {"zImage.old", false, true},      {"linuz", false, false},
+      {"vmlinuz", true, true},         {"VMLINUZ", true, true},  {"vmlinuz-2.4.20", true, false},
+      {"vmlinuz-2.4.20", false, true}, {"vmlinu", false, false}, {"bzImage", true, true},
+      {"zImage.old", false, true},     {"linuz", false, false},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchNameList(c.name, kernels, c.exact), c.matches) << c.name << c.exact;
   // A listed name keeps its case: entry names are folded, so it can never match.
@@ -102,8 +102,10 @@ TEST_F(LinuxKernelSearchTest, KernelsByLiloConfAndByName) {
   const LinuxCase cases[] = {
       {"lilo.conf names boot/vmlinuz",
        {"etc", "boot"},
-       {LiloConf("boot=/dev/hda\nimage=/boot/vmlinuz\n"), {"boot/vmlinuz", Kernel()},
-        {"vmlinuz-new", Kernel(), "2005-01-01"}, {"boot/vmlinuz.old", Kernel(), "2005-01-01"}},
+       {LiloConf("boot=/dev/hda\nimage=/boot/vmlinuz\n"),
+        {"boot/vmlinuz", Kernel()},
+        {"vmlinuz-new", Kernel(), "2005-01-01"},
+        {"boot/vmlinuz.old", Kernel(), "2005-01-01"}},
        "/boot/vmlinuz"},
       {"the root is searched for the configured name too",
        {"etc", "boot"},
@@ -119,12 +121,14 @@ TEST_F(LinuxKernelSearchTest, KernelsByLiloConfAndByName) {
        nullptr},
       {"comments are dropped",
        {"etc", "boot"},
-       {LiloConf("#image=/boot/old\nimage=/boot/vmlinuz\n"), {"boot/old", Kernel(), "2005-01-01"},
+       {LiloConf("#image=/boot/old\nimage=/boot/vmlinuz\n"),
+        {"boot/old", Kernel(), "2005-01-01"},
         {"boot/vmlinuz", Kernel()}},
        "/boot/vmlinuz"},
       {"the later change wins",
        {"boot"},
-       {{"boot/vmlinuz-a", Kernel(), "2001-01-01"}, {"boot/vmlinuz-b", Kernel(), "2003-01-01"},
+       {{"boot/vmlinuz-a", Kernel(), "2001-01-01"},
+        {"boot/vmlinuz-b", Kernel(), "2003-01-01"},
         {"boot/vmlinuz-c", Kernel(), "2002-01-01"}},
        "/boot/vmlinuz-b"},
       {"equal times: the first found", {"sbin"}, {{"sbin/zimage", Kernel()}, {"bzimage", Kernel()}}, "/bzimage"},

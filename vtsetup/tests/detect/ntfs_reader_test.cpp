@@ -37,13 +37,13 @@ TEST(NtfsRunListTest, DecodeRuns) {
   };
   const Case cases[] = {
       {Bytes({0x21, 0x18, 0x34, 0x56}), NTFS_OK, 0x18, 1000 + 0x5634, 4},
-      {Bytes({0x11, 0x30, 0xF0}), NTFS_OK, 0x30, 1000 - 16, 3},         // offsets are signed
+      {Bytes({0x11, 0x30, 0xF0}), NTFS_OK, 0x30, 1000 - 16, 3},  // offsets are signed
       {Bytes({0x41, 0x01, 0x00, 0x00, 0x00, 0x80}), NTFS_OK, 1, 1000 - 0x80000000LL, 6},
-      {Bytes({0x00}), NTFS_OK, 0, 1000, 0},                             // the end of the list
-      {Bytes({0x01, 0x10}), NTFS_BAD_RUN_LIST, 0, 1000, 0},             // a sparse run
-      {Bytes({0x15, 1, 2, 3, 4, 5, 6}), NTFS_BAD_RUN_LIST, 0, 1000, 0}, // a length of 5 bytes
-      {Bytes({0x51, 1, 2, 3, 4, 5, 6}), NTFS_BAD_RUN_LIST, 0, 1000, 0}, // an offset of 5 bytes
-      {Bytes({0x32, 0x10, 0x00, 0x01}), NTFS_BAD_RUN_LIST, 0, 1000, 0}, // cut off inside the run
+      {Bytes({0x00}), NTFS_OK, 0, 1000, 0},                              // the end of the list
+      {Bytes({0x01, 0x10}), NTFS_BAD_RUN_LIST, 0, 1000, 0},              // a sparse run
+      {Bytes({0x15, 1, 2, 3, 4, 5, 6}), NTFS_BAD_RUN_LIST, 0, 1000, 0},  // a length of 5 bytes
+      {Bytes({0x51, 1, 2, 3, 4, 5, 6}), NTFS_BAD_RUN_LIST, 0, 1000, 0},  // an offset of 5 bytes
+      {Bytes({0x32, 0x10, 0x00, 0x01}), NTFS_BAD_RUN_LIST, 0, 1000, 0},  // cut off inside the run
   };
   for (const Case& c : cases) {
     std::int64_t lcn = 1000;
@@ -85,10 +85,8 @@ TEST(NtfsRecordTest, FixupsMatchEverySectorEnd) {
     bool damage;
   };
   const Case cases[] = {
-      {"a sector end that differs", 0x30, 3, 1024, true},
-      {"no array", 0x30, 0, 1024, false},
-      {"array past the record", 1020, 3, 1024, false},
-      {"more sectors than the record", 0x30, 4, 1024, false},
+      {"a sector end that differs", 0x30, 3, 1024, true}, {"no array", 0x30, 0, 1024, false},
+      {"array past the record", 1020, 3, 1024, false},    {"more sectors than the record", 0x30, 4, 1024, false},
       {"size past the buffer", 0x30, 3, 4096, false},
   };
   for (const Case& c : cases) {
@@ -130,7 +128,8 @@ TEST(NtfsRecordTest, AttributeWalkEndsOnDamage) {
       {"a length past the record", {{0x10, 0x60}, {0x30, 0x1000}}},
       {"a length that wraps round", {{0x10, 0x60}, {0x30, 0xFFFFFFF0}}},
   };
-  for (const Case& c : cases) EXPECT_FALSE(NtfsFindAttribute(AttributeRecord(c.attributes), start, 0x90, found)) << c.what;
+  for (const Case& c : cases)
+    EXPECT_FALSE(NtfsFindAttribute(AttributeRecord(c.attributes), start, 0x90, found)) << c.what;
   // Less left than the first record's length.
   EXPECT_FALSE(NtfsFindAttribute(r, NtfsAttributeRef{0x38, 0x20}, 0x10, found));
 }
@@ -147,8 +146,8 @@ TEST(NtfsNameTest, CaseBlindCompare) {
     int sign;
   };
   const Case cases[] = {
-      {"ntldr", "NTLDR", 0},  {"ntldr", "ntdetect.com", 1}, {"ntldr", "pagefile.sys", -1},
-      {"ntldr", "ntl", 1},    {"nt", "ntldr", -1},           {"", "", 0},
+      {"ntldr", "NTLDR", 0}, {"ntldr", "ntdetect.com", 1}, {"ntldr", "pagefile.sys", -1},
+      {"ntldr", "ntl", 1},   {"nt", "ntldr", -1},          {"", "", 0},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> name = utf16(c.name);
@@ -208,7 +207,11 @@ TEST(NtfsIndexTest, WalkOfOneNode) {
   const Case cases[] = {
       {"entries end past the node", [](std::vector<std::uint8_t>& n) { platform::StoreLe32(n, 0x14, 0x10000); },
        NTFS_ENTRIES_PAST_NODE},
-      {"entries end before they start", [](std::vector<std::uint8_t>& n) { platform::StoreLe32(n, 0x10, 0x40); platform::StoreLe32(n, 0x14, 0x20); },
+      {"entries end before they start",
+       [](std::vector<std::uint8_t>& n) {
+         platform::StoreLe32(n, 0x10, 0x40);
+         platform::StoreLe32(n, 0x14, 0x20);
+       },
        NTFS_ENTRIES_PAST_NODE},
       {"an entry of length 0", [](std::vector<std::uint8_t>& n) { platform::StoreLe16(n, 0x20 + 8, 0); },
        NTFS_ENTRIES_PAST_NODE},

@@ -69,14 +69,44 @@ TEST(ClassifyBootSectorTest, FileSystemsByTheirFields) {
   };
   const Case cases[] = {
       {"NTFS", [](platform::Bytes s) { s[0x26] = 0x80; }, FS_NTFS},
-      {"NTFS beyond 32 bits", [](platform::Bytes s) { s[0x26] = 0x80; platform::StoreLe32(s, 0x2C, 1); }, FS_NONE},
-      {"NTFS without a cluster size", [](platform::Bytes s) { s[0x26] = 0x80; s[0x0D] = 0; }, FS_NONE},
+      {"NTFS beyond 32 bits",
+       [](platform::Bytes s) {
+         s[0x26] = 0x80;
+         platform::StoreLe32(s, 0x2C, 1);
+       },
+       FS_NONE},
+      {"NTFS without a cluster size",
+       [](platform::Bytes s) {
+         s[0x26] = 0x80;
+         s[0x0D] = 0;
+       },
+       FS_NONE},
       {"HPFS", [](platform::Bytes s) { s[0x26] = 0x28; }, FS_HPFS},
       {"FAT32", [](platform::Bytes s) { s[0x42] = 0x29; }, FS_FAT32},
-      {"FAT16", [](platform::Bytes s) { s[0x26] = 0x29; platform::StoreLe16(s, 0x16, 32); }, FS_FAT16},
-      {"no signature", [](platform::Bytes s) { s[0x26] = 0x29; s[0x1FF] = 0; }, FS_NONE},
-      {"sectors of 1024 bytes", [](platform::Bytes s) { s[0x26] = 0x29; platform::StoreLe16(s, 0x0B, 1024); }, FS_NONE},
-      {"diskette media", [](platform::Bytes s) { s[0x26] = 0x29; s[0x15] = 0xF0; }, FS_NONE},
+      {"FAT16",
+       [](platform::Bytes s) {
+         s[0x26] = 0x29;
+         platform::StoreLe16(s, 0x16, 32);
+       },
+       FS_FAT16},
+      {"no signature",
+       [](platform::Bytes s) {
+         s[0x26] = 0x29;
+         s[0x1FF] = 0;
+       },
+       FS_NONE},
+      {"sectors of 1024 bytes",
+       [](platform::Bytes s) {
+         s[0x26] = 0x29;
+         platform::StoreLe16(s, 0x0B, 1024);
+       },
+       FS_NONE},
+      {"diskette media",
+       [](platform::Bytes s) {
+         s[0x26] = 0x29;
+         s[0x15] = 0xF0;
+       },
+       FS_NONE},
   };
   for (const Case& c : cases) {
     auto s = BootSector(0);
@@ -170,12 +200,18 @@ TEST_F(FatDetectionTest, SystemsConfirmedByTheirFiles) {
       {"Win Me", 32, {"IO      SYS"}, {{"IO.SYS", FileOf(110080)}}, "Win Me         "},
       {"Win 95 by any other size", 16, {"IO      SYS"}, {{"IO.SYS", FileOf(80000)}}, "Win 95         "},
       {"IO.SYS missing", 16, {"IO      SYS"}, {{"MSDOS.SYS", FileOf(100)}}, nullptr},
-      {"NT 4 loader of 2001 stays NT", 32, {"NTLDR", "BOOT"}, {{"NTLDR", FileOf(1000), "2001-03-01 10:00"}},
+      {"NT 4 loader of 2001 stays NT",
+       32,
+       {"NTLDR", "BOOT"},
+       {{"NTLDR", FileOf(1000), "2001-03-01 10:00"}},
        "Win NT         "},
       {"2000 loader of 2001 is XP", 32, {"NTLDR"}, {{"NTLDR", FileOf(1000), "2001-03-01 10:00"}}, "Win XP         "},
       {"2000 loader of 1999", 16, {"NTLDR"}, {{"NTLDR", FileOf(1000), "1999-12-01 10:00"}}, "Win 2000       "},
-      {"DOS-style with both files", 16, {"IBMBIO  SYS"},
-       {{"IBMBIO.COM", FileOf(10)}, {"IBMBIO.SYS", FileOf(100)}, {"IBMDOS.SYS", FileOf(100)}}, "DOS-Style      "},
+      {"DOS-style with both files",
+       16,
+       {"IBMBIO  SYS"},
+       {{"IBMBIO.COM", FileOf(10)}, {"IBMBIO.SYS", FileOf(100)}, {"IBMDOS.SYS", FileOf(100)}},
+       "DOS-Style      "},
       {"DOS-style without IBMDOS.SYS", 16, {"IBMBIO  SYS"}, {{"IBMBIO.SYS", FileOf(100)}}, nullptr},
       {"OS/2 on FAT", 16, {"OS2BOOT    "}, {{"OS2BOOT", FileOf(100)}}, "OS/2 Warp      "},
       {"no system texts", 16, {}, {{"IO.SYS", FileOf(222390)}}, nullptr},
@@ -371,10 +407,7 @@ TEST_F(FatDetectionTest, DamagedParametersEndTheRootSearch) {
       {"reserved sectors far off",
        [](DiskImage& d, std::uint32_t) { platform::StoreLe16(d.Sector(kStart), 0x0E, 0xFFFF); }},
       // The root directory's cluster leads back to itself: the chain must still end.
-      {"root chain in a loop",
-       [](DiskImage& d, std::uint32_t fat) {
-         platform::StoreLe32(d.Sector(fat), 2 * 4, 2);
-       }},
+      {"root chain in a loop", [](DiskImage& d, std::uint32_t fat) { platform::StoreLe32(d.Sector(fat), 2 * 4, 2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -453,10 +486,10 @@ TEST_F(DetectionTest, GoldenLogOfADetection) {
   REQUIRE_TOOLS(fixtures::kExt2Tools);
   std::filesystem::path fat = Temp("fat32.img"), linux = Temp("ext2.img");
   ASSERT_TRUE(fixtures::MakeFatImage(fat, 32, kFat32Sectors, {{"IO.SYS", FileOf(222390)}}, 1));
-  ASSERT_TRUE(fixtures::MakeExt2Image(linux, 4096, 1024, {"etc", "boot"},
-                                      {{"etc/lilo.conf", fixtures::TextFile("boot=/dev/hda\nimage=/boot/vmlinuz\n")},
-                                       {"boot/vmlinuz", FileOf(300000, {KERNEL_BOOT_CODE.begin(), KERNEL_BOOT_CODE.end()}),
-                                        "2001-05-01 10:00"}}));
+  ASSERT_TRUE(fixtures::MakeExt2Image(
+      linux, 4096, 1024, {"etc", "boot"},
+      {{"etc/lilo.conf", fixtures::TextFile("boot=/dev/hda\nimage=/boot/vmlinuz\n")},
+       {"boot/vmlinuz", FileOf(300000, {KERNEL_BOOT_CODE.begin(), KERNEL_BOOT_CODE.end()}), "2001-05-01 10:00"}}));
   DiskImage disk = DiskWith(fat, 0x0C, kFat32Sectors, {"IO      SYS"}, 120000);
   const std::uint32_t ccStart = 90000;
   disk.SetEntry(0, 1, EntrySpec{0xCC, ccStart, 10000});

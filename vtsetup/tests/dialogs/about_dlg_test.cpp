@@ -49,8 +49,9 @@ TEST(AboutDlg, LinksTakeTheirAddressesAndOpenThem) {
     EXPECT_EQ(host.BeepCount(), 1);
     u.Click(ui::IDOK);
   });
-  host.ExpectMessageBox(ui::headless::MessageBoxAnswer{.text = "Unable to open hyperlink:\n\nA sharing violation occurred. ",
-                         .icon = ui::MB_ICONEXCLAMATION});
+  host.ExpectMessageBox(
+      ui::headless::MessageBoxAnswer{.text = "Unable to open hyperlink:\n\nA sharing violation occurred. ",
+                                     .icon = ui::MB_ICONEXCLAMATION});
   EXPECT_EQ(about.DoModal(), ui::IDOK);
   EXPECT_EQ(host.Verify(), "");
   EXPECT_EQ(opener.Opened(), (std::vector<std::string>{"mailto:" + settings.supportEmail, settings.homePage}));

@@ -115,14 +115,17 @@ TEST_F(ConfigListsTest, ConfigurationColumns) {
   EXPECT_EQ(Headers(allItems.List()), (std::vector<std::string>{"Name", "Disk", "Type", "N", "File system", "Size"}));
   ui::Window third(SetupDialogSpec());
   CConfigListCtrl invalidOnly(third, IDC_CONFIG_LIST, 0, 0, 1);
-  EXPECT_EQ(Headers(invalidOnly.List()), (std::vector<std::string>{"Name", "Label", "Disk", "Type", "N", "File system"}));
+  EXPECT_EQ(Headers(invalidOnly.List()),
+            (std::vector<std::string>{"Name", "Label", "Disk", "Type", "N", "File system"}));
   invalidOnly.Fill();
   EXPECT_EQ(invalidOnly.List().ItemCount(), 0) << "no configuration is invalid";
 }
 
 TEST(PartitionSizeTextTest, MegabytesBelowOneGigabyte) {
-  const std::pair<std::uint32_t, const char*> cases[] = {
-      {2047, "0 MB"}, {2048 * 1023, "1023 MB"}, {2048 * 1024, "1.00 GB"}, {2048 * 1536 + 2047, "1.50 GB"}};
+  const std::pair<std::uint32_t, const char*> cases[] = {{2047, "0 MB"},
+                                                         {2048 * 1023, "1023 MB"},
+                                                         {2048 * 1024, "1.00 GB"},
+                                                         {2048 * 1536 + 2047, "1.50 GB"}};
   for (const auto& [sectors, text] : cases) EXPECT_EQ(PartitionSizeText(sectors), text) << sectors;
 }
 

@@ -18,17 +18,10 @@
 #include "properties_dlg.h"
 #include "setup_fixture.h"
 #include "setup_resources.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup::testing {
 namespace {
-
-std::filesystem::path PictureFolder() {
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path out =
-      (dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "vtsetup";
-  std::filesystem::create_directories(out);
-  return out;
-}
 
 class DialogPicturesTest : public SetupFixture {
  protected:
@@ -39,10 +32,7 @@ class DialogPicturesTest : public SetupFixture {
     Demo(1, 1);
     Install(0);
     Install(1);
-    if (!ui::UseRealWindows()) {
-      if (fixtures::RunningInCi()) FAIL() << "no X display for the window pictures (run under xvfb-run)";
-      GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
-    }
+    REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
     ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
     ResetDriveBlocks();
     CDriveBlockUser reader;
@@ -73,7 +63,7 @@ class DialogPicturesTest : public SetupFixture {
       }
       Step& step = steps[next++];
       if (!step.picture.empty()) {
-        std::string path = (PictureFolder() / (step.picture + ".png")).string();
+        std::string path = (test_support::ScreenshotFolder("vtsetup") / (step.picture + ".png")).string();
         EXPECT_TRUE(ui::SaveWindowPicture(window, path)) << path;
         pictures_.push_back(path);
       }
@@ -101,10 +91,24 @@ TEST_F(DialogPicturesTest, EachPageOfTheNewOsWizard) {
     auto page = [&wizard]() -> ui::Page& { return *wizard.ActivePage(); };
     auto note = [&] { seen.push_back(page().TemplateId()); };
     Run(wizard,
-        {{"new_os_162_media", [&] { note(); wizard.UserNext(); }},
-         {"new_os_163_system", [&] { note(); page().UserSelect(IDC_NEW_OS_LIST, 2); wizard.UserNext(); }},
-         {"new_os_164_target", [&] { note(); wizard.UserNext(); }},
-         {"new_os_166_cdrom", [&] {
+        {{"new_os_162_media",
+          [&] {
+            note();
+            wizard.UserNext();
+          }},
+         {"new_os_163_system",
+          [&] {
+            note();
+            page().UserSelect(IDC_NEW_OS_LIST, 2);
+            wizard.UserNext();
+          }},
+         {"new_os_164_target",
+          [&] {
+            note();
+            wizard.UserNext();
+          }},
+         {"new_os_166_cdrom",
+          [&] {
             note();
             wizard.UserBack();
             wizard.UserBack();
@@ -114,7 +118,11 @@ TEST_F(DialogPicturesTest, EachPageOfTheNewOsWizard) {
             page().UserSelect(IDC_NEW_OS_LIST, 8);  // Linux
             wizard.UserNext();
           }},
-         {"new_os_165_floppy", [&] { note(); wizard.UserCancel(); }}},
+         {"new_os_165_floppy",
+          [&] {
+            note();
+            wizard.UserCancel();
+          }}},
         [&] { return wizard.DoModal(); });
   }
   // No partition of the second drive suits a system of drive 0.
@@ -124,8 +132,16 @@ TEST_F(DialogPicturesTest, EachPageOfTheNewOsWizard) {
     auto page = [&wizard]() -> ui::Page& { return *wizard.ActivePage(); };
     Run(wizard,
         {{"", [&] { wizard.UserNext(); }},
-         {"", [&] { page().UserSelect(IDC_NEW_OS_LIST, 0); wizard.UserNext(); }},
-         {"new_os_167_no_partition", [&] { seen.push_back(page().TemplateId()); wizard.UserCancel(); }}},
+         {"",
+          [&] {
+            page().UserSelect(IDC_NEW_OS_LIST, 0);
+            wizard.UserNext();
+          }},
+         {"new_os_167_no_partition",
+          [&] {
+            seen.push_back(page().TemplateId());
+            wizard.UserCancel();
+          }}},
         [&] { return wizard.DoModal(); });
   }
   EXPECT_EQ(seen, (std::vector<int>{162, 163, 164, 166, 165, 167}));

@@ -69,11 +69,13 @@ TEST_F(HideFlagTest, ListModesShowTheirRows) {
     std::vector<std::string> rows;
     std::vector<std::string> headers;
   } cases[] = {
-      {false, false,
+      {false,
+       false,
        {"0|Primary|00||0 MB|Unchanged", "0|Primary|02||0 MB|Unchanged", "0|Logical|00||0 MB|Unchanged",
         "0|Logical|01||0 MB|Unchanged"},
        {"Disk", "Type", "N", "File system", "Size", "Hide flag"}},
-      {true, false,
+      {true,
+       false,
        {"0|Primary|00||0 MB", "0|Primary|02||0 MB", "0|Logical|00||0 MB", "0|Logical|01||0 MB", "0|Swap|00||0 MB"},
        {"Disk", "Type", "N", "File system", "Size"}},
       {true, true, {"0|Primary|00||0 MB", "0|Primary|02||0 MB"}, {"Disk", "Type", "N", "File system", "Size"}},
@@ -113,8 +115,12 @@ TEST_F(HideFlagTest, BoxesSetTheBitsOfTheRowsPartition) {
   } cases[] = {
       {0, {0x6A, 0x2A, 0xAA}, {kAll, kAll, kAll}},
       {1, {0xA6, 0xA2, 0xAA}, {kAll, kAll, kAll}},  // slot 2: bits 3 and 2 at 01, 00, 10
-      {2, {0xAA, 0xAA, 0xAA}, {L{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, L{0xFE, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF}, kAll}},
-      {3, {0xAA, 0xAA, 0xAA}, {L{0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, L{0xFD, 0xFF, 0xFF, 0xDF, 0xFF, 0xFF, 0xFF}, kAll}},
+      {2,
+       {0xAA, 0xAA, 0xAA},
+       {L{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, L{0xFE, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF}, kAll}},
+      {3,
+       {0xAA, 0xAA, 0xAA},
+       {L{0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, L{0xFD, 0xFF, 0xFF, 0xDF, 0xFF, 0xFF, 0xFF}, kAll}},
   };
   OSDB_ENTRY_EX item = Item();
   host.ExpectWindow(kDialog, [&](User& u) {

@@ -106,9 +106,9 @@ TEST_F(NewOsWizardTest, ATargetIsChosenMadeTheBootPartitionAndTheComputerRestart
         EXPECT_TRUE(u.Get<ui::RadioButton>(IDC_MEDIA_CDROM).Value());
         u.Next();
         EXPECT_EQ(State(u), "163 back next");
-        EXPECT_EQ(ListRows(u), (std::vector<std::string>{"Windows 95", "Windows 95 OSR2", "Windows 98", "Windows Me",
-                                                          "Windows NT", "Windows 2000", "Windows XP", "OS/2 Warp",
-                                                          "Linux", "Other"}));
+        EXPECT_EQ(ListRows(u),
+                  (std::vector<std::string>{"Windows 95", "Windows 95 OSR2", "Windows 98", "Windows Me", "Windows NT",
+                                            "Windows 2000", "Windows XP", "OS/2 Warp", "Linux", "Other"}));
         EXPECT_EQ(u.Get<ui::ListView>(IDC_NEW_OS_LIST).SelectedItem(), 0);
         ChooseSystem(u, "Windows 98");
         u.Next();
@@ -181,8 +181,8 @@ TEST_F(NewOsWizardTest, WithoutASuitablePartitionTheWizardSaysSoOrGoesOnWithoutA
     HeadlessHost caseHost;
     std::filesystem::remove(folder.Path() / std::string(platform::shell::RESTART_LOG));
     // A Linux partition only: no file system the Windows systems know.
-    DriveWith({fixtures::EntrySpec{.type = 0x83, .start = 63, .size = 20000, .boot = true}, std::nullopt,
-               std::nullopt, std::nullopt});
+    DriveWith({fixtures::EntrySpec{.type = 0x83, .start = 63, .size = 20000, .boot = true}, std::nullopt, std::nullopt,
+               std::nullopt});
     std::array<std::uint8_t, 512> before = disks.Sector(0, 0);
     caseHost.ExpectWindow(kWizard, [&](User& u) {
       u.Next();
@@ -291,7 +291,8 @@ TEST_F(NewOsWizardTest, HelpNamesTheFileItCannotOpen) {
   platform::Machine::LoadFromText("[os]\nfamily=NT\nversion=5.1\n[shell]\nhelp=true\n", folder.Path());
   ASSERT_TRUE(platform::SetCurrentDirectory(*platform::WindowsPathOf(folder.Path())));
   std::string file = platform::GetFullPathName("winvt.hlp");
-  host.ExpectMessageBox({.text = "Cannot find the help file \"" + file + "\".", .caption = "Vantor Setup",
+  host.ExpectMessageBox({.text = "Cannot find the help file \"" + file + "\".",
+                         .caption = "Vantor Setup",
                          .icon = ui::MB_ICONEXCLAMATION});
   host.ExpectMessageBox({.text = "Cannot find the help file \"" + file + "\".", .caption = "Vantor Setup"});
   host.ExpectWindow("CSetupDlg", [&](User& u) {

@@ -88,7 +88,8 @@ TEST_F(OptionsDlgTest, TimeoutInSecondsAndTicks) {
     std::uint16_t applied;
   };
   const Case cases[] = {
-      {183, "10", "10", 183},   {NO_TIMEOUT, nullptr, "99", TimeoutSecondsToTicks(99)},
+      {183, "10", "10", 183},
+      {NO_TIMEOUT, nullptr, "99", TimeoutSecondsToTicks(99)},
       {0, "0", "", 0},
       {18, "0", "x5", TimeoutSecondsToTicks(5)},      // a numeric edit: the letter is refused
       {183, "10", "123", TimeoutSecondsToTicks(12)},  // the edit takes two characters

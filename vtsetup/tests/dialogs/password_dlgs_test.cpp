@@ -21,7 +21,10 @@ constexpr const char* kOld = "COldPasswordDlg";
 constexpr const char* kNew = "CNewPasswordDlg";
 
 ui::headless::MessageBoxAnswer IncorrectPassword() {
-  return {.text = "Incorrect password", .answer = IDOK, .caption = "Vantor Setup", .buttons = ui::MB_OK,
+  return {.text = "Incorrect password",
+          .answer = IDOK,
+          .caption = "Vantor Setup",
+          .buttons = ui::MB_OK,
           .icon = ui::MB_ICONERROR};
 }
 
@@ -94,7 +97,8 @@ TEST_F(PasswordDlgsTest, ListShowsEnabledItemsWithTheirLockAndANewPasswordNeedsN
     std::vector<std::string> headers;
     for (const auto& c : list.Columns()) headers.push_back(c.text);
     EXPECT_EQ(headers, (std::vector<std::string>{"Name", "Disk", "Type", "N"}));
-    EXPECT_EQ(Rows(u, IDC_PASSWORD_LIST), (std::vector<std::string>{"Win 98", "Win XP"})) << "disabled items are left out";
+    EXPECT_EQ(Rows(u, IDC_PASSWORD_LIST), (std::vector<std::string>{"Win 98", "Win XP"}))
+        << "disabled items are left out";
     EXPECT_EQ(list.SmallImages().images.at(0).resource, ICON_NO_PASSWORD);
     EXPECT_EQ(list.SmallImages().images.at(1).resource, ICON_PASSWORD);
     ASSERT_TRUE(list.SmallImages().images.at(0).pixels && list.SmallImages().images.at(1).pixels)

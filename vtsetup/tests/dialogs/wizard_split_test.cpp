@@ -33,7 +33,8 @@ const std::string kBootIni =
     "default=multi(0)disk(0)rdisk(0)partition(2)\\WINDOWS\r\n"
     "[operating systems]\r\n"
     "multi(0)disk(0)rdisk(0)partition(2)\\WINDOWS=\"Microsoft Windows XP Professional\" /fastdetect\r\n" +
-    kWin2000 + "=  Windows2000 /fastdetect\r\n"
+    kWin2000 +
+    "=  Windows2000 /fastdetect\r\n"
     "C:\\=\"Recovery Console\"\r\n";
 
 int PageOf(User& u) { return u.Sheet()->ActivePage() ? u.Sheet()->ActivePage()->TemplateId() : 0; }
@@ -68,9 +69,9 @@ class ConfigWizardSplitTest : public DetectionTest {
   // Drive 0x80 with Win XP on FAT16 and `bootIni` beside its loader, the
   // partition lettered D: unless `lettered` is false.
   void Make(const std::string& bootIni, bool lettered = true) {
-    ASSERT_TRUE(fixtures::MakeFatImage(Temp("xp.img"), 16, kWinXpSectors,
-                                       {{"NTLDR", fixtures::FileOf(1000), "2001-03-01 10:00"},
-                                        {"BOOT.INI", fixtures::TextFile(bootIni)}}));
+    ASSERT_TRUE(fixtures::MakeFatImage(
+        Temp("xp.img"), 16, kWinXpSectors,
+        {{"NTLDR", fixtures::FileOf(1000), "2001-03-01 10:00"}, {"BOOT.INI", fixtures::TextFile(bootIni)}}));
     fixtures::DiskImage disk(kWinXpStart + kWinXpSectors + 2000);
     disk.SetTable(0, {fixtures::EntrySpec{0x06, kWinXpStart, kWinXpSectors, true}});
     ASSERT_TRUE(disk.PlaceFile(kWinXpStart, Temp("xp.img")));
@@ -231,10 +232,12 @@ TEST_F(ConfigWizardSplitTest, ThePageMadeUnderAnotherBranchFillsWhenTheSplitIsCh
 }
 
 TEST_F(ConfigWizardSplitTest, EveryLineOfALongBootMenuIsOffered) {
-  std::string bootIni = "[boot loader]\r\ntimeout=5\r\ndefault=multi(0)disk(0)rdisk(0)partition(2)\\W0\r\n"
-                        "[operating systems]\r\n";
+  std::string bootIni =
+      "[boot loader]\r\ntimeout=5\r\ndefault=multi(0)disk(0)rdisk(0)partition(2)\\W0\r\n"
+      "[operating systems]\r\n";
   for (int i = 0; i < 70; ++i)
-    bootIni += "multi(0)disk(0)rdisk(0)partition(2)\\W" + std::to_string(i) + "=\"System " + std::to_string(i) + "\"\r\n";
+    bootIni +=
+        "multi(0)disk(0)rdisk(0)partition(2)\\W" + std::to_string(i) + "=\"System " + std::to_string(i) + "\"\r\n";
   Make(bootIni);
   host.ExpectWindow(kWizard, [&](User& u) {
     EXPECT_EQ(PageOf(u), IDD_WIZARD_BOOT_INI);

@@ -64,7 +64,8 @@ class ConfigWizardTest : public SetupFixture {
   static OSDB_ENTRY_EX& Config(const std::string& name, int d = 0) {
     RestoreAllConfigurations();
     for (std::size_t i = 0; i < g_ConfigEnd[static_cast<std::size_t>(d)]; ++i)
-      if (ConfigurationName(g_Configs[static_cast<std::size_t>(d)][i]) == name) return g_Configs[static_cast<std::size_t>(d)][i];
+      if (ConfigurationName(g_Configs[static_cast<std::size_t>(d)][i]) == name)
+        return g_Configs[static_cast<std::size_t>(d)][i];
     throw std::runtime_error("no configuration " + name);
   }
   // The stored items of drive d.
@@ -360,8 +361,7 @@ TEST_F(ConfigWizardTest, ImportRoadRefusesBadFilesAndKeepsTheSectorInAFreeSlot) 
   host.ExpectWindow(kWizard, [&](User& u) {
     EXPECT_EQ(PageOf(u), IDD_WIZARD_IMPORT);
     EXPECT_EQ(Buttons(u), "") << "no Back on the start page, no file yet";
-    EXPECT_EQ(Rows(u, IDC_WIZARD_PARTITIONS),
-              (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(Rows(u, IDC_WIZARD_PARTITIONS), (std::vector<std::string>{"0", "0"}));
     u.Select(IDC_WIZARD_PARTITIONS, 1);
     for (const char* bad : {"missing.bin", "short.bin", "unsigned.bin", "zero.bin"}) {
       u.Type(IDC_WIZARD_NAME, bad);
@@ -389,7 +389,8 @@ TEST_F(ConfigWizardTest, ImportRoadRefusesBadFilesAndKeepsTheSectorInAFreeSlot) 
     u.Finish();
   });
   for (int i = 0; i < 4; ++i) {
-    host.ExpectMessageBox({.text = i == 0 ? "Can not open file." : "Invalid bootsector.", .caption = "Vantor Setup",
+    host.ExpectMessageBox({.text = i == 0 ? "Can not open file." : "Invalid bootsector.",
+                           .caption = "Vantor Setup",
                            .icon = ui::MB_ICONERROR});
   }
   host.ExpectOpenFile("good.bin", [](const ui::OpenFileRequest& r) {
@@ -537,8 +538,8 @@ TEST_F(ConfigWizardTest, MainDialogOpensTheWizardAndSelectsItsNewConfiguration) 
     u.Next();
     u.Finish();
   });
-  host.ExpectMessageBox(Question("Do you want to apply changes to Vantor configuration before quit?", IDNO,
-                                 ui::MB_YESNOCANCEL));
+  host.ExpectMessageBox(
+      Question("Do you want to apply changes to Vantor configuration before quit?", IDNO, ui::MB_YESNOCANCEL));
   CSetupApp app({});
   app.Run();
   EXPECT_EQ(host.Verify(), "");
@@ -571,8 +572,8 @@ TEST_F(ConfigWizardTest, YesToTheInvalidConfigurationsAtExitOpensTheWizard) {
     u.Next();
     u.Finish();
   });
-  host.ExpectMessageBox(Question("Do you want to apply changes to Vantor configuration before quit?", IDNO,
-                                 ui::MB_YESNOCANCEL));
+  host.ExpectMessageBox(
+      Question("Do you want to apply changes to Vantor configuration before quit?", IDNO, ui::MB_YESNOCANCEL));
   CSetupApp app({});
   app.Run();
   EXPECT_EQ(host.Verify(), "");

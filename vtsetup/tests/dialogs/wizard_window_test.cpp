@@ -19,25 +19,12 @@
 #include "properties_dlg.h"
 #include "setup_fixture.h"
 #include "wizard.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup::testing {
 namespace {
 
 using fixtures::EntrySpec;
-
-std::filesystem::path PictureFolder() {
-  const char* dir = std::getenv("PROJECT_SCREENSHOT_DIR");
-  std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
-  out /= "vtsetup";
-  std::filesystem::create_directories(out);
-  return out;
-}
-
-bool RealWindows() {
-  if (ui::UseRealWindows()) return true;
-  if (fixtures::RunningInCi()) ADD_FAILURE() << "no X display for the window pictures (run under xvfb-run)";
-  return false;
-}
 
 // Runs `window` modally and calls `step` with 0, 1, 2 ... on a timer, each
 // time after the window had a while to draw itself, until it returns false;
@@ -58,7 +45,7 @@ class PictureRun {
   }
   // A picture of the window as it is now, under `name`.
   void Picture(const std::string& name) {
-    std::string file = (PictureFolder() / (name + ".png")).string();
+    std::string file = (test_support::ScreenshotFolder("vtsetup") / (name + ".png")).string();
     EXPECT_TRUE(ui::SaveWindowPicture(window_, file)) << file;
     files.push_back(file);
   }
@@ -109,22 +96,16 @@ class ConfigWizardWindowTest : public SetupFixture {
 
 TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches) {
   Load();
-  if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
   CWizard wizard(nullptr);
   std::vector<int> pages;
   PictureRun run(wizard, [&](int step) {
     pages.push_back(wizard.ActivePage()->TemplateId());
     switch (step) {
-      case 0:
-        run.Picture("wizard_206_first_page");
-        return wizard.UserNext();
-      case 1:
-        run.Picture("wizard_207_existing_configuration");
-        return wizard.UserNext();
-      case 2:
-        run.Picture("wizard_146_name_and_password");
-        return wizard.UserNext();
+      case 0: run.Picture("wizard_206_first_page"); return wizard.UserNext();
+      case 1: run.Picture("wizard_207_existing_configuration"); return wizard.UserNext();
+      case 2: run.Picture("wizard_146_name_and_password"); return wizard.UserNext();
       case 3:
         Active(wizard).UserSelect(IDC_WIZARD_PARTITIONS, 1);
         Active(wizard).UserClick(IDC_WIZARD_HIDE);
@@ -136,9 +117,7 @@ TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches)
         wizard.UserBack();
         Active(wizard).UserClick(IDC_WIZARD_FROM_BOOTSECTOR);
         return wizard.UserNext();
-      case 5:
-        Active(wizard).UserSetText(IDC_WIZARD_NAME, "C:\\bootsect.bin");
-        return true;
+      case 5: Active(wizard).UserSetText(IDC_WIZARD_NAME, "C:\\bootsect.bin"); return true;
       case 6:
         run.Picture("wizard_205_import");
         wizard.UserBack();
@@ -153,20 +132,19 @@ TEST_F(ConfigWizardWindowTest, PagesOfTheCopyImportUnrecognizedAndSplitBranches)
         run.Picture("wizard_208_nt_configuration");
         wizard.UserCancel();
         return false;
-      default:
-        return false;
+      default: return false;
     }
   });
   EXPECT_EQ(wizard.DoModal(), ui::IDCANCEL);
-  EXPECT_EQ(pages, (std::vector<int>{IDD_WIZARD_FIRST, IDD_WIZARD_EXIST, IDD_WIZARD_END1, IDD_WIZARD_END2,
-                                     IDD_WIZARD_END2, IDD_WIZARD_IMPORT, IDD_WIZARD_IMPORT, IDD_WIZARD_UNRECOGNIZED,
-                                     IDD_WIZARD_NT_STYLE}));
+  EXPECT_EQ(pages,
+            (std::vector<int>{IDD_WIZARD_FIRST, IDD_WIZARD_EXIST, IDD_WIZARD_END1, IDD_WIZARD_END2, IDD_WIZARD_END2,
+                              IDD_WIZARD_IMPORT, IDD_WIZARD_IMPORT, IDD_WIZARD_UNRECOGNIZED, IDD_WIZARD_NT_STYLE}));
   ExpectPictures(run.files, 7);
 }
 
 TEST_F(ConfigWizardWindowTest, InvalidConfigurationsPageAndTheTwoDialogs) {
   Load();
-  if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   ASSERT_EQ(LoadDiskLibrary(), RWD_SUCCESS);
   // Win 98 with a record made for another layout, and records of a drive that is gone.
   OSDB_ENTRY_EX& win98 = Config("Win 98");
@@ -254,9 +232,9 @@ TEST_F(ConfigWizardBootIniWindowTest, BootMenuPage) {
       "multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS=\"Microsoft Windows XP Professional\" /fastdetect\r\n"
       "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"Microsoft Windows 2000 Professional\" /fastdetect\r\n"
       "C:\\=\"Recovery Console\"\r\n";
-  ASSERT_TRUE(fixtures::MakeFatImage(Temp("xp.img"), 16, 32768,
-                                     {{"NTLDR", fixtures::FileOf(1000), "2001-03-01 10:00"},
-                                      {"BOOT.INI", fixtures::TextFile(bootIni)}}));
+  ASSERT_TRUE(fixtures::MakeFatImage(
+      Temp("xp.img"), 16, 32768,
+      {{"NTLDR", fixtures::FileOf(1000), "2001-03-01 10:00"}, {"BOOT.INI", fixtures::TextFile(bootIni)}}));
   fixtures::DiskImage disk(63 + 32768 + 2000);
   disk.SetTable(0, {EntrySpec{0x06, 63, 32768, true}});
   ASSERT_TRUE(disk.PlaceFile(63, Temp("xp.img")));
@@ -269,7 +247,7 @@ TEST_F(ConfigWizardBootIniWindowTest, BootMenuPage) {
   CDriveBlockUser reader;
   RebuildConfigurations();
   RestoreAllConfigurations();
-  if (!RealWindows()) GTEST_SKIP() << "no X display; run under xvfb-run for the window pictures";
+  REQUIRE_OR_SKIP(ui::UseRealWindows(), "no X display; run the window pictures under xvfb-run");
   CWizard wizard(nullptr);
   PictureRun run(wizard, [&](int step) {
     if (step == 0) return wizard.UserNext();

@@ -376,7 +376,7 @@ TEST_F(LoadedDiskAccessTest, LargeTransfersGoInChunksOf2048Sectors) {
   fake.transfers.clear();
   fake.failTransfer = 1;
   EXPECT_EQ(ReadWriteSectors(MODE_SCAN_READ, g, 100, 5000, buffer), 23);
-  EXPECT_EQ(fake.transfers.size(), 2u);  // the error in the second chunk stops before the third
+  EXPECT_EQ(fake.transfers.size(), 2u);   // the error in the second chunk stops before the third
   EXPECT_EQ(fake.transfers[0].mode, 2u);  // the mode reaches the library unchanged
 
   fake.transfers.clear();
@@ -544,16 +544,19 @@ TEST_F(DiskLibraryModuleTest, BothLibrariesExportAllNamesAndTheUnusedOnesTouchNo
     SCOPED_TRACE(std::string(file));
     platform::HMODULE module = platform::LoadLibrary(file);
     ASSERT_NE(module, nullptr);
-    for (std::string_view name : rwd::COMMON_EXPORTS) EXPECT_NE(platform::GetProcAddress(module, name), nullptr) << name;
+    for (std::string_view name : rwd::COMMON_EXPORTS)
+      EXPECT_NE(platform::GetProcAddress(module, name), nullptr) << name;
     for (std::string_view name : rwd::NT_EXPORTS) EXPECT_NE(platform::GetProcAddress(module, name), nullptr) << name;
 
     std::array<std::uint8_t, 128> buffer;
     buffer.fill(0x77);
     EXPECT_NE(platform::GetProcAddressAs<rwd::GetCMOS32_t>(module, "GetCMOS32")(buffer.data(), 128), 0);
     EXPECT_NE(platform::GetProcAddressAs<rwd::GetMedia32_t>(module, "GetMedia32")(3, buffer.data()), 0);
-    EXPECT_NE(platform::GetProcAddressAs<rwd::ntGetDriveLayOut_t>(module, "ntGetDriveLayOut")(0x80, buffer.data(), 128), 0);
+    EXPECT_NE(platform::GetProcAddressAs<rwd::ntGetDriveLayOut_t>(module, "ntGetDriveLayOut")(0x80, buffer.data(), 128),
+              0);
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0x77; }));
-    EXPECT_NE(platform::GetProcAddressAs<rwd::ntSetDriveLayOut_t>(module, "ntSetDriveLayOut")(0x80, buffer.data(), 128), 0);
+    EXPECT_NE(platform::GetProcAddressAs<rwd::ntSetDriveLayOut_t>(module, "ntSetDriveLayOut")(0x80, buffer.data(), 128),
+              0);
     EXPECT_EQ(platform::GetProcAddressAs<rwd::IsLogEnabled_t>(module, "IsLogEnabled")(), 0);
     EXPECT_TRUE(platform::FreeLibrary(module));
   }

@@ -33,9 +33,12 @@ const std::string kXpPath = "multi(0)disk(0)rdisk(0)partition(1)\\WINNT";
 const std::string kBootIni =
     "[boot loader]\r\n"
     "timeout=30\r\n"
-    "default=" + kXpPath + "\r\n"
+    "default=" +
+    kXpPath +
+    "\r\n"
     "[operating systems]\r\n" +
-    kXpPath + "=\"Microsoft Windows 2000 Professional\" /fastdetect\r\n"
+    kXpPath +
+    "=\"Microsoft Windows 2000 Professional\" /fastdetect\r\n"
     "multi(0)disk(0)rdisk(0)partition(2)\\WINNT=\"Test [debug]\" /fastdetect /debug\r\n"
     "C:\\=\"Previous Operating System on C:\"\r\n";
 
@@ -73,22 +76,29 @@ TEST(BootIniText, SectionsValuesAndEntriesOfTheFormsNtWrites) {
     std::string timeout, defaultValue;
     std::vector<std::string> paths;
   } cases[] = {
-      {"as NT writes it", kBootIni, "30", kXpPath,
-       {kXpPath, "multi(0)disk(0)rdisk(0)partition(2)\\WINNT", "C:\\"}},
+      {"as NT writes it", kBootIni, "30", kXpPath, {kXpPath, "multi(0)disk(0)rdisk(0)partition(2)\\WINNT", "C:\\"}},
       {"upper-case headers and keys, no final line end",
        "[Boot Loader]\r\nTimeout=5\r\nDefault=scsi(0)disk(0)rdisk(0)partition(1)\\NT\r\n[Operating Systems]\r\n"
        "scsi(0)disk(0)rdisk(0)partition(1)\\NT=\"NT 4\"",
-       "5", "scsi(0)disk(0)rdisk(0)partition(1)\\NT", {"scsi(0)disk(0)rdisk(0)partition(1)\\NT"}},
+       "5",
+       "scsi(0)disk(0)rdisk(0)partition(1)\\NT",
+       {"scsi(0)disk(0)rdisk(0)partition(1)\\NT"}},
       {"options after the default value end it at the blank",
-       "[boot loader]\r\ntimeout=0\r\ndefault=a\\WIN /x\r\n[operating systems]\r\na\\WIN=\"A\"\r\n", "0", "a\\WIN",
+       "[boot loader]\r\ntimeout=0\r\ndefault=a\\WIN /x\r\n[operating systems]\r\na\\WIN=\"A\"\r\n",
+       "0",
+       "a\\WIN",
        {"a\\WIN"}},
       {"comments and blank lines are not entries",
        "[boot loader]\r\ntimeout=10\r\ndefault=p\\W\r\n[operating systems]\r\n; p\\X=\"old\"\r\n\r\np\\W=\"W\"\r\n",
-       "10", "p\\W", {"p\\W"}},
+       "10",
+       "p\\W",
+       {"p\\W"}},
       {"a quoted '[' does not end the section, the next section does",
        "[boot loader]\r\ntimeout=1\r\ndefault=p\\W\r\n[operating systems]\r\np\\W=\"W [1]\"\r\np\\V=\"V\"\r\n"
        "[other]\r\nq\\Z=\"Z\"\r\n",
-       "1", "p\\W", {"p\\W", "p\\V"}},
+       "1",
+       "p\\W",
+       {"p\\W", "p\\V"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,8 +150,8 @@ TEST(BootIniText, WideningFillsTheDefaultValueTo100Characters) {
     auto loader = FindBootLoaderSection(text);
     auto value = FindValue(text, *loader, "default=", true);
     std::string widened = WidenDefaultValue(text, *value);
-    std::string expected = "[boot loader]\r\ndefault=" + c.value + std::string(c.blanksAdded, ' ') + c.after +
-                           "[operating systems]\r\n";
+    std::string expected =
+        "[boot loader]\r\ndefault=" + c.value + std::string(c.blanksAdded, ' ') + c.after + "[operating systems]\r\n";
     EXPECT_EQ(widened, expected) << c.value.size();
   }
 }
@@ -370,15 +380,31 @@ TEST_F(BootIniSplitTest, FailuresLeaveBootIniAsItWas) {
     std::string bootIni;
   } cases[] = {
       {"no boot.ini", {}, false, nullptr, BootIniFailure::CannotOpen, "<missing>"},
-      {"no [boot loader]", {{"BOOT.INI", fixtures::TextFile(noLoader)}}, false, nullptr,
-       BootIniFailure::NoBootLoaderSection, noLoader},
-      {"no default=", {{"BOOT.INI", fixtures::TextFile(noDefault)}}, false, nullptr, BootIniFailure::NoDefault,
+      {"no [boot loader]",
+       {{"BOOT.INI", fixtures::TextFile(noLoader)}},
+       false,
+       nullptr,
+       BootIniFailure::NoBootLoaderSection,
+       noLoader},
+      {"no default=",
+       {{"BOOT.INI", fixtures::TextFile(noDefault)}},
+       false,
+       nullptr,
+       BootIniFailure::NoDefault,
        noDefault},
-      {"a write-protected volume", {{"BOOT.INI", fixtures::TextFile(kBootIni)}}, true, nullptr,
-       BootIniFailure::CannotCreate, kBootIni},
+      {"a write-protected volume",
+       {{"BOOT.INI", fixtures::TextFile(kBootIni)}},
+       true,
+       nullptr,
+       BootIniFailure::CannotCreate,
+       kBootIni},
       // The saved values are written, then boot.tmp cannot be: they go again.
-      {"boot.tmp cannot be made", {{"BOOT.INI", fixtures::TextFile(kBootIni)}}, false, "D:\\boot.tmp",
-       BootIniFailure::CannotWrite, kBootIni},
+      {"boot.tmp cannot be made",
+       {{"BOOT.INI", fixtures::TextFile(kBootIni)}},
+       false,
+       "D:\\boot.tmp",
+       BootIniFailure::CannotWrite,
+       kBootIni},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -402,7 +428,8 @@ TEST_F(BootIniSplitTest, FailuresLeaveBootIniAsItWas) {
 
 TEST_F(BootIniSplitTest, APartitionWithoutALetterIsLeftAlone) {
   REQUIRE_TOOLS(fixtures::kFatTools);
-  Make({{"BOOT.INI", fixtures::TextFile(kBootIni)}}, "[os]\nfamily=NT\nversion=5.1\n[disks]\n0x80=disk0.img\n[drives]\nC=c\n");
+  Make({{"BOOT.INI", fixtures::TextFile(kBootIni)}},
+       "[os]\nfamily=NT\nversion=5.1\n[disks]\n0x80=disk0.img\n[drives]\nC=c\n");
   EXPECT_EQ(SplitFailure(Windows()), BootIniFailure::NoDriveLetter);
   // A split item of the partition stays: nothing can be checked without a letter.
   OSDB_ENTRY_EX item = Windows();

@@ -153,8 +153,8 @@ TEST_F(ConfigMergeTest, FurtherItemsOfATakenSectorFollowTheDetectedConfiguration
   Store(Entry(kFirst, 2, OS_WIN_98, METHOD_BOOTSECTOR, 0, "Second"));
   Store(Entry(kFirst, 3, OS_WIN_98, METHOD_BOOTSECTOR, 0, "Third"));
   Merge();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"First          ", "Win NT         ", "Second         ",
-                                               "Third          "}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"First          ", "Win NT         ", "Second         ", "Third          "}));
   EXPECT_EQ(configs[2].partitionRecord, RecordAt(kFirst));
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Stored(i).method, METHOD_BOOTSECTOR) << i;
 }
@@ -172,10 +172,8 @@ TEST_F(ConfigMergeTest, ItemsWhosePartitionOrSystemIsGoneAreMarked) {
       {"marked gone before, still gone", Entry(kGoneStart, 1, OS_WIN_98, METHOD_GONE), METHOD_GONE, false},
       {"system no longer detected", Entry(kSecond, 1), METHOD_REMOVED, false},
       {"system no longer detected, kept", Entry(kSecond, ITEM_KEEP | 1), METHOD_BOOTSECTOR, true},
-      {"another offset of a detected partition", Entry(kFirst, 1, OS_WIN_98, METHOD_IMAGE, 100), METHOD_REMOVED,
-       false},
-      {"method 3 on a detected partition", Entry(kFirst, 1, OS_WIN_98, METHOD_OTHER_NO_PARTITION), METHOD_GONE,
-       false},
+      {"another offset of a detected partition", Entry(kFirst, 1, OS_WIN_98, METHOD_IMAGE, 100), METHOD_REMOVED, false},
+      {"method 3 on a detected partition", Entry(kFirst, 1, OS_WIN_98, METHOD_OTHER_NO_PARTITION), METHOD_GONE, false},
   };
   LaidOutDisk(0);
   ReadAndList();
@@ -322,8 +320,8 @@ TEST_F(ConfigMergeTest, TheOldMasterBootRecordItemUsesTheFirstPartition) {
 TEST_F(ConfigMergeTest, AFullArrayTakesNoMoreItems) {
   LaidOutDisk(0);
   ReadAndList();
-  for (std::size_t i = 0; i + 1 < MAX_CONFIGS_PER_DRIVE; ++i) Detect(Entry(kFirst, 0, OS_WIN_98, METHOD_IMAGE,
-                                                                            static_cast<std::uint32_t>(i + 1)));
+  for (std::size_t i = 0; i + 1 < MAX_CONFIGS_PER_DRIVE; ++i)
+    Detect(Entry(kFirst, 0, OS_WIN_98, METHOD_IMAGE, static_cast<std::uint32_t>(i + 1)));
   for (std::uint8_t slot = 1; slot <= 3; ++slot) Store(Entry(kSecond, ITEM_KEEP | slot));
   Merge();
   ASSERT_EQ(end, MAX_CONFIGS_PER_DRIVE);
@@ -398,8 +396,8 @@ TEST_F(ConfigMergeOnFileSystemsTest, StartUpMergesCleansUpAndWritesBack) {
   { CDriveBlockUser user; }
   ASSERT_TRUE(Block(0).IsPresent() && Block(1).IsPresent());
   OSDB_ENTRY_EX games = Entry(kFirst, ITEM_DISABLED | 1, OS_WIN_98, METHOD_BOOTSECTOR, 0, "Games");
-  OSDB_ENTRY_EX stale = Entry(kEmptyStart, 1);     // its system was removed
-  OSDB_ENTRY_EX deleted = Entry(kGoneStart, 1);    // its partition was deleted
+  OSDB_ENTRY_EX stale = Entry(kEmptyStart, 1);   // its system was removed
+  OSDB_ENTRY_EX deleted = Entry(kGoneStart, 1);  // its partition was deleted
   for (OSDB_ENTRY_EX* item : {&games, &stale, &deleted}) {
     item->drive = 0;
     Store(*item);

@@ -206,8 +206,16 @@ TEST_F(DriveBlockTest, ForeignDataInTheFirstTrackIsNeverWritten) {
   };
   const Case cases[] = {
       {"empty gap", [](Disk&) {}, false},
-      {"protective entry of a GPT disk", [](Disk& d) { d.SetTable(0, {EntrySpec{0xEE, 1, 19999}}); }, true},
-      {"partition inside the first track", [](Disk& d) { d.SetEntry(0, 1, EntrySpec{0x83, 40, 20}); }, true},
+      {"protective entry of a GPT disk",
+       [](Disk& d) {
+         d.SetTable(0, {EntrySpec{0xEE, 1, 19999}});
+       },
+       true},
+      {"partition inside the first track",
+       [](Disk& d) {
+         d.SetEntry(0, 1, EntrySpec{0x83, 40, 20});
+       },
+       true},
       {"loader code in the gap", [](Disk& d) { d.Sector(2)[0] = 0x52; }, true},
       {"data in the menu sectors", [](Disk& d) { d.Sector(61)[100] = 1; }, true},
       {"data in a boot-sector slot", [](Disk& d) { d.Sector(55)[7] = 1; }, true},
@@ -326,8 +334,8 @@ TEST_F(DriveBlockTest, WriteConfigurationRoundTripsMenuSlotsAndSettings) {
   disks.ClearTransfers();
   ASSERT_TRUE(WriteConfiguration());
   // Menu, stored boot sectors, settings; every write read back.
-  const std::vector<testing::Transfer> expected = {{0, true, 60, 2}, {0, false, 60, 2}, {0, true, 53, 5},
-                                                   {0, false, 53, 5}, {0, true, 58, 2}, {0, false, 58, 2}};
+  const std::vector<testing::Transfer> expected = {{0, true, 60, 2},  {0, false, 60, 2}, {0, true, 53, 5},
+                                                   {0, false, 53, 5}, {0, true, 58, 2},  {0, false, 58, 2}};
   std::vector<testing::Transfer> drive0;
   for (const testing::Transfer& t : disks.Transfers())
     if (t.drive == 0) drive0.push_back(t);
@@ -539,7 +547,8 @@ TEST_F(DriveBlockTest, FreeSlotsAndCopies) {
   // Stored with a slot: out's stored part is cleared.
   ASSERT_EQ(EnsureItemStored(b, Item(0, 900, 0, 0), out), 1);
   EXPECT_TRUE(static_cast<const OSDB_ENTRY&>(out) == OSDB_ENTRY{});
-  for (std::uint8_t s = 2; s <= 31; ++s) ASSERT_EQ(StoreMenuItem(b, Item(0, 2, 0, s)), s <= 22 ? 1 : 0);  // two are stored already
+  for (std::uint8_t s = 2; s <= 31; ++s)
+    ASSERT_EQ(StoreMenuItem(b, Item(0, 2, 0, s)), s <= 22 ? 1 : 0);  // two are stored already
 }
 
 TEST_F(DriveBlockTest, SplitSuffixes) {

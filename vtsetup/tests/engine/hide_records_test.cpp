@@ -111,7 +111,7 @@ TEST_F(HideRecordTest, FindingWithCreateKeepsAnExistingRecordAsItIs) {
   g_LayoutFingerprint[1] = 0x9999;
   EXPECT_EQ(GetItemHideRecord(item, 1, true), 0u);
   EXPECT_EQ(Count(1), 1u);
-  EXPECT_EQ(Record(1, 0), r);  // neither states nor fingerprint reset
+  EXPECT_EQ(Record(1, 0), r);                      // neither states nor fingerprint reset
   EXPECT_FALSE(GetItemHideRecord(item, 2, true));  // absent drive
 }
 
@@ -234,7 +234,8 @@ TEST_F(HideRecordTest, DefaultFlagsMeanNoRecordChangesAnything) {
   EXPECT_TRUE(HasDefaultHideFlags(item));
   ASSERT_EQ(SetItemHideRecord(item, 1, PRIMARY_ALL_UNCHANGED, kFirstLogicalHidden), 1);
   EXPECT_FALSE(HasDefaultHideFlags(item));
-  for (int d = 0; d < 4; ++d) ASSERT_EQ(SetItemHideRecord(item, d, PRIMARY_ALL_UNCHANGED, kAllLogicalsUnchanged), d < 2 ? 1 : 0);
+  for (int d = 0; d < 4; ++d)
+    ASSERT_EQ(SetItemHideRecord(item, d, PRIMARY_ALL_UNCHANGED, kAllLogicalsUnchanged), d < 2 ? 1 : 0);
   EXPECT_TRUE(HasDefaultHideFlags(item));
 }
 

@@ -90,9 +90,8 @@ struct Row {
   std::array<std::uint8_t, 3> chs{};
   bool operator==(const Row&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const Row& r) {
-    return out << "{boot 0x" << std::hex << int{r.boot} << " type 0x" << int{r.type} << std::dec << " start "
-               << r.start << " size " << r.size << " chs " << int{r.chs[0]} << "/" << int{r.chs[1]} << "/"
-               << int{r.chs[2]} << "}";
+    return out << "{boot 0x" << std::hex << int{r.boot} << " type 0x" << int{r.type} << std::dec << " start " << r.start
+               << " size " << r.size << " chs " << int{r.chs[0]} << "/" << int{r.chs[1]} << "/" << int{r.chs[2]} << "}";
   }
 };
 using Rows = std::array<Row, 4>;

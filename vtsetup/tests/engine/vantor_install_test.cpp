@@ -148,7 +148,9 @@ TEST_F(InstallTest, RefusalsWriteNothing) {
   };
   const Case cases[] = {
       {"older boot selector at offset 440",
-       [](fixtures::DiskImage& d, const std::filesystem::path&) { std::memcpy(d.Sector(0).data() + 440, "VANTORS", 7); },
+       [](fixtures::DiskImage& d, const std::filesystem::path&) {
+         std::memcpy(d.Sector(0).data() + 440, "VANTORS", 7);
+       },
        INSTALL_OLD_VERSION},
       {"older boot selector at offset 0",
        [](fixtures::DiskImage& d, const std::filesystem::path&) { std::memcpy(d.Sector(0).data(), "VTQAXZ", 6); },
@@ -172,8 +174,8 @@ TEST_F(InstallTest, RefusalsWriteNothing) {
       {"boot.com shorter than 40 sectors",
        [](fixtures::DiskImage&, const std::filesystem::path& f) { WriteFile(f / "boot.com", BootImage(20479)); },
        INSTALL_FAILED},
-      {"master boot record changed since it was read",
-       [](fixtures::DiskImage&, const std::filesystem::path&) {}, INSTALL_FAILED},
+      {"master boot record changed since it was read", [](fixtures::DiskImage&, const std::filesystem::path&) {},
+       INSTALL_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

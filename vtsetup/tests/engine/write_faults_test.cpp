@@ -314,15 +314,16 @@ TEST_F(WriteFaults, InstallingVantor) {
   auto inputs = [](const Operation& s) {
     return OnlyTheDisk(s) || StepOn(Op::Read, "mbr.com")(s) || StepOn(Op::Read, "boot.com")(s);
   };
-  Table("install", [] { return InstallVantor(g_DriveBlocks[0]) == INSTALL_DONE; },
-        Join({{{"the first track is looked at", OnSectors(Op::Read, MBR_SECTOR, 16)},
-               {"the loader is read", StepOn(Op::Read, "mbr.com")},
-               {"the boot program is read", StepOn(Op::Read, "boot.com")}},
-              Verified("the old master boot record is kept", OLD_MBR_SECTOR, 1),
-              Verified("the boot program", BOOT_PROGRAM_SECTOR, BOOT_PROGRAM_SECTORS),
-              Verified("the settings", SETTINGS_SECTOR, AREA_BLOCK_SECTORS),
-              Verified("the master boot record, last", MBR_SECTOR, 1)}),
-        inputs);
+  Table(
+      "install", [] { return InstallVantor(g_DriveBlocks[0]) == INSTALL_DONE; },
+      Join({{{"the first track is looked at", OnSectors(Op::Read, MBR_SECTOR, 16)},
+             {"the loader is read", StepOn(Op::Read, "mbr.com")},
+             {"the boot program is read", StepOn(Op::Read, "boot.com")}},
+            Verified("the old master boot record is kept", OLD_MBR_SECTOR, 1),
+            Verified("the boot program", BOOT_PROGRAM_SECTOR, BOOT_PROGRAM_SECTORS),
+            Verified("the settings", SETTINGS_SECTOR, AREA_BLOCK_SECTORS),
+            Verified("the master boot record, last", MBR_SECTOR, 1)}),
+      inputs);
 }
 
 TEST_F(WriteFaults, ScriptInstallsSetsTheTimeoutAndWrites) {
@@ -331,8 +332,10 @@ TEST_F(WriteFaults, ScriptInstallsSetsTheTimeoutAndWrites) {
                      Verified("the old master boot record is kept", OLD_MBR_SECTOR, 1),
                      Verified("the boot program", BOOT_PROGRAM_SECTOR, BOOT_PROGRAM_SECTORS),
                      Verified("the settings", SETTINGS_SECTOR, AREA_BLOCK_SECTORS),
-                     Verified("the master boot record", MBR_SECTOR, 1), EndOfRunWrites(true)});
-  Table("/vt 0 -i+ -t10", [this] { return Script("/vt 0 -i+ -t10"); }, steps, OnlyTheDisk);
+                     Verified("the master boot record", MBR_SECTOR, 1),
+                     EndOfRunWrites(true)});
+  Table(
+      "/vt 0 -i+ -t10", [this] { return Script("/vt 0 -i+ -t10"); }, steps, OnlyTheDisk);
 }
 
 TEST_F(WriteFaults, ScriptRemovesVantor) {
@@ -340,8 +343,10 @@ TEST_F(WriteFaults, ScriptRemovesVantor) {
   Installed();
   auto steps = Join({{{"the kept master boot record is read", OnSectors(Op::Read, OLD_MBR_SECTOR, 1)},
                       {"the master boot record is still the one read", OnSectors(Op::Read, MBR_SECTOR, 1)}},
-                     Verified("the old master boot record goes back", MBR_SECTOR, 1), EndOfRunWrites(false)});
-  Table("/vt 0 -i-", [this] { return Script("/vt 0 -i-"); }, steps, OnlyTheDisk);
+                     Verified("the old master boot record goes back", MBR_SECTOR, 1),
+                     EndOfRunWrites(false)});
+  Table(
+      "/vt 0 -i-", [this] { return Script("/vt 0 -i-"); }, steps, OnlyTheDisk);
 }
 
 // The end of a run is what the main window's Save writes too: the area's
@@ -351,8 +356,10 @@ TEST_F(WriteFaults, ScriptCountsAUseAndSavesTheConfiguration) {
   Installed();
   auto steps = Join({{{"the use counter is read", OnSectors(Op::Read, USE_COUNTER_SECTOR, 1)}},
                      Verified("the use counter gets its mark", USE_COUNTER_SECTOR, 1),
-                     Verified("the use counter counts one", USE_COUNTER_SECTOR, 1), EndOfRunWrites(true)});
-  Table("/vt 0 -s+ -t5", [this] { return Script("/vt 0 -s+ -t5"); }, steps, OnlyTheDisk);
+                     Verified("the use counter counts one", USE_COUNTER_SECTOR, 1),
+                     EndOfRunWrites(true)});
+  Table(
+      "/vt 0 -s+ -t5", [this] { return Script("/vt 0 -s+ -t5"); }, steps, OnlyTheDisk);
 }
 
 // A disk image cut short while the configurator runs is not grown again by
@@ -452,9 +459,9 @@ TEST_F(WriteFaults, MainWindowSave) {
 // boot.ini on a FAT16 partition of the disk
 
 const std::string kXpPath = "multi(0)disk(0)rdisk(0)partition(1)\\WINNT";
-const std::string kBootIni = "[boot loader]\r\ntimeout=30\r\ndefault=" + kXpPath +
-                             "\r\n[operating systems]\r\n" + kXpPath +
-                             "=\"Microsoft Windows 2000 Professional\" /fastdetect\r\nC:\\=\"Previous Operating System on C:\"\r\n";
+const std::string kBootIni =
+    "[boot loader]\r\ntimeout=30\r\ndefault=" + kXpPath + "\r\n[operating systems]\r\n" + kXpPath +
+    "=\"Microsoft Windows 2000 Professional\" /fastdetect\r\nC:\\=\"Previous Operating System on C:\"\r\n";
 const std::string kWidened = [] {
   std::string w = kBootIni;
   w.insert(w.find("\r\n[operating"), std::string(100 - kXpPath.size(), ' '));
@@ -479,10 +486,10 @@ struct SplitFiles {
 std::string Show(const std::optional<std::string>& text) {
   if (!text) return "missing";
   return *text == kBootIni       ? "as it was"
-         : *text == kWidened    ? "widened"
-         : *text == kBooted     ? "as the boot selector left it"
+         : *text == kWidened     ? "widened"
+         : *text == kBooted      ? "as the boot selector left it"
          : *text == kSavedValues ? "saved values"
-                                : "other text";
+                                 : "other text";
 }
 std::string Show(const SplitFiles& f) {
   return "boot.ini " + Show(f.bootIni) + ", boot.tmp " + Show(f.bootTmp) + ", vtnt.i00 " + Show(f.saved) +
@@ -588,11 +595,16 @@ class BootIniWriteFaults : public WriteFaults {
 // trusted: the next split does its first steps again.
 TEST_F(BootIniWriteFaults, FirstSplit) {
   REQUIRE_TOOLS(fixtures::kFatTools);
-  Table("split", [&] { MakeDisk({{"BOOT.INI", fixtures::TextFile(kBootIni)}}); }, Split,
-        [](const SplitFiles& f) {
-          if (f.bootIni == kWidened || f.bootIni == kBootIni) return true;
-          return !f.bootIni && f.bootTmp == kWidened;
-        });
+  Table(
+      "split",
+      [&] {
+        MakeDisk({{"BOOT.INI", fixtures::TextFile(kBootIni)}});
+      },
+      Split,
+      [](const SplitFiles& f) {
+        if (f.bootIni == kWidened || f.bootIni == kBootIni) return true;
+        return !f.bootIni && f.bootTmp == kWidened;
+      });
 }
 
 // With no split item left, the clean-up writes the saved values back into

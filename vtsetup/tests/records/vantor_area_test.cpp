@@ -25,11 +25,11 @@ TEST(RotlChecksum, AddsThenRotatesLeftByOne) {
   const Case cases[] = {
       {{}, 0},
       {Dwords({1}), 2},
-      {Dwords({1, 2}), 8},                       // rotl(2 + 2)
-      {Dwords({0x80000000}), 1},                 // the top bit comes round to bit 0
-      {Dwords({0xFFFFFFFF, 1}), 0},              // the sum wraps in 32 bits before the rotation
+      {Dwords({1, 2}), 8},           // rotl(2 + 2)
+      {Dwords({0x80000000}), 1},     // the top bit comes round to bit 0
+      {Dwords({0xFFFFFFFF, 1}), 0},  // the sum wraps in 32 bits before the rotation
       {Dwords({0x12345678, 0x9ABCDEF0}), 0x7E4B17C1},
-      {{1, 0, 0, 0, 0xFF, 0xFF}, 2},             // a trailing part of a dword is not covered
+      {{1, 0, 0, 0, 0xFF, 0xFF}, 2},  // a trailing part of a dword is not covered
   };
   for (const Case& c : cases) EXPECT_EQ(RotlChecksum(c.bytes), c.expected);
 }
@@ -58,8 +58,9 @@ TEST(MbrVantorFields, GoldenBytesAndTheRestKept) {
   f.reserved = 0xBEEF;
   f.magic = VT_MBR_MAGIC;
   f.Store(sector);
-  const std::array<std::uint8_t, 24> expected = {1,    2,    3,    4,    5,    6,    7,    8,    0x44, 0x33, 0x22, 0x11,
-                                                 0xD4, 0xC3, 0xB2, 0xA1, 0x12, 0x00, 0xEF, 0xBE, 0x3B, 0x59, 0x2E, 0x1F};
+  const std::array<std::uint8_t, 24> expected = {1,    2,    3,    4,    5,    6,    7,    8,
+                                                 0x44, 0x33, 0x22, 0x11, 0xD4, 0xC3, 0xB2, 0xA1,
+                                                 0x12, 0x00, 0xEF, 0xBE, 0x3B, 0x59, 0x2E, 0x1F};
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sector.begin() + 0x1A0));
   EXPECT_EQ(sector[0x19F], 0xEE);
   EXPECT_EQ(sector[0x1B8], 0xEE);
@@ -248,11 +249,8 @@ TEST(ItemKey, SlotAboveTheLowBitsOfTheDriveId) {
     std::uint32_t key;
   };
   const Case cases[] = {
-      {0, 0x12345678, 0x02345678},
-      {1, 0x12345678, 0x0A345678},
-      {31, 0xFFFFFFFF, 0xFFFFFFFF},
-      {3, 0, 0x18000000},
-      {0x23, 0x1, 0x18000001},  // flag bits above the slot do not leak into the key
+      {0, 0x12345678, 0x02345678}, {1, 0x12345678, 0x0A345678}, {31, 0xFFFFFFFF, 0xFFFFFFFF},
+      {3, 0, 0x18000000},          {0x23, 0x1, 0x18000001},  // flag bits above the slot do not leak into the key
   };
   for (const Case& c : cases) EXPECT_EQ(MakeItemKey(c.slot, c.driveId), c.key) << int{c.slot};
 }

@@ -66,7 +66,6 @@ class PartitionScanTest : public ::testing::Test {
   std::vector<std::pair<int, std::uint32_t>> detected;
 };
 
-
 TEST(PartitionTypes, KnownTypesAfterBitFourIsCleared) {
   struct Case {
     std::uint8_t type;
@@ -95,9 +94,9 @@ TEST(PartitionEntry, PackedRecordAndListArea) {
   r.hideState = 9;
   std::array<std::uint8_t, PARTITION_ENTRY_SIZE> bytes{};
   r.Store(bytes);
-  const std::array<std::uint8_t, PARTITION_ENTRY_SIZE> expected = {
-      0x45, 0x23, 0x01, 0x00, 0xC1, 0x04, 0x82, 0x80, 0x01, 0x02, 0x03, 0x0C, 0x04,
-      0x05, 0x06, 0x0D, 0x0C, 0x0B, 0x0A, 0x04, 0x03, 0x02, 0x01, 0x02, 0x09};
+  const std::array<std::uint8_t, PARTITION_ENTRY_SIZE> expected = {0x45, 0x23, 0x01, 0x00, 0xC1, 0x04, 0x82, 0x80, 0x01,
+                                                                   0x02, 0x03, 0x0C, 0x04, 0x05, 0x06, 0x0D, 0x0C, 0x0B,
+                                                                   0x0A, 0x04, 0x03, 0x02, 0x01, 0x02, 0x09};
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(PARTITION_ENTRY::Load(bytes), r);
 

@@ -108,7 +108,8 @@ TEST_F(ScanLogTest, BootSectorFields) {
   ASSERT_TRUE(OpenSetupLog());
   LogBootSector(63, boot, 0, 0x81);
   std::string log = Log();
-  std::string banner = "--- Logical " + std::string(57, '-') + "\n\nBoot sector log:  Drive - 0X0, sector - 63 (0X3F)\n\n";
+  std::string banner =
+      "--- Logical " + std::string(57, '-') + "\n\nBoot sector log:  Drive - 0X0, sector - 63 (0X3F)\n\n";
   EXPECT_EQ(log.substr(0, banner.size()), banner);
   std::string fields =
       "OEM ID:   MSWIN4.1\n"
@@ -235,15 +236,17 @@ TEST_F(ScanLogTest, KernelSearchLines) {
                      "Read kernel inode\n File mode         0X81A4\n Owner Uid         0\n"
                      " Size in bytes     0X12345\n"),
             std::string::npos);
-  EXPECT_NE(log.find(" File flags        0\n\nRead first kernel block\nB8  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 \n"
-                     " A \n\nKernel inode number 0XD\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find(" File flags        0\n\nRead first kernel block\nB8  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 \n"
+               " A \n\nKernel inode number 0XD\n"),
+      std::string::npos);
 }
 
 TEST_F(ScanLogTest, WithoutTheLogNothingIsWrittenAndTheScanIsTheSame) {
   DiskImage disk(100000);
   disk.SetTable(0, {EntrySpec{0x07, 63, 1000}});
-  SetSectorSource([&](int, std::uint32_t lba, std::uint16_t count, platform::Bytes out) { return disk.Read(lba, count, out); });
+  SetSectorSource(
+      [&](int, std::uint32_t lba, std::uint16_t count, platform::Bytes out) { return disk.Read(lba, count, out); });
   ScanDrive(0);
   EXPECT_EQ(g_Partitions[0].Count(), 1u);
   LogText("nothing");
@@ -284,7 +287,8 @@ TEST_F(ScanLogTest, GoldenLogOfASmallDisk) {
   ntfs[0x26] = 0x80;
   ntfs[0x1FE] = 0x55;
   ntfs[0x1FF] = 0xAA;
-  SetSectorSource([&](int, std::uint32_t lba, std::uint16_t count, platform::Bytes out) { return disk.Read(lba, count, out); });
+  SetSectorSource(
+      [&](int, std::uint32_t lba, std::uint16_t count, platform::Bytes out) { return disk.Read(lba, count, out); });
 
   ASSERT_TRUE(OpenSetupLog());
   ScanDrive(0);

@@ -51,12 +51,12 @@ TEST(ScriptLexTest, SpacesAndTexts) {
       {"abc def", 16, "abc", 3, false},
       {"\"a b/c\" x", 16, "a b/c", 7, false},
       {"\"\"", 16, "", 2, false},
-      {" x", 9, "", 0, false},                    // a blank right away: empty text
+      {" x", 9, "", 0, false},  // a blank right away: empty text
       {"12345678", 9, "12345678", 8, false},
-      {"123456789", 9, "", 0, true},              // bare: at its start
-      {"\"123456789\"", 9, "", 1, true},          // quoted: after the quote
+      {"123456789", 9, "", 0, true},      // bare: at its start
+      {"\"123456789\"", 9, "", 1, true},  // quoted: after the quote
       {"\"12345678\"", 9, "12345678", 10, false},
-      {"\"abc", 16, "", 1, true},                 // no closing quote
+      {"\"abc", 16, "", 1, true},  // no closing quote
       {"\"", 16, "", 1, true},
       {"0123456789abcde", 16, "0123456789abcde", 15, false},
       {"0123456789abcdef", 16, "", 0, true},
@@ -128,8 +128,7 @@ TEST(VtParseTest, GoodOptions) {
       {" -T-", 0, VT_TIMEOUT, 0, VT_NO_TIMEOUT_SECONDS},
       {" -t5 -T99", 0, VT_TIMEOUT, 0, 99},  // the last one counts
       {" -t0", 0, VT_TIMEOUT, 0, 0},
-      {" 2 -D- -S+ -S- -I- -I+", 2, VT_NO_DEFAULT | VT_USE_COUNT_UP | VT_USE_COUNT_DOWN | VT_REMOVE | VT_INSTALL, 0,
-       0},
+      {" 2 -D- -S+ -S- -I- -I+", 2, VT_NO_DEFAULT | VT_USE_COUNT_UP | VT_USE_COUNT_DOWN | VT_REMOVE | VT_INSTALL, 0, 0},
       {" 0 -v+ /CR", 0, VT_VIRUS_CHECK, 0x20, 0},
       {" 1x", 0, 0, 0, 0},  // checked below: not a drive, and not an option either
   };
@@ -155,23 +154,12 @@ TEST(VtParseTest, ErrorsWithTheirPositions) {
     long position;
   };
   const std::vector<Case> cases = {
-      {" -T100", 2},  // three digits
-      {" 4", 1},      // a drive digit above 3
-      {" 4 -c", 1},
-      {" 1x", 1},     // not a drive: the option loop refuses it
-      {" 12", 1},
-      {" x", 1},
-      {" -X", 2},
-      {" -C+", 2},
-      {" -I", 2},
-      {" -i*", 2},
-      {" -T", 2},
-      {" -Tx", 2},
-      {" -T-1", 2},
-      {" -D+", 2},
-      {" -Z -", 5},   // a lone '-' at the end
-      {" --", 2},
-      {" -c -f+x", 5},
+      {" -T100", 2},              // three digits
+      {" 4", 1},                  // a drive digit above 3
+      {" 4 -c", 1},  {" 1x", 1},  // not a drive: the option loop refuses it
+      {" 12", 1},    {" x", 1},       {" -X", 2},   {" -C+", 2}, {" -I", 2},   {" -i*", 2},
+      {" -T", 2},    {" -Tx", 2},     {" -T-1", 2}, {" -D+", 2}, {" -Z -", 5},  // a lone '-' at the end
+      {" --", 2},    {" -c -f+x", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorPosition(ParseVtCommand, c.options), c.position) << c.options;
 }
@@ -223,7 +211,9 @@ TEST(ConfigParseTest, SpecsAndOptions) {
     std::string_view options;
     std::uint8_t drive, number;
   };
-  for (const SpecCase& c : std::vector<SpecCase>{{" 1,4 -n:x", 1, 0x80}, {" 3,12 -n:x", 3, 0x88}, {"\t2,3\t", 2, 3},
+  for (const SpecCase& c : std::vector<SpecCase>{{" 1,4 -n:x", 1, 0x80},
+                                                 {" 3,12 -n:x", 3, 0x88},
+                                                 {"\t2,3\t", 2, 3},
                                                  {" 0,99", 0, 0x80 + 95}}) {
     ScriptCursor p(c.options);
     EXECUTE_CR r = ParseCrCommand(p);
@@ -266,7 +256,7 @@ TEST(ConfigParseTest, SpecsAndOptions) {
 
 TEST(ConfigParseTest, EveryOsKeyword) {
   const std::vector<std::pair<std::string_view, std::uint8_t>> keywords = {
-      {"dos", OS_MS_DOS}, {"w95", OS_WIN_95},   {"sr2", OS_WIN_95_OSR2}, {"w98", OS_WIN_98}, {"WME", OS_WIN_ME},
+      {"dos", OS_MS_DOS},   {"w95", OS_WIN_95}, {"sr2", OS_WIN_95_OSR2}, {"w98", OS_WIN_98},   {"WME", OS_WIN_ME},
       {"w2k", OS_WIN_2000}, {"wnt", OS_WIN_NT}, {"Lnx", OS_LINUX},       {"os2", OS_OS2_WARP}, {"wxp", OS_WIN_XP}};
   for (const auto& [keyword, kind] : keywords) {
     std::string text = " -OS:" + std::string(keyword);
@@ -362,8 +352,9 @@ TEST(ConfigParseTest, NamesAreHeldInTheCodePageByCharacters) {
     long position;      // of the refusal
     bool named;         // the refusal names the character
   };
-  const std::string fifteen = "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
-                              "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84";  // 15 x "\xC4", 30 bytes
+  const std::string fifteen =
+      "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
+      "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84";  // 15 x "\xC4", 30 bytes
   const std::vector<Case> table = {
       {" -N:B\xC3\xBCro", "B\xFCro", -1, false},
       {" -N:\"K\xC3\xB6ln 2\"", "K\xF6ln 2", -1, false},

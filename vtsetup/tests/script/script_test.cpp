@@ -200,11 +200,8 @@ TEST_F(ScriptTest, CreationStepLogsReportsAndAnswersTheExitCode) {
     std::optional<int> exitCode;
   };
   const std::vector<Case> cases = {
-      {"child", 0, std::nullopt},
-      {"/LOG", 1, std::nullopt},
-      {"/VT -Z", 1, SCRIPT_NOT_INSTALLED},
-      {"/XY", 1, SCRIPT_PARSE_ERROR},
-      {"/VT 2", 1, SCRIPT_DRIVE_ABSENT},
+      {"child", 0, std::nullopt},     {"/LOG", 1, std::nullopt},         {"/VT -Z", 1, SCRIPT_NOT_INSTALLED},
+      {"/XY", 1, SCRIPT_PARSE_ERROR}, {"/VT 2", 1, SCRIPT_DRIVE_ABSENT},
   };
   for (const Case& c : cases) {
     ScriptOutcome o = RunCommandLineScript(c.text, show);
@@ -248,8 +245,8 @@ TEST_F(ScriptTest, ParseErrorsLogTheRestOfTheText) {
 TEST_F(ScriptTest, PasswordsNeverReachTheLog) {
   Drive(0);
   Start();
-  for (std::string_view text : {"/M 0,0 -Q -NP:secret", "/CR -PS:secretpwd -N:x", "/M -OP:\"sec ret\" -NP:x -E:",
-                                "/CF \"/M -NP:secret -OP:\"s"}) {
+  for (std::string_view text : {"/M 0,0 -Q -NP:secret", "/CR -PS:secretpwd -N:x",
+                                "/M -OP:\"sec ret\" -NP:x -E:", "/CF \"/M -NP:secret -OP:\"s"}) {
     Outcome o = Run(text);
     ASSERT_TRUE(o.failure) << text;
     EXPECT_EQ(o.failure->logText.find("sec"), std::string::npos) << o.failure->logText;
@@ -401,12 +398,17 @@ struct UnwritableKind {
 const UnwritableKind kUnwritableKinds[] = {
     {"write-protected", [](MemoryDisks& m, fixtures::DiskImage&) { m.SetReadOnly(1); },
      "Drive 1 is read but not written: it is write-protected.\n"},
-    {"GPT disk", [](MemoryDisks&, fixtures::DiskImage& d) { d.SetTable(0, {EntrySpec{0xEE, 1, 19999}}); },
+    {"GPT disk",
+     [](MemoryDisks&, fixtures::DiskImage& d) {
+       d.SetTable(0, {EntrySpec{0xEE, 1, 19999}});
+     },
      "Drive 1 is read but not written: its first track holds another program's data.\n"},
     {"another loader in the first track", [](MemoryDisks&, fixtures::DiskImage& d) { d.Sector(7)[3] = 0xE9; },
      "Drive 1 is read but not written: its first track holds another program's data.\n"},
     {"a partition starting past the end of the disk",
-     [](MemoryDisks&, fixtures::DiskImage& d) { d.SetEntry(0, 3, EntrySpec{0x07, 30000, 5000}); },
+     [](MemoryDisks&, fixtures::DiskImage& d) {
+       d.SetEntry(0, 3, EntrySpec{0x07, 30000, 5000});
+     },
      "Drive 1 is read but not written: its partition table names sectors past the end of the disk.\n"},
 };
 
@@ -417,12 +419,9 @@ TEST_F(ScriptTest, ADriveThatCannotBeWrittenFailsOnlyTheCommandsThatChangeIt) {
     std::string_view log;
   };
   const std::vector<Case> cases = {
-      {"/CR 0,0 -N:Copy", SCRIPT_OK, "/CR\n"},
-      {"/VT 0 -I+", SCRIPT_OK, "/VT\n"},
-      {"/VT 0 -T9", SCRIPT_OK, "/VT\n"},
-      {"/LOG", SCRIPT_OK, ""},
-      {"/VT 1 -T9", SCRIPT_WRITE_FAILED, "/VT\n"},
-      {"/VT 1 -I+", SCRIPT_DISK_OPERATION_FAILED, "/VT\n"},
+      {"/CR 0,0 -N:Copy", SCRIPT_OK, "/CR\n"},     {"/VT 0 -I+", SCRIPT_OK, "/VT\n"},
+      {"/VT 0 -T9", SCRIPT_OK, "/VT\n"},           {"/LOG", SCRIPT_OK, ""},
+      {"/VT 1 -T9", SCRIPT_WRITE_FAILED, "/VT\n"}, {"/VT 1 -I+", SCRIPT_DISK_OPERATION_FAILED, "/VT\n"},
   };
   for (const UnwritableKind& kind : kUnwritableKinds) {
     for (const Case& c : cases) {
@@ -601,8 +600,9 @@ TEST_F(ScriptTest, ScriptFiles) {
 
   std::string cfs;
   for (int i = 0; i <= MAX_SCRIPT_FILE_DEPTH; ++i) cfs += "/CF\n";
-  EXPECT_EQ(Log(), "/CF\n/VT\n/CF\n/VT\n/CF\n\nCan not execute" + cfs + "\nCan not execute/CF\n/VT\n/VT\n"
-                   "\nParse error at position:\nQ");
+  EXPECT_EQ(Log(), "/CF\n/VT\n/CF\n/VT\n/CF\n\nCan not execute" + cfs +
+                       "\nCan not execute/CF\n/VT\n/VT\n"
+                       "\nParse error at position:\nQ");
 }
 
 // ---------------------------------------------------------------------------

@@ -17,17 +17,14 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "scan_log.h"
+#include "test_support/test_support.h"
 
 namespace vtsetup {
 
-#define REQUIRE_TOOLS(tools)                                                       \
-  do {                                                                             \
-    for (const std::string& tool : tools) {                                        \
-      if (!fixtures::ToolAvailable(tool)) {                                        \
-        if (fixtures::RunningInCi()) FAIL() << tool << " is missing";              \
-        GTEST_SKIP() << tool << " is not installed";                               \
-      }                                                                            \
-    }                                                                              \
+#define REQUIRE_TOOLS(tools)                                                              \
+  do {                                                                                    \
+    for (const std::string& tool : tools)                                                 \
+      REQUIRE_OR_SKIP(fixtures::ToolAvailable(tool), tool << " is needed for this test"); \
   } while (0)
 
 class DetectionTest : public ::testing::Test {
@@ -92,8 +89,6 @@ inline void PutText(platform::Bytes sector, std::size_t at, std::string_view tex
   std::copy(text.begin(), text.end(), sector.begin() + static_cast<std::ptrdiff_t>(at));
 }
 // Empties the end of a boot sector's code, so that a case's own texts are the only ones there.
-inline void ClearBootCode(platform::Bytes sector) {
-  std::fill(sector.begin() + 0x180, sector.begin() + 0x1FE, 0);
-}
+inline void ClearBootCode(platform::Bytes sector) { std::fill(sector.begin() + 0x180, sector.begin() + 0x1FE, 0); }
 
 }  // namespace vtsetup

@@ -25,8 +25,8 @@ int MemNothing() { return 0; }
 int MemGetDriveParameters32(std::uint32_t drive, std::uint8_t* geometry, std::uint32_t) {
   return g_Disks->Parameters(drive, geometry);
 }
-int MemAbsRW32(std::uint32_t mode, std::uint8_t* geometry, std::uint32_t lba, std::uint32_t count,
-               std::uint8_t* buffer, std::uint32_t) {
+int MemAbsRW32(std::uint32_t mode, std::uint8_t* geometry, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer,
+               std::uint32_t) {
   return g_Disks->Transact(mode, geometry[rwd::geometry::DRIVE], lba, count, buffer);
 }
 int MemGetDLLVersion(std::uint8_t* block) {
@@ -91,7 +91,8 @@ int MemoryDisks::Parameters(unsigned drive, std::uint8_t* geometry) {
   platform::StoreLe32(g, rwd::geometry::TOTAL_SECTORS, static_cast<std::uint32_t>(total));
   platform::StoreLe32(g, rwd::geometry::HEADS, 255);
   platform::StoreLe32(g, rwd::geometry::SECTORS_PER_TRACK, it->second.sectorsPerTrack);
-  platform::StoreLe32(g, rwd::geometry::CYLINDERS, static_cast<std::uint32_t>(total / (255 * it->second.sectorsPerTrack)));
+  platform::StoreLe32(g, rwd::geometry::CYLINDERS,
+                      static_cast<std::uint32_t>(total / (255 * it->second.sectorsPerTrack)));
   g[rwd::geometry::DRIVE] = static_cast<std::uint8_t>(drive);
   g[rwd::geometry::FLAGS] = readOnly_.count(it->first) ? rwd::GEOMETRY_FLAG_READ_ONLY : 0;
   return 0;

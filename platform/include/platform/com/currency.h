@@ -42,9 +42,9 @@ struct Ratio {
   __int128 numerator = 0;
   __int128 denominator = 1;  // never 0 once made by MakeRatio
 
-  static std::optional<Ratio> Of(Currency a, Currency b);           // a / b; nullopt when b is 0
-  static std::optional<Ratio> Of(std::int64_t a, std::int64_t b);   // a / b; nullopt when b is 0
-  static std::optional<Ratio> Of(Currency a, std::int64_t b);       // a / b; nullopt when b is 0
+  static std::optional<Ratio> Of(Currency a, Currency b);          // a / b; nullopt when b is 0
+  static std::optional<Ratio> Of(std::int64_t a, std::int64_t b);  // a / b; nullopt when b is 0
+  static std::optional<Ratio> Of(Currency a, std::int64_t b);      // a / b; nullopt when b is 0
 
   // Cy(x): to four places, halves to even.
   std::optional<Currency> ToCurrency() const;

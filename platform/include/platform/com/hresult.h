@@ -51,8 +51,8 @@ inline constexpr HRESULT TYPE_E_INVDATAREAD = MakeHresult(0x80028018);
 inline constexpr HRESULT TYPE_E_LIBNOTREGISTERED = MakeHresult(0x8002801D);
 inline constexpr HRESULT TYPE_E_CANTLOADLIBRARY = MakeHresult(0x80029C4A);
 // Errors a control's runtime raises: the runtime's error number in the low word.
-inline constexpr HRESULT CTL_E_OVERFLOW = MakeHresult(0x800A0006);             // runtime error 6
-inline constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = MakeHresult(0x800A017C); // runtime error 380
+inline constexpr HRESULT CTL_E_OVERFLOW = MakeHresult(0x800A0006);              // runtime error 6
+inline constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = MakeHresult(0x800A017C);  // runtime error 380
 
 // "0x800A0006" with the system's text where one is known ("Overflow").
 std::string DescribeHresult(HRESULT hr);

@@ -25,11 +25,11 @@ struct InterfaceRegistration {
 
 struct InprocServerRegistration {
   CLSID clsid;
-  std::string description;     // the class key's default value
-  std::string progId;          // "PrjFillmeter.Fillmeter"
-  std::string serverPath;      // Windows path of the module
+  std::string description;  // the class key's default value
+  std::string progId;       // "PrjFillmeter.Fillmeter"
+  std::string serverPath;   // Windows path of the module
   std::string threadingModel = "Apartment";
-  bool control = false;        // the "Control" marker: offered by containers' control lists
+  bool control = false;  // the "Control" marker: offered by containers' control lists
   std::optional<std::uint32_t> miscStatus;
   std::optional<int> toolboxBitmap;  // resource number in the module
   std::optional<GUID> typeLib;

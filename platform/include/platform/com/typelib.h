@@ -63,12 +63,12 @@ struct TypeInfo {
   std::string name;
   GUID guid{};
   std::string helpString;
-  bool dual = false;     // an interface reached both by dispatch and directly
-  bool hidden = false;   // not shown to a user browsing the library
-  bool control = false;  // a coclass that containers offer as a control
-  std::vector<TypeMember> members;                 // interfaces and dispinterfaces
-  std::vector<TypeConstant> constants;             // enumerations
-  std::vector<ImplementedInterface> implemented;   // coclasses
+  bool dual = false;                              // an interface reached both by dispatch and directly
+  bool hidden = false;                            // not shown to a user browsing the library
+  bool control = false;                           // a coclass that containers offer as a control
+  std::vector<TypeMember> members;                // interfaces and dispinterfaces
+  std::vector<TypeConstant> constants;            // enumerations
+  std::vector<ImplementedInterface> implemented;  // coclasses
   bool operator==(const TypeInfo&) const = default;
 
   // The first member of that name and kind (names compare without case), or null.

@@ -42,14 +42,27 @@ class ComPtr {
   ComPtr() = default;
   ComPtr(std::nullptr_t) {}
   // Takes a new reference.
-  explicit ComPtr(T* p) : p_(p) { if (p_) p_->AddRef(); }
-  ComPtr(const ComPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+  explicit ComPtr(T* p) : p_(p) {
+    if (p_) p_->AddRef();
+  }
+  ComPtr(const ComPtr& o) : p_(o.p_) {
+    if (p_) p_->AddRef();
+  }
   ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  ComPtr& operator=(ComPtr o) noexcept { std::swap(p_, o.p_); return *this; }
-  ~ComPtr() { if (p_) p_->Release(); }
+  ComPtr& operator=(ComPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
 
   // Adopts a reference the caller already owns (what QueryInterface hands out).
-  static ComPtr Adopt(T* p) { ComPtr c; c.p_ = p; return c; }
+  static ComPtr Adopt(T* p) {
+    ComPtr c;
+    c.p_ = p;
+    return c;
+  }
 
   T* get() const { return p_; }
   T* operator->() const { return p_; }
@@ -57,9 +70,15 @@ class ComPtr {
   void reset() { ComPtr().Swap(*this); }
   void Swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
   // For out parameters: releases what is held and gives the slot.
-  void** Put() { reset(); return reinterpret_cast<void**>(&p_); }
+  void** Put() {
+    reset();
+    return reinterpret_cast<void**>(&p_);
+  }
   // For out parameters of the interface's own type (FindConnectionPoint, Clone).
-  T** Out() { reset(); return &p_; }
+  T** Out() {
+    reset();
+    return &p_;
+  }
   T* Detach() { return std::exchange(p_, nullptr); }
 
   // QueryInterface for another interface; empty when the object lacks it.

@@ -55,8 +55,8 @@ class Variant {
   static Variant Bool(bool v);
   static Variant BoolRaw(VARIANT_BOOL v);  // keeps any 16-bit value
   static Variant Str(std::string_view v);
-  static Variant Dispatch(IDispatch* v);   // takes a reference
-  static Variant Unknown(IUnknown* v);     // takes a reference
+  static Variant Dispatch(IDispatch* v);  // takes a reference
+  static Variant Unknown(IUnknown* v);    // takes a reference
   static Variant Error(HRESULT v);
   static Variant Null();
   // OLE_COLOR as the system passes it: VT_I4 with the colour's bits.

@@ -19,7 +19,7 @@ using ConstBytes = std::span<const std::uint8_t>;
 
 namespace detail {
 [[noreturn]] [[gnu::noinline, gnu::cold]] inline void ThrowOutOfRange(std::size_t spanSize, std::size_t offset,
-                                                                    std::size_t width) {
+                                                                      std::size_t width) {
   throw std::out_of_range("byte access at " + std::to_string(offset) + "+" + std::to_string(width) + " beyond " +
                           std::to_string(spanSize) + " bytes");
 }
@@ -82,11 +82,9 @@ inline std::string LoadFixedString(ConstBytes s, std::size_t off, std::size_t wi
   return std::string(reinterpret_cast<const char*>(field.data()), n);
 }
 // Writes text into a fixed-width field, cut to the field and padded with `pad`.
-inline void StoreFixedString(Bytes s, std::size_t off, std::size_t width, std::string_view text,
-                             std::uint8_t pad = 0) {
+inline void StoreFixedString(Bytes s, std::size_t off, std::size_t width, std::string_view text, std::uint8_t pad = 0) {
   Bytes field = Slice(s, off, width);
-  for (std::size_t i = 0; i < width; ++i)
-    field[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : pad;
+  for (std::size_t i = 0; i < width; ++i) field[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : pad;
 }
 
 }  // namespace platform

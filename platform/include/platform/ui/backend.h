@@ -69,11 +69,11 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter);
 struct OpenFileRequest {
   std::string title{};       // empty: "Open"
   std::string filter{};      // "text|pattern||"
-  int filterIndex = 1;     // 1-based
+  int filterIndex = 1;       // 1-based
   std::string fileName{};    // initial name
   std::string initialDir{};  // Windows path, or empty
   std::string defaultExt{};
-  unsigned flags = 0;      // OFN_*
+  unsigned flags = 0;  // OFN_*
   const Window* owner = nullptr;
 };
 
@@ -99,8 +99,8 @@ class Backend {
   // Small services.
   virtual void SetWaitCursor(bool on) = 0;
   virtual void Beep(unsigned type) = 0;
-  virtual Size ScreenSize() const = 0;  // pixels
-  virtual Point CursorPos() const = 0;  // screen pixels
+  virtual Size ScreenSize() const = 0;          // pixels
+  virtual Point CursorPos() const = 0;          // screen pixels
   virtual std::uint64_t TickCount() const = 0;  // milliseconds since some start
   // Handles what is pending (input, timers, posted messages) and returns.
   virtual int Pump() = 0;  // returns how many posted messages were handled
@@ -116,8 +116,8 @@ Backend& RequireBackend();
 int MessageBox(const Window* owner, std::string_view text, std::string_view caption, unsigned style = MB_OK);
 std::optional<std::string> GetOpenFileName(const OpenFileRequest& request);
 void Beep(unsigned type = BEEP_DEFAULT);
-Size ScreenSize();                    // pixels
-Size ScreenTwips();                   // the same in twips
+Size ScreenSize();   // pixels
+Size ScreenTwips();  // the same in twips
 Point CursorPos();
 std::uint64_t TickCount();
 void DoEvents();

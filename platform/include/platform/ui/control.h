@@ -35,61 +35,61 @@ namespace platform::ui {
 class Window;
 
 enum class ControlKind {
-  Label,          // static text
-  TextBox,        // single- or multi-line edit; password character, length limit
-  ComboBox,       // drop-down (editable) or drop-down list
+  Label,     // static text
+  TextBox,   // single- or multi-line edit; password character, length limit
+  ComboBox,  // drop-down (editable) or drop-down list
   ListBox,
-  ListView,       // report view with columns, image lists, label editing, drag
+  ListView,  // report view with columns, image lists, label editing, drag
   CheckBox,
-  RadioButton,    // also the forms' option-button arrays (same name, index 0..n)
-  GroupBox,       // frame with a caption
+  RadioButton,  // also the forms' option-button arrays (same name, index 0..n)
+  GroupBox,     // frame with a caption
   CommandButton,
   PictureButton,  // a picture box that acts on a click (toolbar buttons)
   StaticPicture,  // a picture or icon that does not act
   Line,
   ProgressBar,
-  Animation,      // plays a clip
-  Timer,          // invisible; ticks every Interval ms while enabled
-  WebBrowser,     // see browser.h
-  ActiveXSite,    // hosts a control created through com; painted by a callback
-  IpAddress,      // edit that accepts only digits, '.' and control characters
+  Animation,    // plays a clip
+  Timer,        // invisible; ticks every Interval ms while enabled
+  WebBrowser,   // see browser.h
+  ActiveXSite,  // hosts a control created through com; painted by a callback
+  IpAddress,    // edit that accepts only digits, '.' and control characters
 };
 
 const char* KindName(ControlKind kind);
 
 // Style flags of a control row. Kind-specific; unknown flags are ignored.
 namespace style {
-inline constexpr std::uint32_t kDefault = 1u << 0;        // command button: Enter clicks it
-inline constexpr std::uint32_t kCancel = 1u << 1;         // command button: Esc clicks it
-inline constexpr std::uint32_t kMultiLine = 1u << 2;      // text box
-inline constexpr std::uint32_t kReadOnly = 1u << 3;       // text box (locked)
-inline constexpr std::uint32_t kDropDownList = 1u << 4;   // combo box: pick only (else editable drop-down)
-inline constexpr std::uint32_t kSorted = 1u << 5;         // combo, list box: items kept sorted (case-insensitive)
-inline constexpr std::uint32_t kGroup = 1u << 6;          // dialogs: starts a radio group / tab group
-inline constexpr std::uint32_t kNoTabStop = 1u << 7;      // not reached by Tab, not focused on click
-inline constexpr std::uint32_t kEditLabels = 1u << 8;     // list view: in-place label editing
-inline constexpr std::uint32_t kSingleSel = 1u << 9;      // list view
-inline constexpr std::uint32_t kShowSelAlways = 1u << 10; // list view
-inline constexpr std::uint32_t kFullRowSelect = 1u << 11; // list view
-inline constexpr std::uint32_t kNoColumnHeader = 1u << 12;// list view
-inline constexpr std::uint32_t kBorder = 1u << 13;        // a visible border
-inline constexpr std::uint32_t kClientEdge = 1u << 14;    // sunken 3-D edge
-inline constexpr std::uint32_t kAutoPlay = 1u << 15;      // animation: plays once opened
-inline constexpr std::uint32_t kTransparent = 1u << 16;   // animation, label: no background
-inline constexpr std::uint32_t kCenter = 1u << 17;        // label, picture: centred
-inline constexpr std::uint32_t kRight = 1u << 18;         // label: right-aligned
-inline constexpr std::uint32_t kThreeState = 1u << 19;    // check box
-inline constexpr std::uint32_t kSmooth = 1u << 20;        // progress bar: no blocks
-inline constexpr std::uint32_t kNoDragDrop = 1u << 21;    // list view: no begin-drag
-inline constexpr std::uint32_t kIcon = 1u << 22;          // static picture shows an icon
-inline constexpr std::uint32_t kVertical = 1u << 23;      // progress bar
-inline constexpr std::uint32_t kNumber = 1u << 24;        // text box: the user types digits only
-inline constexpr std::uint32_t kNotify = 1u << 25;        // dialog label, picture: clicks and mouse moves reach it
+inline constexpr std::uint32_t kDefault = 1u << 0;          // command button: Enter clicks it
+inline constexpr std::uint32_t kCancel = 1u << 1;           // command button: Esc clicks it
+inline constexpr std::uint32_t kMultiLine = 1u << 2;        // text box
+inline constexpr std::uint32_t kReadOnly = 1u << 3;         // text box (locked)
+inline constexpr std::uint32_t kDropDownList = 1u << 4;     // combo box: pick only (else editable drop-down)
+inline constexpr std::uint32_t kSorted = 1u << 5;           // combo, list box: items kept sorted (case-insensitive)
+inline constexpr std::uint32_t kGroup = 1u << 6;            // dialogs: starts a radio group / tab group
+inline constexpr std::uint32_t kNoTabStop = 1u << 7;        // not reached by Tab, not focused on click
+inline constexpr std::uint32_t kEditLabels = 1u << 8;       // list view: in-place label editing
+inline constexpr std::uint32_t kSingleSel = 1u << 9;        // list view
+inline constexpr std::uint32_t kShowSelAlways = 1u << 10;   // list view
+inline constexpr std::uint32_t kFullRowSelect = 1u << 11;   // list view
+inline constexpr std::uint32_t kNoColumnHeader = 1u << 12;  // list view
+inline constexpr std::uint32_t kBorder = 1u << 13;          // a visible border
+inline constexpr std::uint32_t kClientEdge = 1u << 14;      // sunken 3-D edge
+inline constexpr std::uint32_t kAutoPlay = 1u << 15;        // animation: plays once opened
+inline constexpr std::uint32_t kTransparent = 1u << 16;     // animation, label: no background
+inline constexpr std::uint32_t kCenter = 1u << 17;          // label, picture: centred
+inline constexpr std::uint32_t kRight = 1u << 18;           // label: right-aligned
+inline constexpr std::uint32_t kThreeState = 1u << 19;      // check box
+inline constexpr std::uint32_t kSmooth = 1u << 20;          // progress bar: no blocks
+inline constexpr std::uint32_t kNoDragDrop = 1u << 21;      // list view: no begin-drag
+inline constexpr std::uint32_t kIcon = 1u << 22;            // static picture shows an icon
+inline constexpr std::uint32_t kVertical = 1u << 23;        // progress bar
+inline constexpr std::uint32_t kNumber = 1u << 24;          // text box: the user types digits only
+inline constexpr std::uint32_t kNotify = 1u << 25;          // dialog label, picture: clicks and mouse moves reach it
 }  // namespace style
 
 struct Font {
-  std::string name{};     // empty: the window's font
-  double points = 0;    // 0: the window's size
+  std::string name{};  // empty: the window's font
+  double points = 0;   // 0: the window's size
   bool bold = false;
   bool italic = false;
   bool underline = false;
@@ -106,8 +106,12 @@ struct Pixels {
     height = h < 0 ? 0 : h;
     data.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
   }
-  Color& At(int x, int y) { return data[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
-  Color At(int x, int y) const { return data[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  Color& At(int x, int y) {
+    return data[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+  Color At(int x, int y) const {
+    return data[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
 };
 
 // A picture: a file (a Windows path, as the program loaded it), a resource of
@@ -130,12 +134,12 @@ struct Image {
 //    .passwordChar = U'*'}
 struct ControlSpec {
   ControlKind kind = ControlKind::Label;
-  std::string name{};        // forms: the control's name ("TextPW"); dialogs may leave it empty
-  int id = 0;              // dialogs: the control id (1000); 0 when the row has none
-  int index = -1;          // forms: index in a control array (OptionUpdate(3)); -1 when none
-  std::string caption{};     // caption, or the initial text of a text box / combo box
-  Rect rect{};               // in the window's units; a Line gives x1, y1 as left, top and x2, y2 as width, height
-  std::uint32_t style = 0; // style:: flags
+  std::string name{};       // forms: the control's name ("TextPW"); dialogs may leave it empty
+  int id = 0;               // dialogs: the control id (1000); 0 when the row has none
+  int index = -1;           // forms: index in a control array (OptionUpdate(3)); -1 when none
+  std::string caption{};    // caption, or the initial text of a text box / combo box
+  Rect rect{};              // in the window's units; a Line gives x1, y1 as left, top and x2, y2 as width, height
+  std::uint32_t style = 0;  // style:: flags
   bool visible = true;
   bool enabled = true;
   std::string tooltip{};
@@ -145,10 +149,10 @@ struct ControlSpec {
   char32_t passwordChar = 0;  // text box: shown in place of every character; 0 none
   int maxLength = 0;          // text box, combo edit: 0 no limit
   int interval = 0;           // timer: ms; 0 never ticks
-  Image picture{};              // picture button, static picture; animation: the clip
+  Image picture{};            // picture button, static picture; animation: the clip
   int borderWidth = 1;        // line: thickness in pixels
-  std::string group{};          // radio buttons: an explicit group name (else see RadioButton)
-  std::string progId{};         // ActiveX site: the class it hosts
+  std::string group{};        // radio buttons: an explicit group name (else see RadioButton)
+  std::string progId{};       // ActiveX site: the class it hosts
   int tabIndex = -1;          // -1: table order
 };
 
@@ -168,11 +172,38 @@ struct Ref {
 
 // What changed, as the observer hears it. The backend re-reads that aspect.
 enum class Property {
-  Text, Enabled, Visible, Geometry, Font, Colors, Tooltip, MousePointer,
-  Items, Selection, Checked, Picture, Range, Value, Columns, ImageList, LabelEdit,
-  Timer, Playing, Focus, Style, Repaint, Navigation,
+  Text,
+  Enabled,
+  Visible,
+  Geometry,
+  Font,
+  Colors,
+  Tooltip,
+  MousePointer,
+  Items,
+  Selection,
+  Checked,
+  Picture,
+  Range,
+  Value,
+  Columns,
+  ImageList,
+  LabelEdit,
+  Timer,
+  Playing,
+  Focus,
+  Style,
+  Repaint,
+  Navigation,
   // Window-level aspects (observer's WindowChanged):
-  Caption, ClientSize, WindowState, Menu, Buttons, ActivePage, Capture, Position,
+  Caption,
+  ClientSize,
+  WindowState,
+  Menu,
+  Buttons,
+  ActivePage,
+  Capture,
+  Position,
 };
 
 class Control {
@@ -296,7 +327,7 @@ class TextBox : public Control {
   char32_t PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char32_t c);  // 0 removes the mask
   int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int n);          // LimitText; 0 no limit
+  void SetMaxLength(int n);  // LimitText; 0 no limit
   bool ReadOnly() const { return readOnly_; }
   bool Numeric() const { return HasStyle(style::kNumber); }
   void SetReadOnly(bool r);

@@ -209,7 +209,7 @@ class User {
 using Script = std::function<void(User&)>;
 
 struct MessageBoxAnswer {
-  std::string text{};                    // must equal the box's text
+  std::string text{};  // must equal the box's text
   int answer = IDOK;
   std::optional<std::string> caption{};  // checked when given
   std::optional<unsigned> buttons{};     // MB_OK .. MB_RETRYCANCEL, checked when given

@@ -25,8 +25,8 @@ namespace platform::ui {
 
 struct ListColumn {
   std::string text{};
-  int width = 0;    // pixels
-  int format = 0;   // 0 left, 1 right, 2 centre
+  int width = 0;   // pixels
+  int format = 0;  // 0 left, 1 right, 2 centre
   bool operator==(const ListColumn&) const = default;
 };
 

@@ -20,14 +20,14 @@ namespace platform::ui {
 struct Menu;
 
 struct MenuItem {
-  int id = 0;                     // command id; 0 for separators and popups
-  std::string text{};               // "&Save changes\tCtrl+S"; empty with separator
+  int id = 0;          // command id; 0 for separators and popups
+  std::string text{};  // "&Save changes\tCtrl+S"; empty with separator
   bool separator = false;
   bool checked = false;
   bool radio = false;             // the check shows as a radio mark
   bool enabled = true;            // false: grayed, takes no clicks
   bool isDefault = false;         // drawn bold; at most one per popup
-  std::shared_ptr<Menu> popup{};    // a popup opened by this item, or null
+  std::shared_ptr<Menu> popup{};  // a popup opened by this item, or null
 };
 
 struct Menu {

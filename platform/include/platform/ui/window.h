@@ -62,19 +62,19 @@ enum class WindowState { Normal, Minimized, Maximized };
 
 struct WindowSpec {
   WindowKind kind = WindowKind::Dialog;
-  std::string name{};        // "FrmPW", "CSetupDlg": how scripts and logs name the window
-  int templateId = 0;      // dialog template number (194); 0 for forms
+  std::string name{};  // "FrmPW", "CSetupDlg": how scripts and logs name the window
+  int templateId = 0;  // dialog template number (194); 0 for forms
   std::string caption{};
-  Size clientSize{};         // in `units`
+  Size clientSize{};                 // in `units`
   Units units = Units::DialogUnits;  // forms: Twips
   std::vector<ControlSpec> controls{};
   Color backColor = kDefaultColor;
-  Font font{};               // the window's font (controls with an empty font use it)
+  Font font{};  // the window's font (controls with an empty font use it)
   bool sizable = false;
   bool minimizeBox = false;
   bool maximizeBox = false;
   bool closeBox = true;
-  bool centered = true;    // centred on the owner (or the screen) when shown
+  bool centered = true;  // centred on the owner (or the screen) when shown
   WindowState initialState = WindowState::Normal;
   Image icon{};
 };
@@ -83,35 +83,40 @@ struct WindowSpec {
 // is said at each event.
 enum class Event {
   // Controls
-  Click,             // args.index: array index (or -1)
-  DblClick,          // args.item for lists
-  RightClick,        // args.item, args.screen
+  Click,       // args.index: array index (or -1)
+  DblClick,    // args.item for lists
+  RightClick,  // args.item, args.screen
   GotFocus,
   LostFocus,
-  Change,            // text changed (by the user or by code)
-  SelChange,         // list box / combo (dialogs: user only), list view (always)
-  KeyDown,           // args.key, args.shift; set args.key = 0 to swallow the key
-  KeyPress,          // args.ch; set args.ch = 0 to drop the character
-  MouseDown,         // args.button, args.shift, args.point (pixels in the control or client area)
+  Change,     // text changed (by the user or by code)
+  SelChange,  // list box / combo (dialogs: user only), list view (always)
+  KeyDown,    // args.key, args.shift; set args.key = 0 to swallow the key
+  KeyPress,   // args.ch; set args.ch = 0 to drop the character
+  MouseDown,  // args.button, args.shift, args.point (pixels in the control or client area)
   MouseUp,
   MouseMove,
-  HitTest,           // list view: args.screen, reported before every mouse action
-  BeginLabelEdit,    // list view, listview.h
+  HitTest,         // list view: args.screen, reported before every mouse action
+  BeginLabelEdit,  // list view, listview.h
   EndLabelEdit,
   BeginDrag,
-  Timer,             // timer control ticked
+  Timer,  // timer control ticked
   // Web browser (browser.h)
-  BeforeNavigate, NavigateComplete, NewWindow, CommandStateChange, TitleChange,
-  ProgressChange, DocumentComplete,
+  BeforeNavigate,
+  NavigateComplete,
+  NewWindow,
+  CommandStateChange,
+  TitleChange,
+  ProgressChange,
+  DocumentComplete,
   // Windows (no control)
-  Create,            // before anything is shown; set args.cancel to fail the creation (run returns -1)
-  Load,              // forms' Form_Load / dialogs' OnInitDialog
+  Create,  // before anything is shown; set args.cancel to fail the creation (run returns -1)
+  Load,    // forms' Form_Load / dialogs' OnInitDialog
   Activate,
-  Resize,            // client size changed (WindowState changes too)
-  QueryUnload,       // forms: args.value = 0 close box, 1 code; args.cancel keeps the window
-  Unload,            // forms: args.cancel keeps the window
-  Close,             // the close box or system menu Close; a handler replaces the default
-  Command,           // a menu item, accelerator or button without its own handler: args.id
+  Resize,       // client size changed (WindowState changes too)
+  QueryUnload,  // forms: args.value = 0 close box, 1 code; args.cancel keeps the window
+  Unload,       // forms: args.cancel keeps the window
+  Close,        // the close box or system menu Close; a handler replaces the default
+  Command,      // a menu item, accelerator or button without its own handler: args.id
   Destroy,
 };
 
@@ -121,20 +126,20 @@ struct EventArgs {
   Window& window;
   Control* control = nullptr;  // null for window events
   Event event = Event::Click;
-  int id = 0;                  // control id or command id
-  int index = -1;              // array index of the control
-  int item = -1;               // list row
+  int id = 0;      // control id or command id
+  int index = -1;  // array index of the control
+  int item = -1;   // list row
   int key = 0;
   int shift = 0;
   char32_t ch = 0;
   int button = 0;
-  Point point{};                 // pixels, relative to the control (window events: client area)
-  Point screen{};                // pixels on the screen
+  Point point{};   // pixels, relative to the control (window events: client area)
+  Point screen{};  // pixels on the screen
   std::optional<std::string> text{};
   long value = 0;
   long value2 = 0;
   bool flag = false;
-  bool cancel = false;         // out
+  bool cancel = false;  // out
 };
 
 using Handler = std::function<void(EventArgs&)>;

@@ -38,8 +38,7 @@ LocalWebServer::LocalWebServer() {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 ||
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(listener_);
     listener_ = -1;
@@ -131,9 +130,9 @@ void LocalWebServer::Serve(int connection) {
   std::string location = found && !page.location.empty() ? "Location: " + page.location + "\r\n" : std::string();
   std::string body = found ? page.body : std::string("<html><body>Not found</body></html>");
   std::string type = found ? page.content_type : std::string("text/html; charset=utf-8");
-  SendAll(connection, "HTTP/1.1 " + status + "\r\n" + location + "Content-Type: " + type + "\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
-                          body);
+  SendAll(connection, "HTTP/1.1 " + status + "\r\n" + location + "Content-Type: " + type +
+                          "\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
   ::shutdown(connection, SHUT_WR);
   ::close(connection);
 }

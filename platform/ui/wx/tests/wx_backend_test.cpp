@@ -116,13 +116,21 @@ WindowSpec PasswordForm() {
   s.clientSize = {2925, 1920};
   s.backColor = RGB(255, 255, 255);
   s.controls = {
-      {.kind = ControlKind::Label, .name = "LabelPW", .caption = "Enter your password",
-       .rect = {570, 240, 1935, 240}, .font = {.name = "Arial", .points = 9.75, .bold = true},
+      {.kind = ControlKind::Label,
+       .name = "LabelPW",
+       .caption = "Enter your password",
+       .rect = {570, 240, 1935, 240},
+       .font = {.name = "Arial", .points = 9.75, .bold = true},
        .foreColor = RGB(0, 0, 192)},
       {.kind = ControlKind::TextBox, .name = "TextPW", .rect = {600, 720, 1815, 375}, .passwordChar = U'*'},
-      {.kind = ControlKind::CommandButton, .name = "CmdPWOK", .caption = "OK", .rect = {1080, 1320, 855, 375},
+      {.kind = ControlKind::CommandButton,
+       .name = "CmdPWOK",
+       .caption = "OK",
+       .rect = {1080, 1320, 855, 375},
        .font = {.name = "Arial Black", .points = 12}},
-      {.kind = ControlKind::ComboBox, .name = "ComboCategories", .rect = {120, 1500, 1500, 360},
+      {.kind = ControlKind::ComboBox,
+       .name = "ComboCategories",
+       .rect = {120, 1500, 1500, 360},
        .style = style::kDropDownList},
       {.kind = ControlKind::CheckBox, .name = "CheckSave", .caption = "Save", .rect = {1800, 1500, 900, 300}},
       {.kind = ControlKind::ProgressBar, .name = "Progress", .rect = {120, 1860, 2600, 60}},
@@ -151,12 +159,12 @@ TEST_F(WxBackendTest, FormControlsSitAtTheirTwipsAndDialogCaptionsFitTheirBoxes)
   dialog.caption = "Vantor Wizard";
   dialog.clientSize = {317, 143};
   dialog.font = {.name = "MS Sans Serif", .points = 8};
-  dialog.controls = {{.kind = ControlKind::Label, .id = 1003, .caption = "Configuration name:", .rect = {92, 40, 80, 8}},
-                     {.kind = ControlKind::CommandButton, .id = 1016, .caption = "C&hange password",
-                      .rect = {176, 74, 70, 14}},
-                     // The network setup page's box at the page's right edge: its text is wider in this
-                     // machine's face than in the old one.
-                     {.kind = ControlKind::CheckBox, .id = 1021, .caption = "Auto &increment", .rect = {245, 99, 55, 10}}};
+  dialog.controls = {
+      {.kind = ControlKind::Label, .id = 1003, .caption = "Configuration name:", .rect = {92, 40, 80, 8}},
+      {.kind = ControlKind::CommandButton, .id = 1016, .caption = "C&hange password", .rect = {176, 74, 70, 14}},
+      // The network setup page's box at the page's right edge: its text is wider in this
+      // machine's face than in the old one.
+      {.kind = ControlKind::CheckBox, .id = 1021, .caption = "Auto &increment", .rect = {245, 99, 55, 10}}};
   Window& d = Open(dialog);
   d.Show();
   for (int id : {1003, 1016, 1021}) {
@@ -203,8 +211,8 @@ TEST_F(WxBackendTest, ModelChangesShowAtOnce) {
   form.SetCaption("ZEFA - Home");
   EXPECT_EQ(TopLevelOf(form)->GetTitle(), "ZEFA - Home");
   form.At("TextPW").Move(0, 0, 1500, 300);
-  EXPECT_EQ(text->GetRect(), wxRect(0, 0, ViewOf(form)->Scale().X(1500, Units::Twips),
-                                    ViewOf(form)->Scale().Y(300, Units::Twips)));
+  EXPECT_EQ(text->GetRect(),
+            wxRect(0, 0, ViewOf(form)->Scale().X(1500, Units::Twips), ViewOf(form)->Scale().Y(300, Units::Twips)));
 }
 
 void Click(wxWindow* w) {
@@ -219,9 +227,8 @@ TEST_F(WxBackendTest, UserInputUpdatesTheModelBeforeTheHandlersRun) {
   form.On(Event::Change, "TextPW", [&](EventArgs&) { seen.push_back("change:" + form.At("TextPW").Text()); });
   form.On(Event::LostFocus, "TextPW", [&](EventArgs&) { seen.push_back("lostfocus"); });
   form.OnClick("CmdPWOK", [&] { seen.push_back("click:" + form.At("TextPW").Text()); });
-  form.OnClick("ComboCategories", [&] {
-    seen.push_back("combo:" + std::to_string(form.Get<ComboBox>("ComboCategories").ListIndex()));
-  });
+  form.OnClick("ComboCategories",
+               [&] { seen.push_back("combo:" + std::to_string(form.Get<ComboBox>("ComboCategories").ListIndex())); });
   form.Show();
   form.Get<ComboBox>("ComboCategories").AddItem("News");
   form.Get<ComboBox>("ComboCategories").AddItem("Sports");
@@ -363,13 +370,21 @@ TEST_F(WxBackendTest, MessageBoxesHaveTheOldButtonsInTheirOrderWithTheirDefaultA
            Case{MB_OKCANCEL | MB_ICONQUESTION, {"Escape"}, IDCANCEL, {"OK", "Cancel"}, IDOK, "dialog-question"},
            Case{MB_YESNO | MB_ICONQUESTION, {"Return"}, IDYES, {"&Yes", "&No"}, IDYES, "dialog-question"},
            Case{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {"Return"}, IDNO, {"&Yes", "&No"}, IDNO, "dialog-question"},
-           Case{MB_YESNOCANCEL | MB_ICONQUESTION, {"Escape"}, IDCANCEL, {"&Yes", "&No", "Cancel"}, IDYES,
+           Case{MB_YESNOCANCEL | MB_ICONQUESTION,
+                {"Escape"},
+                IDCANCEL,
+                {"&Yes", "&No", "Cancel"},
+                IDYES,
                 "dialog-question"},
            Case{MB_YESNOCANCEL | MB_DEFBUTTON3, {"Return"}, IDCANCEL, {"&Yes", "&No", "Cancel"}, IDCANCEL, ""},
            Case{MB_RETRYCANCEL | MB_ICONSTOP, {"Return"}, IDRETRY, {"&Retry", "Cancel"}, IDRETRY, "dialog-error"},
            Case{MB_RETRYCANCEL | MB_ICONSTOP, {"Escape"}, IDCANCEL, {"&Retry", "Cancel"}, IDRETRY, "dialog-error"},
-           Case{MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2, {"i"}, IDIGNORE,
-                {"&Abort", "&Retry", "&Ignore"}, IDRETRY, "dialog-warning"},
+           Case{MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+                {"i"},
+                IDIGNORE,
+                {"&Abort", "&Retry", "&Ignore"},
+                IDRETRY,
+                "dialog-warning"},
            // No Cancel: Esc does nothing (the box stays for the N that follows).
            Case{MB_YESNO, {"Escape", "n"}, IDNO, {"&Yes", "&No"}, IDYES, ""},
            Case{MB_OK | MB_ICONEXCLAMATION, {"Escape"}, IDOK, {"OK"}, IDOK, "dialog-warning"},
@@ -377,8 +392,8 @@ TEST_F(WxBackendTest, MessageBoxesHaveTheOldButtonsInTheirOrderWithTheirDefaultA
        }) {
     SCOPED_TRACE(c.style);
     BoxAnswerer answerer(c.keys);
-    int result = ui::MessageBox(nullptr, "Do you want to apply changes to Vantor configuration NOW?", "Vantor Setup",
-                                c.style);
+    int result =
+        ui::MessageBox(nullptr, "Do you want to apply changes to Vantor configuration NOW?", "Vantor Setup", c.style);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(answerer.captions, c.captions);
     EXPECT_EQ(answerer.default_result, c.default_result);
@@ -408,8 +423,9 @@ TEST_F(WxBackendTest, AMessageBoxWrapsLongTextFitsItsCaptionAndSitsOnItsOwner) {
     std::string caption;
   };
   const std::string name(300, 'W');
-  for (const Case& c : {Case{"The configuration \"" + name + "\" is invalid. Do you want to correct it?", "Vantor Setup"},
-                        Case{"Short.", "Velmora Vantor Setup - Options and passwords of every drive"}}) {
+  for (const Case& c :
+       {Case{"The configuration \"" + name + "\" is invalid. Do you want to correct it?", "Vantor Setup"},
+        Case{"Short.", "Velmora Vantor Setup - Options and passwords of every drive"}}) {
     SCOPED_TRACE(c.caption);
     std::string shown;
     wxRect rect;
@@ -658,8 +674,8 @@ TEST_F(WxBackendTest, WizardButtonsFollowThePagesAndDriveTheSheet) {
     p.templateId = id;
     p.caption = "Vantor Wizard";
     p.clientSize = {317, 143};
-    p.controls = {{.kind = ControlKind::Label, .id = id * 10, .caption = "Page " + std::to_string(id),
-                   .rect = {10, 10, 100, 8}}};
+    p.controls = {
+        {.kind = ControlKind::Label, .id = id * 10, .caption = "Page " + std::to_string(id), .rect = {10, 10, 100, 8}}};
     pages.push_back(std::make_unique<Page>(p));
     sheet.AddPage(*pages.back());
   }
@@ -679,8 +695,8 @@ TEST_F(WxBackendTest, WizardButtonsFollowThePagesAndDriveTheSheet) {
     WindowView* view = ViewOf(sheet);
     auto* back = static_cast<wxButton*>(view->SheetButton(wxID_BACKWARD));
     auto* next = static_cast<wxButton*>(view->SheetButton(wxID_FORWARD));
-    steps.push_back(std::to_string(sheet.ActivePage()->TemplateId()) + (back->IsEnabled() ? " back" : "") +
-                    " " + std::string(wxControl::RemoveMnemonics(next->GetLabel()).utf8_str()) +
+    steps.push_back(std::to_string(sheet.ActivePage()->TemplateId()) + (back->IsEnabled() ? " back" : "") + " " +
+                    std::string(wxControl::RemoveMnemonics(next->GetLabel()).utf8_str()) +
                     (next->IsEnabled() ? "" : "(off)") +
                     (ViewOf(*sheet.ActivePage())->Client()->IsShown() ? " shown" : " hidden"));
     if (steps.size() == 4 || steps.size() > 20) {
@@ -802,7 +818,8 @@ namespace {
 // A picture must show the window as drawn: a window that shows one flat face
 // gives no picture (and no stale one of an earlier run stays in its place).
 TEST_F(WxBackendTest, APictureOfAWindowThatShowsNothingIsNotWritten) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ui-wx-pictures-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ui-wx-pictures-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "window.png").string();
   WindowSpec spec;
@@ -888,11 +905,17 @@ namespace {
 TEST_F(WxBackendTest, OptionButtonsShowTheModelsChoiceAndCanShowNoneChosen) {
   WindowSpec spec = DataManagerForm({6000, 3000});
   for (int i = 0; i < 3; ++i)
-    spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionUpdate", .index = i,
-                             .caption = "Task " + std::to_string(i), .rect = {360, 360 + 360 * i, 2000, 255}});
+    spec.controls.push_back({.kind = ControlKind::RadioButton,
+                             .name = "OptionUpdate",
+                             .index = i,
+                             .caption = "Task " + std::to_string(i),
+                             .rect = {360, 360 + 360 * i, 2000, 255}});
   for (int i = 0; i < 2; ++i)
-    spec.controls.push_back({.kind = ControlKind::RadioButton, .name = "OptionChange", .index = i,
-                             .caption = "Change " + std::to_string(i), .rect = {3000, 360 + 360 * i, 2000, 255}});
+    spec.controls.push_back({.kind = ControlKind::RadioButton,
+                             .name = "OptionChange",
+                             .index = i,
+                             .caption = "Change " + std::to_string(i),
+                             .rect = {3000, 360 + 360 * i, 2000, 255}});
   Window& form = Open(spec);
   form.Show();
   auto shown = [&] {
@@ -929,9 +952,11 @@ namespace {
 TEST_F(WxBackendTest, ADropDownShownLaterIsAsHighAsOneShownAtOnce) {
   WindowSpec spec = DataManagerForm({9000, 3000});
   for (const char* name : {"ComboAtOnce", "ComboLater"})
-    spec.controls.push_back({.kind = ControlKind::ComboBox, .name = name,
+    spec.controls.push_back({.kind = ControlKind::ComboBox,
+                             .name = name,
                              .rect = {120, std::string(name) == "ComboAtOnce" ? 360 : 1440, 8415, 315},
-                             .style = style::kDropDownList, .visible = std::string(name) == "ComboAtOnce"});
+                             .style = style::kDropDownList,
+                             .visible = std::string(name) == "ComboAtOnce"});
   Window& form = Open(spec);
   form.Show();
   form.At("ComboLater").SetVisible(true);

@@ -107,12 +107,18 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
     w.On(Event::Change, 1029, [&events, state](EventArgs&) { events.push_back("change " + state()); });
   };
   std::vector<Case> cases = {
-      {"combo with edit: a pick", WindowKind::Dialog,
-       {.kind = ControlKind::ComboBox, .id = 1029, .rect = {60, 20, 50, 80}}, ports,
+      {"combo with edit: a pick",
+       WindowKind::Dialog,
+       {.kind = ControlKind::ComboBox, .id = 1029, .rect = {60, 20, 50, 80}},
+       ports,
        [](WxInputTest&, Window&, wxWindow* widget) { gtk_combo_box_set_active(GTK_COMBO_BOX(widget->GetHandle()), 4); },
-       [](Window& w) { return w.Get<ComboBox>(1029).ListIndex() == 4; }, {"sel 4 300"}, "300"},
-      {"combo with edit: typed", WindowKind::Dialog,
-       {.kind = ControlKind::ComboBox, .id = 1029, .rect = {60, 20, 50, 80}}, ports,
+       [](Window& w) { return w.Get<ComboBox>(1029).ListIndex() == 4; },
+       {"sel 4 300"},
+       "300"},
+      {"combo with edit: typed",
+       WindowKind::Dialog,
+       {.kind = ControlKind::ComboBox, .id = 1029, .rect = {60, 20, 50, 80}},
+       ports,
        [](WxInputTest& t, Window& w, wxWindow*) {
          t.FocusWidget(w, 1029);
          x::PressKey("", "End");
@@ -120,13 +126,22 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
          x::TypeText("310");
        },
        [](Window& w) { return w.At(1029).Text() == "310"; },
-       {"change -1 22", "change -1 2", "change -1 ", "change -1 3", "change -1 31", "change -1 310"}, "310"},
-      {"combo with edit on a form: a pick", WindowKind::Form,
-       {.kind = ControlKind::ComboBox, .name = "ComboPort", .id = 1029, .rect = {900, 300, 1500, 1200}}, ports,
+       {"change -1 22", "change -1 2", "change -1 ", "change -1 3", "change -1 31", "change -1 310"},
+       "310"},
+      {"combo with edit on a form: a pick",
+       WindowKind::Form,
+       {.kind = ControlKind::ComboBox, .name = "ComboPort", .id = 1029, .rect = {900, 300, 1500, 1200}},
+       ports,
        [](WxInputTest&, Window&, wxWindow* widget) { gtk_combo_box_set_active(GTK_COMBO_BOX(widget->GetHandle()), 2); },
-       [](Window& w) { return w.Get<ComboBox>(1029).ListIndex() == 2; }, {"click 2 260"}, "260"},
-      {"drop-down list: a pick, then the same entry again", WindowKind::Form,
-       {.kind = ControlKind::ComboBox, .name = "ComboPort", .id = 1029, .rect = {900, 300, 1500, 1200},
+       [](Window& w) { return w.Get<ComboBox>(1029).ListIndex() == 2; },
+       {"click 2 260"},
+       "260"},
+      {"drop-down list: a pick, then the same entry again",
+       WindowKind::Form,
+       {.kind = ControlKind::ComboBox,
+        .name = "ComboPort",
+        .id = 1029,
+        .rect = {900, 300, 1500, 1200},
         .style = style::kDropDownList},
        ports,
        [](WxInputTest&, Window& w, wxWindow* widget) {
@@ -139,9 +154,15 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
          x::PressKey("", "Return");
        },
        [](Window&) { return false; },  // waits for the second click below
-       {"click 3 280", "click 3 280"}, "280"},
-      {"text box: typed over a selection", WindowKind::Form,
-       {.kind = ControlKind::TextBox, .name = "TextName", .id = 1001, .caption = "Velmora", .rect = {900, 300, 1500, 300}},
+       {"click 3 280", "click 3 280"},
+       "280"},
+      {"text box: typed over a selection",
+       WindowKind::Form,
+       {.kind = ControlKind::TextBox,
+        .name = "TextName",
+        .id = 1001,
+        .caption = "Velmora",
+        .rect = {900, 300, 1500, 300}},
        [](Window& w, std::vector<std::string>& events) {
          w.On(Event::Change, 1001, [&](EventArgs&) { events.push_back("change " + w.At(1001).Text()); });
        },
@@ -150,9 +171,11 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
          x::PressKey("ctrl", "a");
          x::TypeText("Zefa");
        },
-       [](Window& w) { return w.At(1001).Text() == "Zefa"; }, {"change Z", "change Ze", "change Zef", "change Zefa"},
+       [](Window& w) { return w.At(1001).Text() == "Zefa"; },
+       {"change Z", "change Ze", "change Zef", "change Zefa"},
        "Zefa"},
-      {"numeric edit", WindowKind::Dialog,
+      {"numeric edit",
+       WindowKind::Dialog,
        {.kind = ControlKind::TextBox, .id = 1032, .rect = {60, 20, 20, 12}, .style = style::kNumber, .maxLength = 2},
        [](Window& w, std::vector<std::string>& events) {
          w.On(Event::Change, 1032, [&](EventArgs&) { events.push_back("change " + w.At(1032).Text()); });
@@ -163,7 +186,9 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
          x::PressKey("", "Home");
          x::TypeText("q1");  // also before the text: the letter is refused there too
        },
-       [](Window& w) { return w.At(1032).Text() == "15"; }, {"change 5", "change 15"}, "15"},
+       [](Window& w) { return w.At(1032).Text() == "15"; },
+       {"change 5", "change 15"},
+       "15"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,9 +211,10 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
 
 // A rename stops at the limit the list's handler set, as the old edit field did.
 TEST_F(WxInputTest, ALabelEditTakesNoMoreCharactersThanItsLimit) {
-  Window& w = Make(DialogWith(
-      "CSetupDlg", {{.kind = ControlKind::ListView, .id = 1000, .rect = {7, 7, 150, 100},
-                     .style = style::kEditLabels | style::kSingleSel}}));
+  Window& w = Make(DialogWith("CSetupDlg", {{.kind = ControlKind::ListView,
+                                             .id = 1000,
+                                             .rect = {7, 7, 150, 100},
+                                             .style = style::kEditLabels | style::kSingleSel}}));
   auto& list = w.Get<ListView>(1000);
   list.InsertColumn(0, "Name", 120);
   list.InsertItem(0, "Win 98");
@@ -271,14 +297,18 @@ TEST_F(WxInputTest, ADoubleClickInAListPressesNextOnceAndAtOnce) {
 // After About or Options closes, Ctrl+S saves at once: the owner has the
 // keyboard again, without a click into it.
 TEST_F(WxInputTest, KeysReachTheOwnerWhenAModalWindowAboveItCloses) {
-  Window& owner = Make(DialogWith("CSetupDlg", {{.kind = ControlKind::ListView, .id = 1000, .rect = {7, 7, 150, 100}}}));
+  Window& owner =
+      Make(DialogWith("CSetupDlg", {{.kind = ControlKind::ListView, .id = 1000, .rect = {7, 7, 150, 100}}}));
   owner.SetAccelerators({{'S', kCtrlMask, 32791}, {'O', kCtrlMask, 32797}});
   std::vector<std::string> steps;
   owner.OnCommand(32791, [&] { steps.push_back("save"); });
   owner.OnCommand(32797, [&] {
     steps.push_back("options");
-    Window options(DialogWith("COptionsDlg", {{.kind = ControlKind::CommandButton, .id = IDOK, .caption = "OK",
-                                               .rect = {10, 10, 50, 14}, .style = style::kDefault}}));
+    Window options(DialogWith("COptionsDlg", {{.kind = ControlKind::CommandButton,
+                                               .id = IDOK,
+                                               .caption = "OK",
+                                               .rect = {10, 10, 50, 14},
+                                               .style = style::kDefault}}));
     options.SetOwner(&owner);
     options.On(Event::Timer, Ref(4), [&](EventArgs&) { options.EndModal(0); });  // against a lost Esc
     options.On(Event::Load, [&](EventArgs&) {
@@ -309,8 +339,9 @@ TEST_F(WxInputTest, KeysReachTheOwnerWhenAModalWindowAboveItCloses) {
 // comes and goes, and a click reaches it.
 TEST_F(WxInputTest, StaticsThatAskForNotificationsGetTheMouse) {
   Window& about = Make(DialogWith(
-      "CAboutDlg", {{.kind = ControlKind::Label, .id = 1053, .caption = "http://www.example.invalid/", .rect = {65, 93, 120, 8}},
-                    {.kind = ControlKind::Label, .id = 1052, .caption = "Home page:", .rect = {7, 93, 55, 8}}}));
+      "CAboutDlg",
+      {{.kind = ControlKind::Label, .id = 1053, .caption = "http://www.example.invalid/", .rect = {65, 93, 120, 8}},
+       {.kind = ControlKind::Label, .id = 1052, .caption = "Home page:", .rect = {7, 93, 55, 8}}}));
   std::vector<std::string> heard;
   auto& link = about.At(1053);
   link.ModifyStyle(style::kNotify, 0);
@@ -339,14 +370,16 @@ TEST_F(WxInputTest, StaticsThatAskForNotificationsGetTheMouse) {
 // Filling a list costs one toolkit call per edit (a batch: one for all);
 // the widget shows what the model holds after every kind of edit.
 TEST_F(WxInputTest, ListWidgetsFollowEveryEditOfTheirModel) {
-  Window& w = Make(DialogWith("FrmUpdate", {
-                                               {.kind = ControlKind::ListBox, .id = 1, .rect = {5, 5, 60, 60}},
-                                               {.kind = ControlKind::ComboBox, .id = 2, .rect = {70, 5, 60, 80},
-                                                .style = style::kDropDownList},
-                                               {.kind = ControlKind::ComboBox, .id = 3, .rect = {140, 5, 60, 80}},
-                                               {.kind = ControlKind::ComboBox, .id = 4, .rect = {70, 30, 60, 80},
-                                                .style = style::kDropDownList | style::kSorted},
-                                           }));
+  Window& w = Make(DialogWith(
+      "FrmUpdate", {
+                       {.kind = ControlKind::ListBox, .id = 1, .rect = {5, 5, 60, 60}},
+                       {.kind = ControlKind::ComboBox, .id = 2, .rect = {70, 5, 60, 80}, .style = style::kDropDownList},
+                       {.kind = ControlKind::ComboBox, .id = 3, .rect = {140, 5, 60, 80}},
+                       {.kind = ControlKind::ComboBox,
+                        .id = 4,
+                        .rect = {70, 30, 60, 80},
+                        .style = style::kDropDownList | style::kSorted},
+                   }));
   w.Show();
   for (int id : {1, 2, 3, 4}) {
     SCOPED_TRACE(id);
@@ -413,8 +446,8 @@ TEST_F(WxInputTest, ListViewsShowTheModelsRowsAndFillTheirWidth) {
     EXPECT_EQ(view->GetItemText(i, 1), wxString::FromUTF8(list.ItemText(i, 1)));
     EXPECT_EQ(view->GetItemState(i, wxLIST_STATE_SELECTED) != 0, list.Item(i).selected);
   }
-  ASSERT_TRUE(PumpUntil([&] { return view->GetColumnWidth(0) + view->GetColumnWidth(1) == view->GetClientSize().x; },
-                        kGuard))
+  ASSERT_TRUE(
+      PumpUntil([&] { return view->GetColumnWidth(0) + view->GetColumnWidth(1) == view->GetClientSize().x; }, kGuard))
       << view->GetColumnWidth(0) << " + " << view->GetColumnWidth(1) << " != " << view->GetClientSize().x;
   EXPECT_EQ(view->GetColumnWidth(0), 90);
   EXPECT_EQ(list.Column(1).width, 40) << "the model keeps the program's width";
@@ -425,9 +458,9 @@ TEST_F(WxInputTest, ListViewsShowTheModelsRowsAndFillTheirWidth) {
 TEST_F(WxInputTest, ADropDownIsDrawnAtItsClosedHeightShowingItsValue) {
   for (std::uint32_t st : {style::kDropDownList, 0u}) {
     SCOPED_TRACE(st);
-    Window& w = Make(DialogWith("COptionsPage",
-                                {{.kind = ControlKind::ComboBox, .id = 1035, .rect = {7, 104, 200, 80}, .style = st},
-                                 {.kind = ControlKind::Label, .id = 1036, .caption = "Next line", .rect = {7, 120, 100, 8}}}));
+    Window& w = Make(DialogWith(
+        "COptionsPage", {{.kind = ControlKind::ComboBox, .id = 1035, .rect = {7, 104, 200, 80}, .style = st},
+                         {.kind = ControlKind::Label, .id = 1036, .caption = "Next line", .rect = {7, 120, 100, 8}}}));
     auto& combo = w.Get<ComboBox>(1035);
     for (const char* item : {"Windows 98", "MS DOS", "Linux"}) combo.AddItem(item);
     combo.SetListIndex(1);
@@ -523,19 +556,39 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
     x::ClickPointer();
   };
   std::vector<Case> cases = {
-      {"list, opened by the toolkit's call, Enter on the second entry down", style::kDropDownList, Open::ByCall,
-       keys({"Down", "Down", "Return"}), 7, {"click 7 Fragment 7"}},
-      {"list, opened by a click on it, Enter on the entry chosen already", style::kDropDownList, Open::ByClick,
-       keys({"Return"}), 5, {"click 5 Fragment 5"}},
+      {"list, opened by the toolkit's call, Enter on the second entry down",
+       style::kDropDownList,
+       Open::ByCall,
+       keys({"Down", "Down", "Return"}),
+       7,
+       {"click 7 Fragment 7"}},
+      {"list, opened by a click on it, Enter on the entry chosen already",
+       style::kDropDownList,
+       Open::ByClick,
+       keys({"Return"}),
+       5,
+       {"click 5 Fragment 5"}},
       {"list, opened by Alt+Down, Escape", style::kDropDownList, Open::ByKey, keys({"Down", "Escape"}), 5, {}},
       {"list, a click elsewhere", style::kDropDownList, Open::ByClick, click_far_away, 5, {}},
-      {"with edit, opened by a click on its button, Enter on the next entry", 0, Open::ByClick,
-       keys({"Down", "Return"}), 6, {"click 6 Fragment 6"}},
+      {"with edit, opened by a click on its button, Enter on the next entry",
+       0,
+       Open::ByClick,
+       keys({"Down", "Return"}),
+       6,
+       {"click 6 Fragment 6"}},
       {"with edit, opened by the toolkit's call, Escape", 0, Open::ByCall, keys({"Up", "Escape"}), 5, {}},
       {"with edit, a click elsewhere", 0, Open::ByKey, click_far_away, 5, {}},
-      {"list, a click on the third entry shown", style::kDropDownList, Open::ByClick,
-       [](wxWindow*) { ClickRow(7); }, 7, {"click 7 Fragment 7"}},
-      {"with edit, a click on the second entry shown", 0, Open::ByCall, [](wxWindow*) { ClickRow(6); }, 6,
+      {"list, a click on the third entry shown",
+       style::kDropDownList,
+       Open::ByClick,
+       [](wxWindow*) { ClickRow(7); },
+       7,
+       {"click 7 Fragment 7"}},
+      {"with edit, a click on the second entry shown",
+       0,
+       Open::ByCall,
+       [](wxWindow*) { ClickRow(6); },
+       6,
        {"click 6 Fragment 6"}},
   };
   std::vector<ListEntry> fragments;
@@ -543,8 +596,11 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     Window& w = Make(DialogWith("FrmDataManager",
-                                {{.kind = ControlKind::ComboBox, .name = "CboFragments", .id = 1,
-                                  .rect = {900, 300, 2400, 1200}, .style = c.style}},
+                                {{.kind = ControlKind::ComboBox,
+                                  .name = "CboFragments",
+                                  .id = 1,
+                                  .rect = {900, 300, 2400, 1200},
+                                  .style = c.style}},
                                 WindowKind::Form));
     auto& combo = w.Get<ComboBox>(1);
     combo.AddItems(fragments);
@@ -559,9 +615,7 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
     GtkWidget* button = DropButtonOf(GTK_WIDGET(widget->GetHandle()));
     ASSERT_NE(button, nullptr);
     switch (c.open) {
-      case Open::ByCall:
-        gtk_combo_box_popup(GTK_COMBO_BOX(widget->GetHandle()));
-        break;
+      case Open::ByCall: gtk_combo_box_popup(GTK_COMBO_BOX(widget->GetHandle())); break;
       case Open::ByClick: {
         GtkAllocation box;
         gtk_widget_get_allocation(button, &box);
@@ -616,9 +670,9 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
 // Zefa starts maximised: with no window manager to do it, the window takes
 // the work area itself and the model knows it is maximised.
 TEST_F(WxInputTest, AMaximisedWindowFillsTheWorkAreaAlsoWithoutAWindowManager) {
-  WindowSpec spec = DialogWith("FrmZEFA", {{.kind = ControlKind::Label, .name = "Label1", .caption = "Kiosk",
-                                            .rect = {120, 120, 1200, 300}}},
-                               WindowKind::Form);
+  WindowSpec spec = DialogWith(
+      "FrmZEFA", {{.kind = ControlKind::Label, .name = "Label1", .caption = "Kiosk", .rect = {120, 120, 1200, 300}}},
+      WindowKind::Form);
   spec.sizable = true;
   spec.maximizeBox = true;
   spec.initialState = WindowState::Maximized;

@@ -4,50 +4,30 @@
 // missing display is a failure.
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/real_windows.h"
 #include "private_display.h"
-
-namespace platform::ui::wx::testing {
-
-inline bool RunningUnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::strcmp(ci, "true") == 0;
-}
-
-}  // namespace platform::ui::wx::testing
+#include "test_support/test_support.h"
 
 // Use at the start of a test or fixture set-up.
 #define REQUIRE_WX_DISPLAY() REQUIRE_WX_DISPLAY_MANAGED(false)
 
 // The same, on a display that a window manager (openbox) manages, as a
 // desktop's is: the window manager frames, places and activates windows.
-#define REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER()                                                   \
-  do {                                                                                             \
-    REQUIRE_WX_DISPLAY_MANAGED(true);                                                              \
-    if (std::string why = ::platform::ui::wx::testing::NoWindowManagerReason(); !why.empty()) {    \
-      if (::platform::ui::wx::testing::RunningUnderCi()) {                                         \
-        FAIL() << why;                                                                             \
-      } else {                                                                                     \
-        GTEST_SKIP() << why;                                                                       \
-      }                                                                                            \
-    }                                                                                              \
+#define REQUIRE_WX_DISPLAY_WITH_WINDOW_MANAGER()                                  \
+  do {                                                                            \
+    REQUIRE_WX_DISPLAY_MANAGED(true);                                             \
+    const std::string why = ::platform::ui::wx::testing::NoWindowManagerReason(); \
+    REQUIRE_OR_SKIP(why.empty(), why);                                            \
   } while (false)
 
-#define REQUIRE_WX_DISPLAY_MANAGED(window_manager)                               \
-  do {                                                                           \
-    /* GTK's own settings (the file chooser's) stay in memory during tests. */  \
-    setenv("GSETTINGS_BACKEND", "memory", 0);                                    \
-    ::platform::ui::wx::testing::UsePrivateDisplay(window_manager);             \
-    if (!::platform::ui::UseRealWindows()) {                                     \
-      if (::platform::ui::wx::testing::RunningUnderCi()) {                       \
-        FAIL() << "no X display for window tests (run them under xvfb-run)";     \
-      } else {                                                                   \
-        GTEST_SKIP() << "no X display; run under xvfb-run for the window tests"; \
-      }                                                                          \
-    }                                                                            \
+#define REQUIRE_WX_DISPLAY_MANAGED(window_manager)                                                          \
+  do {                                                                                                      \
+    /* GTK's own settings (the file chooser's) stay in memory during tests. */                              \
+    setenv("GSETTINGS_BACKEND", "memory", 0);                                                               \
+    ::platform::ui::wx::testing::UsePrivateDisplay(window_manager);                                         \
+    REQUIRE_OR_SKIP(::platform::ui::UseRealWindows(), "no X display; run the window tests under xvfb-run"); \
   } while (false)

@@ -447,7 +447,8 @@ TEST_F(ManagedWebBrowserTest, ThePageRepaintsWhatAClosedWindowUncoversWhileAModa
       if (testing::ScreenColour(spot.x, spot.y) != kPage) return false;
     return true;
   };
-  ASSERT_TRUE(PumpUntil([&] { return page_shows_everywhere(wxRect(page.x + 200, page.y + 100, 200, 150)); }, kLoadTimeout))
+  ASSERT_TRUE(
+      PumpUntil([&] { return page_shows_everywhere(wxRect(page.x + 200, page.y + 100, 200, 150)); }, kLoadTimeout))
       << "the page never showed";
 
   auto small_window = [](const char* name, int width, int height) {

@@ -136,8 +136,8 @@ ScreenPlacement PlacementOf(wxTopLevelWindow* top) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, xid, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                         &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(d, xid, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
       type == XA_CARDINAL && format == 32 && count == 4) {
     const long* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
     p.framed = true;
