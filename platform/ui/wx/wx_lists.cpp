@@ -331,6 +331,35 @@ int RowHeight(GtkTreeView* view) {
   return std::max(1, height + separator);
 }
 
+GdkRectangle AreaOf(GtkWidget* combo) {
+  GdkRectangle area;
+  gdk_monitor_get_workarea(
+      gdk_display_get_monitor_at_window(gtk_widget_get_display(combo), gtk_widget_get_window(combo)), &area);
+  return area;
+}
+
+// Under the box, as wide as it and kept on its monitor; above it where
+// there is no room below. Placed once the list has its size: the size asked
+// for before it is shown can fall short of it.
+void PlaceDropList(GtkWidget* window, GtkWidget* combo) {
+  GtkAllocation box;
+  gtk_widget_get_allocation(combo, &box);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(combo), &x, &y);
+  if (!gtk_widget_get_has_window(combo)) {
+    x += box.x;
+    y += box.y;
+  }
+  GdkRectangle area = AreaOf(combo);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+  height = std::min(height, area.height);
+  int top = y + box.height;
+  if (top + height > area.y + area.height) top = y - height >= area.y ? y - height : area.y + area.height - height;
+  int left = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
+  gtk_window_move(GTK_WINDOW(window), left, top);
+}
+
 void OpenDropList(DropList* list) {
   GtkWidget* combo = GTK_WIDGET(list->combo);
   GtkTreeModel* model = gtk_combo_box_get_model(list->combo);
@@ -357,30 +386,11 @@ void OpenDropList(DropList* list) {
   gtk_container_add(GTK_CONTAINER(frame), scrolled);
   gtk_container_add(GTK_CONTAINER(window), frame);
 
-  // Under the box, as wide as it and kept on its monitor; above it where
-  // there is no room below.
-  GdkWindow* combo_window = gtk_widget_get_window(combo);
-  GtkAllocation box;
-  gtk_widget_get_allocation(combo, &box);
-  int x = 0, y = 0;
-  gdk_window_get_origin(combo_window, &x, &y);
-  if (!gtk_widget_get_has_window(combo)) {
-    x += box.x;
-    y += box.y;
-  }
-  GdkRectangle area;
-  gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(combo), combo_window), &area);
+  GdkRectangle area = AreaOf(combo);
   int row_height = RowHeight(view);
   int rows = std::min({count, kMostRowsShown, std::max(1, area.height / row_height - 1)});
   gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scrolled), rows * row_height);
-  gtk_widget_set_size_request(window, box.width, -1);
-  GtkRequisition size;
-  gtk_widget_get_preferred_size(window, nullptr, &size);
-  int height = std::min(size.height, area.height);
-  int top = y + box.height;
-  if (top + height > area.y + area.height) top = y - height >= area.y ? y - height : area.y + area.height - height;
-  int left = std::clamp(x, area.x, std::max(area.x, area.x + area.width - size.width));
-  gtk_window_move(GTK_WINDOW(window), left, top);
+  gtk_widget_set_size_request(window, gtk_widget_get_allocated_width(combo), -1);
 
   int active = gtk_combo_box_get_active(list->combo);
   GtkTreePath* current = gtk_tree_path_new_from_indices(std::max(0, active), -1);
@@ -395,7 +405,10 @@ void OpenDropList(DropList* list) {
   g_signal_connect(window, "grab-broken-event", G_CALLBACK(OnGrabBroken), list);
   g_signal_connect(view, "button-release-event", G_CALLBACK(OnRowReleased), list);
   g_signal_connect(view, "motion-notify-event", G_CALLBACK(OnPointerMoved), list);
+  gtk_widget_realize(window);
+  PlaceDropList(window, combo);
   gtk_widget_show_all(window);
+  PlaceDropList(window, combo);
 
   // Keys and presses come to the list while it is open, wherever they are.
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
