@@ -544,6 +544,7 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
     std::function<void(wxWindow* widget)> act;
     int index;  // the chosen entry afterwards
     std::vector<std::string> events;
+    bool low = false;  // the window sits at the screen's bottom: no room under the box
   };
   auto keys = [](std::vector<const char*> names) {
     return [names](wxWindow*) {
@@ -590,6 +591,20 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
        [](wxWindow*) { ClickRow(6); },
        6,
        {"click 6 Fragment 6"}},
+      {"list at the screen's bottom, a click on an entry above the box",
+       style::kDropDownList,
+       Open::ByClick,
+       [](wxWindow*) { ClickRow(8); },
+       8,
+       {"click 8 Fragment 8"},
+       true},
+      {"with edit at the screen's bottom, Enter",
+       0,
+       Open::ByKey,
+       keys({"Down", "Return"}),
+       6,
+       {"click 6 Fragment 6"},
+       true},
   };
   std::vector<ListEntry> fragments;
   for (int i = 0; i < 100000; ++i) fragments.push_back({"Fragment " + std::to_string(i)});
@@ -611,6 +626,14 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
     w.On(Event::Click, 1, [&](EventArgs&) { events.push_back("click " + state()); });
     w.On(Event::Change, 1, [&](EventArgs&) { events.push_back("change " + state()); });
     ShowWithKeyboard(w);
+    if (c.low) {
+      wxTopLevelWindow* top = TopLevelOf(w);
+      wxPoint low(top->GetPosition().x, wxGetDisplaySize().y - top->GetSize().y);
+      top->Move(low);
+      ASSERT_TRUE(PumpUntil([&] { return top->GetScreenPosition().y >= low.y - 40; }, kGuard));
+      x::Sync();
+      PumpPending();
+    }
     wxWindow* widget = WidgetOf(w, 1);
     GtkWidget* button = DropButtonOf(GTK_WIDGET(widget->GetHandle()));
     ASSERT_NE(button, nullptr);
@@ -634,14 +657,20 @@ TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
     x::Sync();
     PumpPending();
     {
-      // Under the box, on the screen, the chosen entry selected.
+      // Under the box (above it where there is no room), on the screen, the
+      // chosen entry selected.
       GtkTreeView* view = OpenListView();
       ASSERT_NE(view, nullptr);
       GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
       int px = 0, py = 0;
       gdk_window_get_origin(gtk_widget_get_window(popup), &px, &py);
       wxRect box = widget->GetScreenRect();
-      EXPECT_GE(py, box.GetBottom());
+      if (c.low) {
+        EXPECT_LE(py + gtk_widget_get_allocated_height(popup), box.y);
+      } else {
+        EXPECT_GE(py, box.GetBottom());
+      }
+      EXPECT_GE(py, 0);
       EXPECT_LE(py + gtk_widget_get_allocated_height(popup), wxGetDisplaySize().y);
       EXPECT_GE(gtk_widget_get_allocated_width(popup), box.width);
       GtkTreeModel* model = nullptr;
