@@ -1,7 +1,7 @@
 #include "wx_lists.h"
 
 #include <algorithm>
-#include <memory>
+#include <functional>
 #include <string>
 
 #include <wx/choice.h>
