@@ -37,6 +37,11 @@ std::string EntryText(wxWindow* combo, int index);
 // entry that was already chosen: the toolkit reports no change then, the
 // old system reported the pick. The watch ends with the widget.
 void WatchSameEntryPicks(wxWindow* combo, std::function<void(int index)> picked);
+// A drop-down opens the platform's own list instead of the toolkit's, so
+// that a list of any length opens at once (see wx_lists.cpp).
+void UseOwnDropList(wxWindow* combo);
+// Whether a drop-down's list is open now.
+bool DropListShown(wxWindow* combo);
 
 // A report-view list whose rows are the model's rows.
 class ModelListCtrl : public wxListCtrl {

@@ -135,6 +135,7 @@ class ComboBoxView final : public ControlAdapter {
         show(Property::Selection);
       });
     }
+    UseOwnDropList(w);
     WatchSameEntryPicks(w, picked_again);
   }
 };

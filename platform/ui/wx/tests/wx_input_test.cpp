@@ -150,13 +150,7 @@ TEST_F(WxInputTest, WhatTheUserTypesOrPicksReachesTheModelAndRaisesItsEvents) {
          PumpUntil([&] { return w.Get<ComboBox>(1029).ListIndex() == 3; }, kGuard);
          // The user opens the list and takes the entry that is chosen already.
          gtk_combo_box_popup(combo);
-         PumpUntil(
-             [&] {
-               gboolean shown = FALSE;
-               g_object_get(combo, "popup-shown", &shown, nullptr);
-               return shown == TRUE;
-             },
-             kGuard);
+         PumpUntil([&] { return DropListShown(widget); }, kGuard);
          x::PressKey("", "Return");
        },
        [](Window&) { return false; },  // waits for the second click below
@@ -479,6 +473,225 @@ TEST_F(WxInputTest, ADropDownIsDrawnAtItsClosedHeightShowingItsValue) {
     EXPECT_EQ(EntryText(widget, ActiveEntry(widget)), "MS DOS");
     combo.Move(7, 90, 200, 80);  // moved by code: still its closed height
     EXPECT_LE(widget->GetRect().GetBottom(), below.y);
+    w.Destroy();
+  }
+}
+
+// The toggle button a drop-down opens its list with.
+GtkWidget* DropButtonOf(GtkWidget* widget) {
+  if (GTK_IS_TOGGLE_BUTTON(widget)) return widget;
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          auto* out = static_cast<GtkWidget**>(data);
+          if (!*out) *out = DropButtonOf(child);
+        },
+        &found);
+  }
+  return found;
+}
+
+// The open list of a drop-down: the tree view in the popup window the
+// platform shows for it.
+GtkTreeView* OpenListView() {
+  GtkTreeView* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t && !found; t = t->next) {
+    auto* window = GTK_WINDOW(t->data);
+    if (gtk_window_get_window_type(window) != GTK_WINDOW_POPUP || !gtk_widget_get_visible(GTK_WIDGET(window)) ||
+        gtk_window_get_type_hint(window) != GDK_WINDOW_TYPE_HINT_COMBO)
+      continue;
+    std::function<void(GtkWidget*)> look = [&](GtkWidget* w) {
+      if (GTK_IS_TREE_VIEW(w)) found = GTK_TREE_VIEW(w);
+      if (!found && GTK_IS_CONTAINER(w))
+        gtk_container_foreach(
+            GTK_CONTAINER(w), [](GtkWidget* child, gpointer f) { (*static_cast<decltype(look)*>(f))(child); }, &look);
+    };
+    look(GTK_WIDGET(window));
+  }
+  g_list_free(tops);
+  return found;
+}
+
+// Clicks on a row of the open list.
+void ClickRow(int row) {
+  GtkTreeView* view = OpenListView();
+  ASSERT_NE(view, nullptr);
+  GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+  GdkRectangle cell;
+  gtk_tree_view_get_background_area(view, path, nullptr, &cell);
+  gtk_tree_path_free(path);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_tree_view_get_bin_window(view), &x, &y);
+  x::MovePointer(x + cell.x + 20, y + cell.y + cell.height / 2);
+  x::Sync();
+  PumpPending();
+  x::ClickPointer();
+}
+
+// The blocked fragments of the data manager: a drop-down of 100,000 entries
+// opens its list at once (the toolkit's own list of that length ends the
+// program), whichever way the user opens it, and picks from it as a short
+// one does; Escape or a click elsewhere closes it with nothing changed.
+TEST_F(WxInputTest, ALongDropDownOpensItsListAndPicksFromIt) {
+  enum class Open { ByCall, ByClick, ByKey };
+  struct Case {
+    const char* name;
+    std::uint32_t style;
+    Open open;
+    std::function<void(wxWindow* widget)> act;
+    int index;  // the chosen entry afterwards
+    std::vector<std::string> events;
+    bool low = false;  // the window sits at the screen's bottom: no room under the box
+  };
+  auto keys = [](std::vector<const char*> names) {
+    return [names](wxWindow*) {
+      for (const char* key : names) x::PressKey("", key);
+    };
+  };
+  auto click_far_away = [](wxWindow* widget) {
+    wxRect top = wxGetTopLevelParent(widget)->GetScreenRect();
+    x::MovePointer(top.x + 5, top.GetBottom() - 5);
+    x::ClickPointer();
+  };
+  std::vector<Case> cases = {
+      {"list, opened by the toolkit's call, Enter on the second entry down",
+       style::kDropDownList,
+       Open::ByCall,
+       keys({"Down", "Down", "Return"}),
+       7,
+       {"click 7 Fragment 7"}},
+      {"list, opened by a click on it, Enter on the entry chosen already",
+       style::kDropDownList,
+       Open::ByClick,
+       keys({"Return"}),
+       5,
+       {"click 5 Fragment 5"}},
+      {"list, opened by Alt+Down, Escape", style::kDropDownList, Open::ByKey, keys({"Down", "Escape"}), 5, {}},
+      {"list, a click elsewhere", style::kDropDownList, Open::ByClick, click_far_away, 5, {}},
+      {"with edit, opened by a click on its button, Enter on the next entry",
+       0,
+       Open::ByClick,
+       keys({"Down", "Return"}),
+       6,
+       {"click 6 Fragment 6"}},
+      {"with edit, opened by the toolkit's call, Escape", 0, Open::ByCall, keys({"Up", "Escape"}), 5, {}},
+      {"with edit, a click elsewhere", 0, Open::ByKey, click_far_away, 5, {}},
+      {"list, a click on the third entry shown",
+       style::kDropDownList,
+       Open::ByClick,
+       [](wxWindow*) { ClickRow(7); },
+       7,
+       {"click 7 Fragment 7"}},
+      {"with edit, a click on the second entry shown",
+       0,
+       Open::ByCall,
+       [](wxWindow*) { ClickRow(6); },
+       6,
+       {"click 6 Fragment 6"}},
+      {"list at the screen's bottom, a click on an entry above the box",
+       style::kDropDownList,
+       Open::ByClick,
+       [](wxWindow*) { ClickRow(8); },
+       8,
+       {"click 8 Fragment 8"},
+       true},
+      {"with edit at the screen's bottom, Enter",
+       0,
+       Open::ByKey,
+       keys({"Down", "Return"}),
+       6,
+       {"click 6 Fragment 6"},
+       true},
+  };
+  std::vector<ListEntry> fragments;
+  for (int i = 0; i < 100000; ++i) fragments.push_back({"Fragment " + std::to_string(i)});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window& w = Make(DialogWith("FrmDataManager",
+                                {{.kind = ControlKind::ComboBox,
+                                  .name = "CboFragments",
+                                  .id = 1,
+                                  .rect = {900, 300, 2400, 1200},
+                                  .style = c.style}},
+                                WindowKind::Form));
+    auto& combo = w.Get<ComboBox>(1);
+    combo.AddItems(fragments);
+    combo.SetListIndex(5);
+    std::vector<std::string> events;
+    auto state = [&] { return std::to_string(combo.ListIndex()) + " " + combo.Text(); };
+    w.On(Event::SelChange, 1, [&](EventArgs&) { events.push_back("sel " + state()); });
+    w.On(Event::Click, 1, [&](EventArgs&) { events.push_back("click " + state()); });
+    w.On(Event::Change, 1, [&](EventArgs&) { events.push_back("change " + state()); });
+    ShowWithKeyboard(w);
+    if (c.low) {
+      wxTopLevelWindow* top = TopLevelOf(w);
+      wxPoint low(top->GetPosition().x, wxGetDisplaySize().y - top->GetSize().y);
+      top->Move(low);
+      ASSERT_TRUE(PumpUntil([&] { return top->GetScreenPosition().y >= low.y - 40; }, kGuard));
+      x::Sync();
+      PumpPending();
+    }
+    wxWindow* widget = WidgetOf(w, 1);
+    GtkWidget* button = DropButtonOf(GTK_WIDGET(widget->GetHandle()));
+    ASSERT_NE(button, nullptr);
+    switch (c.open) {
+      case Open::ByCall: gtk_combo_box_popup(GTK_COMBO_BOX(widget->GetHandle())); break;
+      case Open::ByClick: {
+        GtkAllocation box;
+        gtk_widget_get_allocation(button, &box);
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(button), &x, &y);
+        x::MovePointer(x + box.x + box.width / 2, y + box.y + box.height / 2);
+        x::ClickPointer();
+        break;
+      }
+      case Open::ByKey:
+        FocusWidget(w, 1);
+        x::PressKey("alt", "Down");
+        break;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return DropListShown(widget); }, kGuard)) << "the list did not open";
+    x::Sync();
+    PumpPending();
+    {
+      // Under the box (above it where there is no room), on the screen, the
+      // chosen entry selected.
+      GtkTreeView* view = OpenListView();
+      ASSERT_NE(view, nullptr);
+      GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+      int px = 0, py = 0;
+      gdk_window_get_origin(gtk_widget_get_window(popup), &px, &py);
+      wxRect box = widget->GetScreenRect();
+      if (c.low) {
+        EXPECT_LE(py + gtk_widget_get_allocated_height(popup), box.y);
+      } else {
+        EXPECT_GE(py, box.GetBottom());
+      }
+      EXPECT_GE(py, 0);
+      EXPECT_LE(py + gtk_widget_get_allocated_height(popup), wxGetDisplaySize().y);
+      EXPECT_GE(gtk_widget_get_allocated_width(popup), box.width);
+      GtkTreeModel* model = nullptr;
+      GtkTreeIter iter;
+      ASSERT_TRUE(gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter));
+      GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+      EXPECT_EQ(gtk_tree_path_get_indices(path)[0], 5);
+      gtk_tree_path_free(path);
+    }
+    c.act(widget);
+    ASSERT_TRUE(PumpUntil([&] { return !DropListShown(widget); }, kGuard)) << "the list stays open";
+    PumpUntil([&] { return events.size() >= c.events.size(); }, kGuard);
+    PumpPending();
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(combo.ListIndex(), c.index);
+    EXPECT_EQ(combo.Text(), "Fragment " + std::to_string(c.index));
+    EXPECT_EQ(ActiveEntry(widget), c.index);
+    if (auto* edit = dynamic_cast<wxComboBox*>(widget)) {
+      EXPECT_EQ(edit->GetValue(), wxString::FromUTF8("Fragment " + std::to_string(c.index)));
+    }
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) << "the button stays pressed";
     w.Destroy();
   }
 }
