@@ -76,6 +76,4 @@ void MakeRegKey(std::string& path) {
   if (g_status == 0) platform::RegCloseKey(g_key);
 }
 
-std::int32_t LastStatus() { return g_status; }
-
 }  // namespace zefa::General

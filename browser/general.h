@@ -23,7 +23,4 @@ void WriteRegDword(std::string& path, std::string_view valueName, std::int32_t v
 // Creates the key and every missing key above it (or opens it), then closes it.
 void MakeRegKey(std::string& path);
 
-// The status of the last registry call (nothing outside the module acts on it).
-std::int32_t LastStatus();
-
 }  // namespace zefa::General
