@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dialog_buttons.h"
 #include "disk_access.h"
 #include "config_lists.h"
 #include "platform/gfx/text.h"
@@ -42,16 +43,8 @@ ui::WindowSpec ActivateSpec() {
        .id = IDC_ACTIVATE_LIST,
        .rect = {7, 30, 206, 62},
        .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {109, 99, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {163, 99, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({109, 99, 50, 14}),
+      CancelButton({163, 99, 50, 14}),
   };
   return spec;
 }
@@ -106,11 +99,7 @@ ui::WindowSpec DeactivateDrivesSpec() {
                            .caption = "Disactivate",
                            .rect = {89, 89, 50, 14},
                            .style = ui::style::kDefault});
-  spec.controls.push_back({.kind = ControlKind::CommandButton,
-                           .id = ui::IDCANCEL,
-                           .caption = "Cancel",
-                           .rect = {143, 89, 50, 14},
-                           .style = ui::style::kCancel});
+  spec.controls.push_back(CancelButton({143, 89, 50, 14}));
   return spec;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_buttons.h"
 #include "hide_records.h"
 #include "dialog_table.h"
 #include "load_cleanup.h"
@@ -168,16 +169,8 @@ ui::WindowSpec SetupPasswordDialogSpec() {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Please enter Setup Password:", .rect = {7, 7, 115, 8}},
       {.kind = ControlKind::Label, .id = IDC_SETUP_PASSWORD_DRIVE, .rect = {7, 17, 115, 8}},
       {.kind = ControlKind::TextBox, .id = IDC_SETUP_PASSWORD, .rect = {7, 32, 115, 12}, .passwordChar = U'*'},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {129, 7, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {129, 24, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({129, 7, 50, 14}),
+      CancelButton({129, 24, 50, 14}),
   };
   return spec;
 }

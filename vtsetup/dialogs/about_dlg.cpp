@@ -1,4 +1,5 @@
 #include "about_dlg.h"
+#include "dialog_buttons.h"
 
 namespace vtsetup {
 
@@ -32,11 +33,7 @@ ui::WindowSpec AboutDialogSpec(const AboutBoxSettings& s) {
       {.kind = ControlKind::Label, .id = IDC_ABOUT_SUPPORT_EMAIL, .caption = s.supportEmail, .rect = {65, 81, 120, 8}},
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Home page:", .rect = {7, 93, 55, 8}},
       {.kind = ControlKind::Label, .id = IDC_ABOUT_HOME_PAGE, .caption = s.homePage, .rect = {65, 93, 160, 8}},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {178, 7, 50, 14},
-       .style = ui::style::kDefault},
+      OkButton({178, 7, 50, 14}),
   };
   return spec;
 }

@@ -2,6 +2,7 @@
 
 #include "hide_records.h"
 #include "setup_resources.h"
+#include "dialog_buttons.h"
 
 namespace vtsetup {
 
@@ -44,16 +45,8 @@ ui::WindowSpec HideFlagDialogSpec() {
       {.kind = ControlKind::ListView, .id = IDC_HIDE_PARTITIONS, .rect = {7, 46, 230, 97}, .style = kPartitionListStyle},
       {.kind = ControlKind::CheckBox, .id = IDC_HIDE_BOX, .caption = "H&ide", .rect = {243, 48, 50, 10}},
       {.kind = ControlKind::CheckBox, .id = IDC_UNHIDE_BOX, .caption = "U&nhide", .rect = {243, 62, 50, 10}},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {243, 111, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {243, 129, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({243, 111, 50, 14}),
+      CancelButton({243, 129, 50, 14}),
   };
   return spec;
 }

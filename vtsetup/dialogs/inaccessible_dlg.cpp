@@ -6,6 +6,7 @@
 #include "hide_records.h"
 #include "partition_list.h"
 #include "setup_resources.h"
+#include "dialog_buttons.h"
 
 namespace vtsetup {
 
@@ -50,16 +51,8 @@ ui::WindowSpec InaccessibleDialogSpec() {
        .id = IDC_INACCESSIBLE_DELETE,
        .caption = "&Delete",
        .rect = {193, 46, 50, 14}},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {193, 111, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {193, 129, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({193, 111, 50, 14}),
+      CancelButton({193, 129, 50, 14}),
   };
   return spec;
 }

@@ -8,6 +8,7 @@
 #include "hide_records.h"
 #include "setup_resources.h"
 #include "vantor_install.h"
+#include "dialog_buttons.h"
 
 namespace vtsetup {
 
@@ -90,16 +91,8 @@ ui::WindowSpec OptionsDialogSpec() {
   spec.caption = "Vantor Options";
   spec.clientSize = {272, 158};
   spec.controls = OptionControls();
-  spec.controls.push_back({.kind = ControlKind::CommandButton,
-                           .id = ui::IDOK,
-                           .caption = "OK",
-                           .rect = {215, 7, 50, 14},
-                           .style = ui::style::kDefault});
-  spec.controls.push_back({.kind = ControlKind::CommandButton,
-                           .id = ui::IDCANCEL,
-                           .caption = "Cancel",
-                           .rect = {215, 24, 50, 14},
-                           .style = ui::style::kCancel});
+  spec.controls.push_back(OkButton({215, 7, 50, 14}));
+  spec.controls.push_back(CancelButton({215, 24, 50, 14}));
   return spec;
 }
 

@@ -10,6 +10,7 @@
 #include "menu_items.h"
 #include "platform/gfx/text.h"
 #include "setup_resources.h"
+#include "dialog_buttons.h"
 
 namespace vtsetup {
 
@@ -70,16 +71,8 @@ ui::WindowSpec OldPasswordDialogSpec() {
   spec.controls = {
       {.kind = ControlKind::Label, .id = kStatic, .caption = "Password:", .rect = {7, 9, 40, 8}},
       PasswordEdit(IDC_PASSWORD, {50, 7, 72, 12}),
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {129, 7, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {129, 24, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({129, 7, 50, 14}),
+      CancelButton({129, 24, 50, 14}),
   };
   return spec;
 }
@@ -101,11 +94,7 @@ ui::WindowSpec NewPasswordDialogSpec() {
        .caption = "OK",
        .rect = {129, 7, 50, 14},
        .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {129, 24, 50, 14},
-       .style = ui::style::kCancel},
+      CancelButton({129, 24, 50, 14}),
   };
   return spec;
 }
@@ -127,16 +116,8 @@ ui::WindowSpec PasswordSettingDialogSpec() {
        .id = IDC_PASSWORD_LIST,
        .rect = {7, 30, 190, 113},
        .style = ui::style::kSingleSel | ui::style::kShowSelAlways | ui::style::kFullRowSelect | ui::style::kClientEdge},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {205, 7, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {205, 24, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({205, 7, 50, 14}),
+      CancelButton({205, 24, 50, 14}),
       {.kind = ControlKind::CommandButton, .id = IDC_CHANGE_PASSWORD, .caption = "C&hange", .rect = {205, 50, 50, 14}},
   };
   return spec;

@@ -11,6 +11,7 @@
 #include "password_dlgs.h"
 #include "platform/code_page.h"
 #include "setup_resources.h"
+#include "dialog_buttons.h"
 
 namespace vtsetup {
 
@@ -76,16 +77,8 @@ ui::WindowSpec PropertiesDialogSpec() {
                 ui::style::kNoDragDrop},
       {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_HIDE, .caption = "H&ide", .rect = {7, 194, 50, 10}},
       {.kind = ControlKind::CheckBox, .id = IDC_PROPERTIES_UNHIDE, .caption = "U&nhide", .rect = {62, 194, 50, 10}},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDOK,
-       .caption = "OK",
-       .rect = {83, 210, 50, 14},
-       .style = ui::style::kDefault},
-      {.kind = ControlKind::CommandButton,
-       .id = ui::IDCANCEL,
-       .caption = "Cancel",
-       .rect = {138, 210, 50, 14},
-       .style = ui::style::kCancel},
+      OkButton({83, 210, 50, 14}),
+      CancelButton({138, 210, 50, 14}),
       {.kind = ControlKind::CommandButton, .id = IDC_APPLY, .caption = "&Apply", .rect = {193, 210, 50, 14}},
   };
   return spec;
